@@ -1,0 +1,107 @@
+#include "db/connection.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "db/statement_cache.h"
+
+namespace tsl::db {
+
+namespace {
+
+// Read-write, create, URI file names, no per-connection mutex: 0x8046.
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+
+bool only_blanks(const char* text) {
+  for (; *text != '\0'; ++text) {
+    if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+struct Connection::State {
+  sqlite3* db = nullptr;
+  StatementCache cache;
+
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    cache.clear();
+    sqlite3_close_v2(db);
+  }
+
+  Result<sqlite3_stmt*> prepare(std::string_view sql, unsigned flags) {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), flags, &stmt, &tail) !=
+        SQLITE_OK) {
+      return fail(sqlite3_errmsg(db));
+    }
+    if (stmt == nullptr) return fail("no SQL statement in: {}", sql);
+    // A prepared statement holds one statement only; anything after it would never run.
+    std::string rest(tail, sql.data() + sql.size());
+    if (!only_blanks(rest.c_str())) {
+      sqlite3_finalize(stmt);
+      return fail("Multiple statements provided");
+    }
+    return stmt;
+  }
+};
+
+Connection::Connection(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Connection::Connection(Connection&& other) noexcept = default;
+Connection& Connection::operator=(Connection&& other) noexcept = default;
+Connection::~Connection() = default;
+
+Result<void> Connection::exec(std::string_view sql) {
+  std::string text(sql);
+  if (sqlite3_exec(state_->db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(state_->db));
+  }
+  return {};
+}
+
+Result<Statement> Connection::prepare(std::string_view sql) {
+  auto stmt = state_->prepare(sql, 0);
+  if (!stmt) return stmt.failure();
+  return Statement(state_->db, *stmt, nullptr, {});
+}
+
+Result<Statement> Connection::cached(std::string_view sql) {
+  if (sqlite3_stmt* held = state_->cache.take(sql)) {
+    return Statement(state_->db, held, &state_->cache, std::string(sql));
+  }
+  auto stmt = state_->prepare(sql, SQLITE_PREPARE_PERSISTENT);
+  if (!stmt) return stmt.failure();
+  return Statement(state_->db, *stmt, &state_->cache, std::string(sql));
+}
+
+bool Connection::in_autocommit() const { return sqlite3_get_autocommit(state_->db) != 0; }
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(state_->db); }
+
+sqlite3* Connection::handle() const { return state_->db; }
+
+Result<Connection> open_connection(const std::filesystem::path& path,
+                                   std::chrono::milliseconds busy_timeout) {
+  auto state = std::make_unique<Connection::State>();
+  const std::string name = path.string();
+  int rc = sqlite3_open_v2(name.c_str(), &state->db, kOpenFlags, nullptr);
+  if (rc != SQLITE_OK) {
+    // SQLite allocates a handle even when the open fails; its message names no path.
+    std::string message = state->db != nullptr ? sqlite3_errmsg(state->db) : sqlite3_errstr(rc);
+    if ((rc & 0xff) == SQLITE_CANTOPEN) return fail("{}: {}", message, name);
+    return fail(std::move(message));
+  }
+  if (sqlite3_busy_timeout(state->db, static_cast<int>(busy_timeout.count())) != SQLITE_OK) {
+    return fail(sqlite3_errmsg(state->db));
+  }
+  return Connection(std::move(state));
+}
+
+}  // namespace tsl::db

@@ -1,0 +1,57 @@
+#pragma once
+// The one SQLite connection of an open vault. It has no mutex of its own: whoever holds the vault
+// uses it alone, and a transaction borrows it for its whole life.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "db/statement.h"
+#include "db/store.h"
+#include "lib/shared/result.h"
+
+struct sqlite3;
+
+namespace tsl::db {
+
+// How long a statement waits for another connection's lock before "database is locked".
+inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
+
+class Connection final : public Store {
+ public:
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  // Finalizes the cached statements, then closes the database.
+  ~Connection();
+
+  // Runs a batch of statements without parameters, each in turn; the first failure stops it.
+  Result<void> exec(std::string_view sql);
+  // A statement prepared for one use and finalized after it.
+  Result<Statement> prepare(std::string_view sql);
+  // A statement from the cache of 16 (least recently used evicted); it returns there reset.
+  Result<Statement> cached(std::string_view sql);
+
+  // False while a transaction is open.
+  bool in_autocommit() const;
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+  // The raw handle, for watching what SQLite runs (tracing, prepared statements).
+  sqlite3* handle() const;
+
+ private:
+  struct State;
+  friend Result<Connection> open_connection(const std::filesystem::path& path,
+                                            std::chrono::milliseconds busy_timeout);
+  explicit Connection(std::unique_ptr<State> state);
+  Connection& store_connection() override { return *this; }
+
+  std::unique_ptr<State> state_;
+};
+
+// Opens (creating a missing file) read-write with URI names on, without SQLite's mutex, and sets
+// the busy timeout. Nothing is written to the file: the schema is a separate step.
+Result<Connection> open_connection(const std::filesystem::path& path,
+                                   std::chrono::milliseconds busy_timeout = kBusyTimeout);
+
+}  // namespace tsl::db

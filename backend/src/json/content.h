@@ -1,0 +1,21 @@
+#pragma once
+// A JSON value buffered as it stands: object members keep their order and their repeats. A tagged
+// union's members wait in one until the tag is known, and are then read from it as the variant.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tsl::json {
+
+struct Content {
+  using Seq = std::vector<Content>;
+  using Map = std::vector<std::pair<std::string, Content>>;
+  using Data = std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double, std::string,
+                            Seq, Map>;
+
+  Data data = nullptr;
+};
+
+}  // namespace tsl::json

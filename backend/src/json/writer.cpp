@@ -1,0 +1,158 @@
+#include "json/writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <variant>
+
+#include "json/float_text.h"
+#include "json/value.h"
+
+namespace tsl::json {
+
+namespace {
+
+template <class Integer>
+void append_integer(Integer n, std::string& out) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
+void append_string(std::string_view text, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t plain = 0;  // start of the run not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xf];
+    }
+  }
+  out.append(text, plain);
+  out += '"';
+}
+
+void Writer::separate() {
+  if (comma_) out_ += ',';
+  comma_ = true;
+}
+
+void Writer::null() {
+  separate();
+  out_ += "null";
+}
+
+void Writer::boolean(bool b) {
+  separate();
+  out_ += b ? "true" : "false";
+}
+
+void Writer::number(std::uint64_t n) {
+  separate();
+  append_integer(n, out_);
+}
+
+void Writer::number(std::int64_t n) {
+  separate();
+  append_integer(n, out_);
+}
+
+void Writer::number(double f) {
+  // No number is read as infinite or not a number; one made otherwise has no JSON form but null.
+  if (!std::isfinite(f)) return null();
+  separate();
+  detail::append_float(f, out_);
+}
+
+void Writer::string(std::string_view text) {
+  separate();
+  append_string(text, out_);
+}
+
+void Writer::begin_array() {
+  separate();
+  out_ += '[';
+  comma_ = false;
+}
+
+void Writer::end_array() {
+  out_ += ']';
+  comma_ = true;
+}
+
+void Writer::begin_object() {
+  separate();
+  out_ += '{';
+  comma_ = false;
+}
+
+void Writer::end_object() {
+  out_ += '}';
+  comma_ = true;
+}
+
+void Writer::key(std::string_view name) {
+  separate();
+  append_string(name, out_);
+  out_ += ':';
+  comma_ = false;
+}
+
+void Writer::value(const Value& value) {
+  std::visit(
+      [this](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::nullptr_t>) {
+          null();
+        } else if constexpr (std::is_same_v<T, bool>) {
+          boolean(v);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          string(v);
+        } else if constexpr (std::is_same_v<T, Value::Array>) {
+          begin_array();
+          for (const Value& item : v) this->value(item);
+          end_array();
+        } else if constexpr (std::is_same_v<T, Value::Object>) {
+          begin_object();
+          for (const auto& [name, item] : v) {
+            key(name);
+            this->value(item);
+          }
+          end_object();
+        } else {
+          number(v);
+        }
+      },
+      value.data());
+}
+
+}  // namespace tsl::json

@@ -1,0 +1,109 @@
+#pragma once
+// The open vault: its header, its connection and, when unlocked, its key. Creating, opening and
+// adopting a header happen here, with the few operations that need the key rather than a record.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/connection.h"
+#include "db/rows.h"
+#include "lib/shared/result.h"
+#include "lib/shared/secure.h"
+#include "vault/crypto.h"
+#include "vault/kdf_params.h"
+#include "vault/model.h"
+
+namespace tsl::vault {
+
+inline constexpr std::int64_t kFormatVersion = 1;
+
+// The header row as read, or as another device hands it over when this one joins its vault.
+struct VaultHeader {
+  std::int64_t format_version = kFormatVersion;
+  VaultId vault_id;
+  std::vector<std::uint8_t> addressing_key;
+  bool encrypted = false;
+  std::optional<std::array<std::uint8_t, kSaltBytes>> kdf_salt;
+  std::optional<KdfParams> kdf_params;
+
+  bool operator==(const VaultHeader&) const = default;
+};
+
+// Proof that a passphrase opens a vault, without any of its items: a fixed label sealed under
+// the vault key.
+struct KeyCheckWire {
+  std::vector<std::uint8_t> nonce;
+  std::vector<std::uint8_t> bytes;
+
+  bool operator==(const KeyCheckWire&) const = default;
+};
+
+class Vault {
+ public:
+  Vault(Vault&&) noexcept = default;
+  Vault& operator=(Vault&&) noexcept = default;
+
+  const VaultHeader& header() const { return header_; }
+  const VaultId& vault_id() const { return header_.vault_id; }
+  bool encrypted() const { return header_.encrypted; }
+  bool has_key() const { return key_.has_value(); }
+  // What sealing and opening need: the key (none when plain or locked) and the vault id.
+  SealingKeys sealing_keys() const { return {key_ ? &*key_ : nullptr, header_.vault_id}; }
+  // The vault's connection, which is also its store.
+  db::Connection& connection() { return connection_; }
+
+ private:
+  Vault(VaultHeader header, db::Connection connection, std::optional<VaultKey> key)
+      : header_(std::move(header)), connection_(std::move(connection)), key_(std::move(key)) {}
+
+  friend Result<Vault> create_vault(const std::filesystem::path&, std::optional<std::string_view>,
+                                    std::optional<std::string_view>);
+  friend Result<Vault> open_vault(const std::filesystem::path&, std::optional<std::string_view>);
+  friend Result<void> adopt_vault_header(Vault&, const VaultHeader&, const std::optional<KeyCheckWire>&);
+
+  VaultHeader header_;
+  db::Connection connection_;
+  std::optional<VaultKey> key_;  // VaultKey wipes itself when dropped
+};
+
+// A new vault file (or an empty one): sealed and unlocked with a passphrase (an empty one counts),
+// plain without. The tier names the key-derivation costs.
+Result<Vault> create_vault(const std::filesystem::path& path, std::optional<std::string_view> passphrase,
+                           std::optional<std::string_view> tier);
+// "ENCRYPTED" when a sealed vault needs a passphrase or was given a wrong one.
+Result<Vault> open_vault(const std::filesystem::path& path, std::optional<std::string_view> passphrase);
+
+// None when there is no readable header row.
+Result<std::optional<VaultHeader>> read_vault_header(db::Connection& connection);
+// Accepts the key when it opens the vault's first sealed item; "ENCRYPTED" otherwise.
+Result<void> check_passphrase(db::Connection& connection, const VaultHeader& header, const VaultKey& key);
+
+// None when the handle holds no key.
+Result<std::optional<KeyCheckWire>> make_key_check(const Vault& vault);
+// Whether the passphrase opens another device's vault whose header and key check these are.
+Result<bool> verify_key_check(const VaultHeader& other, std::string_view passphrase,
+                              const KeyCheckWire& check);
+
+// Metadata in its domain and the body in its own, under the item id; plain when unkeyed.
+Result<db::ItemRow> seal_item_row(const Vault& vault, const ItemId& id, ItemKind kind,
+                                  ByteView meta, std::optional<ByteView> body);
+Result<std::optional<SecureBytes>> load_item_body(Vault& vault, const ItemId& id);
+Result<std::optional<std::string>> load_note_body(Vault& vault, const ItemId& id);
+
+// A device key entry sealed for this vault; none when the handle holds no key.
+Result<std::optional<SealedPayload>> seal_device_entry(const Vault& vault, ByteView bytes);
+Result<db::ViewStateRow> seal_view_state(const Vault& vault, const ItemId& note, ByteView bytes);
+
+Result<bool> vault_is_empty(Vault& vault);
+// Takes over another device's vault identity while this vault holds no items. A sealed header
+// leaves the handle locked until the vault is opened again with its passphrase.
+Result<void> adopt_vault_header(Vault& vault, const VaultHeader& other,
+                                const std::optional<KeyCheckWire>& key_check);
+// Every item re-sealed for the target under the same id and kind, in one transaction.
+Result<std::size_t> copy_items_into(Vault& source, Vault& target);
+
+}  // namespace tsl::vault

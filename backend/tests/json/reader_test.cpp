@@ -1,0 +1,158 @@
+#include "json/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/record.h"
+#include "json/value.h"
+
+namespace tsl::json {
+namespace {
+
+struct Case {
+  std::string_view input;
+  std::string_view error;
+};
+
+// Inputs that are not JSON, with the reader's message and where it stood: the column is that of
+// the last byte consumed, or of the byte looked at.
+constexpr Case kMalformed[] = {
+    {"", "EOF while parsing a value at line 1 column 0"},
+    {" \t\r\n ", "EOF while parsing a value at line 2 column 1"},
+    {"\xef\xbb\xbf{}", "expected value at line 1 column 1"},
+    {"\f1", "expected value at line 1 column 1"},
+    {"+1", "expected value at line 1 column 1"},
+    {".5", "expected value at line 1 column 1"},
+    {"{} x", "trailing characters at line 1 column 4"},
+    {"{}{}", "trailing characters at line 1 column 3"},
+    {"[1,]", "trailing comma at line 1 column 4"},
+    {"{\"a\":1,}", "trailing comma at line 1 column 8"},
+    {"[1,,2]", "expected value at line 1 column 4"},
+    {"nul", "EOF while parsing a value at line 1 column 3"},
+    {"nulx", "expected ident at line 1 column 4"},
+    {"tru ", "expected ident at line 1 column 4"},
+    {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+    {"{\"a\":1 \"b\":2}", "expected `,` or `}` at line 1 column 8"},
+    {"{\"a\" 1}", "expected `:` at line 1 column 6"},
+    {"{1:2}", "key must be a string at line 1 column 2"},
+    {"[", "EOF while parsing a list at line 1 column 1"},
+    {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
+    {"\"abc", "EOF while parsing a string at line 1 column 4"},
+    {"\"a\x01\"",
+     "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+    {"[\"a\",\n\"b\nc\"]",
+     "control character (\\u0000-\\u001F) found while parsing a string at line 3 column 0"},
+    {"\"\\x\"", "invalid escape at line 1 column 3"},
+    {"\"\\u12G4\"", "invalid escape at line 1 column 6"},
+    {"\"\\udc00\"", "lone leading surrogate in hex escape at line 1 column 7"},
+    {"\"\\ud800\"", "unexpected end of hex escape at line 1 column 8"},
+    {"\"\xff\"", "invalid unicode code point at line 1 column 3"},
+    {"\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 5"},
+    {"01", "invalid number at line 1 column 2"},
+    {"-", "EOF while parsing a value at line 1 column 1"},
+    {"-a", "invalid number at line 1 column 2"},
+    {"1.", "EOF while parsing a value at line 1 column 2"},
+    {"1.e5", "invalid number at line 1 column 3"},
+    {"1e", "EOF while parsing a value at line 1 column 2"},
+    {"1e400", "number out of range at line 1 column 5"},
+    {"-1e400", "number out of range at line 1 column 6"},
+};
+
+TEST(Reader, RefusesMalformedInputWithPosition) {
+  for (const auto& c : kMalformed) {
+    SCOPED_TRACE(c.input);
+    const auto value = parse<Value>(c.input);
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error(), c.error);
+  }
+}
+
+TEST(Reader, AcceptsOnlyTheFourWhiteSpaceBytesAroundTheValue) {
+  const auto value = parse<Value>(" \t\r\n[1] \t\r\n");
+  ASSERT_TRUE(value) << value.error();
+  EXPECT_EQ(*value, Value(Value::Array{1}));
+}
+
+// An integer stays exact when 64 bits hold it; -0, fractions, exponents and wider integers are
+// floats.
+TEST(Reader, KeepsIntegersExact) {
+  const struct {
+    std::string_view input;
+    Value value;
+  } cases[] = {
+      {"18446744073709551615", Value(std::uint64_t{18446744073709551615u})},
+      {"-9223372036854775808", Value(std::int64_t{-9223372036854775807 - 1})},
+      {"0", Value(0)},
+      {"-1", Value(-1)},
+      {"1.0", Value(1.0)},
+      {"2e3", Value(2000.0)},
+      {"18446744073709551616", Value(18446744073709551616.0)},
+      {"-9223372036854775809", Value(-9223372036854775809.0)},
+      {"1e-400", Value(0.0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const auto value = parse<Value>(c.input);
+    ASSERT_TRUE(value) << value.error();
+    EXPECT_EQ(value->data().index(), c.value.data().index());
+    EXPECT_EQ(*value, c.value);
+  }
+  const auto minus_zero = parse<Value>("-0");
+  ASSERT_TRUE(minus_zero && minus_zero->as_double());
+  EXPECT_TRUE(std::signbit(*minus_zero->as_double()));
+}
+
+TEST(Reader, DecodesEscapes) {
+  const auto value = parse<Value>(R"("\"\\\/\b\f\n\r\t\u00e9\ud83d\ude00")");
+  ASSERT_TRUE(value) << value.error();
+  EXPECT_EQ(*value->as_string(), "\"\\/\b\f\n\r\t\xc3\xa9\xf0\x9f\x98\x80");
+}
+
+TEST(Reader, RefusesInvalidUtf8FromBytesAndText) {
+  const std::vector<std::uint8_t> bytes = {'"', 0xc0, 0x80, '"'};
+  EXPECT_EQ(parse<Value>(bytes).error(), "invalid unicode code point at line 1 column 4");
+  EXPECT_EQ(parse<Value>(std::string_view("\"\xc0\x80\"")).error(),
+            "invalid unicode code point at line 1 column 4");
+}
+
+std::string nested(std::string_view open, std::string_view inner, std::string_view close,
+                   int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(Reader, AllowsAtMost127OpenArraysAndObjects) {
+  EXPECT_TRUE(parse<Value>(nested("[", "", "]", 127)));
+  EXPECT_EQ(parse<Value>(nested("[", "", "]", 128)).error(),
+            "recursion limit exceeded at line 1 column 128");
+  EXPECT_TRUE(parse<Value>(nested("{\"a\":", "1", "}", 127)));
+  EXPECT_EQ(parse<Value>(nested("{\"a\":", "1", "}", 128)).error(),
+            "recursion limit exceeded at line 1 column 636");
+}
+
+TEST(Reader, ValueSortsMembersAndKeepsTheLastOfARepeatedName) {
+  const auto value = parse<Value>(R"({"b":1,"a":{"y":2,"x":3},"b":4})");
+  ASSERT_TRUE(value) << value.error();
+  EXPECT_EQ(*value,
+            Value(Value::Object{{"a", Value(Value::Object{{"x", 3}, {"y", 2}})}, {"b", 4}}));
+}
+
+TEST(Reader, ContentKeepsMemberOrderAndRepeats) {
+  const auto content = parse<Content>(R"({"b":1,"a":2,"b":3})");
+  ASSERT_TRUE(content) << content.error();
+  const auto& members = std::get<Content::Map>(content->data);
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].first, "b");
+  EXPECT_EQ(members[1].first, "a");
+  EXPECT_EQ(std::get<std::uint64_t>(members[2].second.data), 3u);
+}
+
+}  // namespace
+}  // namespace tsl::json
