@@ -36,6 +36,27 @@ void SecureBytes::truncate(std::size_t size) {
 
 void SecureBytes::clear() { wipe_capacity(bytes_); }
 
+SecureString& SecureString::operator=(const SecureString& other) {
+  if (this != &other) {
+    wipe(text_);
+    text_ = other.text_;
+  }
+  return *this;
+}
+
+SecureString::SecureString(SecureString&& other) noexcept : text_(other.text_) { wipe(other.text_); }
+
+SecureString& SecureString::operator=(SecureString&& other) noexcept {
+  if (this != &other) {
+    wipe(text_);
+    text_ = other.text_;
+    wipe(other.text_);
+  }
+  return *this;
+}
+
+SecureString::~SecureString() { wipe(text_); }
+
 void wipe(std::string& text) {
   text.resize(text.capacity());
   if (!text.empty()) sodium_memzero(text.data(), text.size());

@@ -39,6 +39,25 @@ class SecureBytes {
   std::vector<std::uint8_t> bytes_;
 };
 
+// A secret text (a passphrase, a secret value): wiped over its whole capacity when it is
+// destroyed, replaced or moved from.
+class SecureString {
+ public:
+  SecureString() = default;
+  explicit SecureString(std::string_view text) : text_(text) {}
+  SecureString(const SecureString& other) : text_(other.text_) {}
+  SecureString& operator=(const SecureString& other);
+  SecureString(SecureString&& other) noexcept;
+  SecureString& operator=(SecureString&& other) noexcept;
+  ~SecureString();
+
+  std::string_view view() const { return text_; }
+  bool operator==(const SecureString& other) const { return text_ == other.text_; }
+
+ private:
+  std::string text_;
+};
+
 // Overwrites the whole capacity of a text or byte vector with zeros and empties it.
 void wipe(std::string& text);
 void wipe(std::vector<std::uint8_t>& bytes);
