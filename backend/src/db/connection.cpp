@@ -13,6 +13,8 @@ namespace {
 // Read-write, create, URI file names, no per-connection mutex: 0x8046.
 constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+// The same without write or create: 0x8041.
+constexpr int kReadOnlyFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
 
 bool only_blanks(const char* text) {
   for (; *text != '\0'; ++text) {
@@ -88,14 +90,16 @@ std::int64_t Connection::changes() const { return sqlite3_changes64(state_->db);
 sqlite3* Connection::handle() const { return state_->db; }
 
 Result<Connection> open_connection(const std::filesystem::path& path,
-                                   std::chrono::milliseconds busy_timeout) {
+                                   std::chrono::milliseconds busy_timeout, OpenMode mode) {
   auto state = std::make_unique<Connection::State>();
   const std::string name = path.string();
-  int rc = sqlite3_open_v2(name.c_str(), &state->db, kOpenFlags, nullptr);
+  const bool read_only = mode == OpenMode::kReadOnly;
+  int rc = sqlite3_open_v2(name.c_str(), &state->db, read_only ? kReadOnlyFlags : kOpenFlags, nullptr);
   if (rc != SQLITE_OK) {
-    // SQLite allocates a handle even when the open fails; its message names no path.
+    // SQLite allocates a handle even when the open fails; its message names no path. The vault's
+    // own open adds the path; a second reader answers SQLite's text as it is.
     std::string message = state->db != nullptr ? sqlite3_errmsg(state->db) : sqlite3_errstr(rc);
-    if ((rc & 0xff) == SQLITE_CANTOPEN) return fail("{}: {}", message, name);
+    if ((rc & 0xff) == SQLITE_CANTOPEN && !read_only) return fail("{}: {}", message, name);
     return fail(std::move(message));
   }
   if (sqlite3_busy_timeout(state->db, static_cast<int>(busy_timeout.count())) != SQLITE_OK) {

@@ -18,6 +18,11 @@ namespace tsl::db {
 // How long a statement waits for another connection's lock before "database is locked".
 inline constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
+enum class OpenMode {
+  kReadWrite,  // the vault's own connection: a missing file is created
+  kReadOnly,   // a second reader beside it (the daily backup): never writes or creates the file
+};
+
 class Connection final : public Store {
  public:
   Connection(Connection&& other) noexcept;
@@ -42,16 +47,17 @@ class Connection final : public Store {
  private:
   struct State;
   friend Result<Connection> open_connection(const std::filesystem::path& path,
-                                            std::chrono::milliseconds busy_timeout);
+                                            std::chrono::milliseconds busy_timeout, OpenMode mode);
   explicit Connection(std::unique_ptr<State> state);
   Connection& store_connection() override { return *this; }
 
   std::unique_ptr<State> state_;
 };
 
-// Opens (creating a missing file) read-write with URI names on, without SQLite's mutex, and sets
-// the busy timeout. Nothing is written to the file: the schema is a separate step.
+// Opens (read-write creating a missing file, or read-only) with URI names on, without SQLite's
+// mutex, and sets the busy timeout. Nothing is written to the file: the schema is a separate step.
 Result<Connection> open_connection(const std::filesystem::path& path,
-                                   std::chrono::milliseconds busy_timeout = kBusyTimeout);
+                                   std::chrono::milliseconds busy_timeout = kBusyTimeout,
+                                   OpenMode mode = OpenMode::kReadWrite);
 
 }  // namespace tsl::db

@@ -47,15 +47,20 @@ struct NewHeader {
   std::optional<VaultKey> key;
 };
 
-Result<NewHeader> draw_header(std::optional<std::string_view> passphrase, std::optional<std::string_view> tier) {
+Result<NewHeader> draw_header(std::optional<std::string_view> passphrase, std::optional<std::string_view> tier,
+                              std::optional<ByteView> addressing_key) {
   NewHeader made;
   made.header.format_version = kFormatVersion;
   if (auto drawn = fill_random(made.header.vault_id.bytes); !drawn) {
     return fail("failed to generate id: {}", drawn.error());
   }
-  made.header.addressing_key.resize(kKeyBytes);
-  if (auto drawn = fill_random(made.header.addressing_key); !drawn) {
-    return fail("failed to generate random bytes: {}", drawn.error());
+  if (addressing_key) {
+    made.header.addressing_key.assign(addressing_key->begin(), addressing_key->end());
+  } else {
+    made.header.addressing_key.resize(kKeyBytes);
+    if (auto drawn = fill_random(made.header.addressing_key); !drawn) {
+      return fail("failed to generate random bytes: {}", drawn.error());
+    }
   }
   if (!passphrase) return made;
   std::array<std::uint8_t, kSaltBytes> salt{};
@@ -92,12 +97,12 @@ Result<void> accept_key(db::Connection& connection, const VaultHeader& header, c
 }  // namespace
 
 Result<Vault> create_vault(const std::filesystem::path& path, std::optional<std::string_view> passphrase,
-                           std::optional<std::string_view> tier) {
+                           std::optional<std::string_view> tier, std::optional<ByteView> addressing_key) {
   auto connection = connect_to_vault_file(path);
   if (!connection) return connection.failure();
   auto existing = read_vault_header(*connection);
   if (!existing || *existing) return fail("there is already a vault at {}", path.string());
-  auto made = draw_header(passphrase, tier);
+  auto made = draw_header(passphrase, tier, addressing_key);
   if (!made) return made.failure();
   std::optional<KeyCheckWire> check;
   if (made->key) {

@@ -61,7 +61,7 @@ class Vault {
       : header_(std::move(header)), connection_(std::move(connection)), key_(std::move(key)) {}
 
   friend Result<Vault> create_vault(const std::filesystem::path&, std::optional<std::string_view>,
-                                    std::optional<std::string_view>);
+                                    std::optional<std::string_view>, std::optional<ByteView>);
   friend Result<Vault> open_vault(const std::filesystem::path&, std::optional<std::string_view>);
   friend Result<void> adopt_vault_header(Vault&, const VaultHeader&, const std::optional<KeyCheckWire>&);
 
@@ -71,9 +71,12 @@ class Vault {
 };
 
 // A new vault file (or an empty one): sealed and unlocked with a passphrase (an empty one counts),
-// plain without. The tier names the key-derivation costs.
+// plain without. The tier names the key-derivation costs. A re-encrypted copy passes its
+// original's addressing key, so that blob ids (hashes under that key) stay valid; otherwise a
+// fresh one is drawn.
 Result<Vault> create_vault(const std::filesystem::path& path, std::optional<std::string_view> passphrase,
-                           std::optional<std::string_view> tier);
+                           std::optional<std::string_view> tier,
+                           std::optional<ByteView> addressing_key = std::nullopt);
 // "ENCRYPTED" when a sealed vault needs a passphrase or was given a wrong one.
 Result<Vault> open_vault(const std::filesystem::path& path, std::optional<std::string_view> passphrase);
 

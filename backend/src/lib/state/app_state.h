@@ -7,6 +7,8 @@
 // application holds together, all ascending:
 //   "DB path" -> "lock-state"                    switching vaults
 //   "DB path" -> "passphrase"                    saving a vault under a new name
+//   "DB path" -> "vault" -> "sync-reconciling"   switching to the current path: is its vault
+//                                                 open or lent to a sync, or must it be opened
 //   "vault" -> "sync-reconciling" -> "lock-state" the answer of a command that finds no vault
 //   "vault" -> "lock-state" -> "boot open error"  the first status call of the page: it takes
 //                                                 "vault" first (and reads the same three values),
@@ -23,6 +25,7 @@
 
 #include "lib/shared/secure.h"
 #include "lib/state/named_lock.h"
+#include "spelling/spelling_state.h"
 #include "vault/vault.h"
 
 namespace tsl {
@@ -37,6 +40,8 @@ inline constexpr int kPassphrase = 60;
 inline constexpr int kAutoCheckpoints = 70;
 inline constexpr int kSupersededOriginal = 80;
 inline constexpr int kImportProgress = 90;
+// Held alone for a whole spelling command, never together with another slot.
+inline constexpr int kSpelling = 100;
 }  // namespace lock_rank
 
 // The vault file a re-encryption into a new file left behind, while it may still be removed.
@@ -84,6 +89,8 @@ struct AppState {
                                                                    lock_rank::kSupersededOriginal};
   NamedLock<std::optional<std::string>> boot_open_error{"boot open error", lock_rank::kBootOpenError};
   NamedLock<ImportProgress> import_progress{"import-progress", lock_rank::kImportProgress};
+  // The spelling folder, and the spelling state once a spelling command has loaded it.
+  NamedLock<spelling::SpellingSlot> spelling{"spelling", lock_rank::kSpelling};
   NamedLock<bool> sync_reconciling{"sync-reconciling", lock_rank::kSyncReconciling, false};
   // True while the vault named by "DB path" is encrypted and waits for its passphrase.
   NamedLock<bool> lock_state{"lock-state", lock_rank::kLockState, false};

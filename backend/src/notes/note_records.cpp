@@ -1,0 +1,169 @@
+#include "notes/note_records.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "json/record.h"
+#include "lib/shared/orders.h"
+#include "lib/shared/unicode.h"
+#include "notes/view_state.h"
+#include "vault/id_lists.h"
+
+namespace tsl::notes {
+
+namespace {
+
+constexpr std::string_view kBreadcrumbSeparator = " \u203A ";
+
+std::optional<vault::ByteView> nonce_view(const std::optional<db::Bytes>& nonce) {
+  if (!nonce) return std::nullopt;
+  return vault::ByteView(*nonce);
+}
+
+// The note's text from its listed row. The opened buffer wipes itself once the text is copied.
+Result<std::string> open_note_text(vault::Vault& vault, const db::ItemRow& row) {
+  if (!row.body || row.body->body.empty()) return std::string();
+  auto opened = vault::open_sealed(vault.sealing_keys(), row.body->body, nonce_view(row.body->body_nonce),
+                                   row.enc, row.id.bytes, vault::SealDomain::ItemBody);
+  if (!opened) return opened.failure();
+  if (!is_valid_utf8(opened->text())) return fail("note {} body is not valid UTF-8", vault::item_id_hex(row.id));
+  return std::string(opened->text());
+}
+
+// A reference entry is written "#ref[…]", or "#ref\[…]" where an editor escaped the bracket.
+bool holds_reference_entry(std::string_view text) {
+  return text.find("#ref[") != std::string_view::npos || text.find("#ref\\[") != std::string_view::npos;
+}
+
+void sort_in_note_list_order(std::vector<Note>& notes) {
+  stable_sort_by(
+      notes, [](const Note& note) { return NoteListOrderKey{note.sort_order, note.id}; }, note_list_order);
+}
+
+// Both lists: every note's record, the first failure failing the list.
+template <class KeepText>
+Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) {
+  auto notes = load_notes_with_bodies(vault);
+  if (!notes) return notes.failure();
+  std::vector<Note> records;
+  records.reserve(notes->size());
+  for (NoteWithBody& note : *notes) {
+    std::string text = keep_text(note.text) ? std::move(note.text) : std::string();
+    auto record = build_note_record(vault, note.id, note.meta, std::move(text));
+    if (!record) return record.failure();
+    records.push_back(std::move(*record));
+  }
+  sort_in_note_list_order(records);
+  return records;
+}
+
+}  // namespace
+
+const json::Record& json_record(const Note*) {
+  static const json::Record record(
+      "struct Note", json::required("id", &Note::id), json::optional("parent_id", &Note::parent_id),
+      json::required("title", &Note::title), json::required("content", &Note::content),
+      json::required("sort_order", &Note::sort_order), json::required("created_at", &Note::created_at),
+      json::required("updated_at", &Note::updated_at), json::required("view_state", &Note::view_state),
+      json::required("history_id", &Note::history_id),
+      json::required("auto_checkpoint_enabled", &Note::auto_checkpoint_enabled),
+      json::optional("leaf_color", &Note::leaf_color), json::optional("note_color", &Note::note_color),
+      json::optional("note_color_treatment", &Note::note_color_treatment), json::optional("tags", &Note::tags));
+  return record;
+}
+
+Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, const vault::NoteMeta& meta,
+                               std::string text) {
+  std::string id_text = vault::item_id_hex(id);
+  auto view_state = load_view_state_json(vault, id);
+  if (!view_state) return view_state.failure();
+  Note note;
+  note.history_id = id_text;
+  note.id = std::move(id_text);
+  note.parent_id = meta.parent;
+  note.title = meta.title;
+  note.content = std::move(text);
+  note.sort_order = meta.sort;
+  note.created_at = meta.created;
+  note.updated_at = meta.updated;
+  note.view_state = std::move(*view_state);
+  note.auto_checkpoint_enabled = meta.auto_checkpoint;
+  note.leaf_color = meta.leaf_color;
+  note.note_color = meta.note_color;
+  note.note_color_treatment = meta.note_color_treatment;
+  note.tags = meta.tags;
+  return note;
+}
+
+Result<std::optional<Note>> load_note_record(vault::Vault& vault, const vault::ItemId& id) {
+  auto meta = vault::load_note_meta(vault, id);
+  if (!meta) return meta.failure();
+  if (!*meta) return std::optional<Note>{};
+  auto body = vault::load_note_body(vault, id);
+  if (!body) return body.failure();
+  auto record = build_note_record(vault, id, **meta, body->value_or(std::string()));
+  if (!record) return record.failure();
+  return std::optional<Note>{std::move(*record)};
+}
+
+Result<std::vector<NoteWithBody>> load_notes_with_bodies(vault::Vault& vault) {
+  auto rows = vault.connection().list_item_rows_with_bodies(vault::ItemKind::Note);
+  if (!rows) return rows.failure();
+  std::vector<NoteWithBody> notes;
+  notes.reserve(rows->size());
+  for (const db::ItemRow& row : *rows) {
+    auto meta = vault::open_note_meta(vault, db::ItemMetaRow{row.id, row.kind, row.enc, row.meta_nonce, row.meta});
+    if (!meta) return meta.failure();
+    auto text = open_note_text(vault, row);
+    if (!text) return text.failure();
+    notes.push_back(NoteWithBody{row.id, std::move(*meta), std::move(*text)});
+  }
+  return notes;
+}
+
+Result<std::vector<Note>> list_all_notes(vault::Vault& vault) {
+  return list_records(vault, [](std::string_view) { return true; });
+}
+
+Result<std::vector<Note>> list_notes_for_ref_lookup(vault::Vault& vault) {
+  return list_records(vault, holds_reference_entry);
+}
+
+Result<vault::ItemList<vault::NoteMeta>> load_notes_sorted(vault::Vault& vault) {
+  auto notes = vault::list_notes(vault, vault::ItemKind::Note);
+  if (!notes) return notes.failure();
+  stable_sort_by(
+      *notes, [](const auto& row) { return NoteOrderKey{row.second.sort, row.first.view()}; }, note_order);
+  return notes;
+}
+
+Result<std::string> note_breadcrumb(const vault::ItemList<vault::NoteMeta>& notes,
+                                    std::optional<std::string_view> parent) {
+  std::map<std::string, vault::NoteMeta> index;
+  vault::index_notes_by_id(notes, index);
+  return note_breadcrumb(index, parent);
+}
+
+Result<std::string> note_breadcrumb(const std::map<std::string, vault::NoteMeta>& index,
+                                    std::optional<std::string_view> parent) {
+  std::set<std::string> visited;
+  std::vector<const std::string*> titles;
+  std::optional<std::string> current;
+  if (parent) current.emplace(*parent);
+  while (current) {
+    if (!visited.insert(*current).second) return fail("Cannot checkpoint a note with a circular parent chain");
+    auto found = index.find(*current);
+    if (found == index.end()) break;
+    titles.push_back(&found->second.title);
+    current = found->second.parent;
+  }
+  std::string breadcrumb;
+  for (auto title = titles.rbegin(); title != titles.rend(); ++title) {
+    if (title != titles.rbegin()) breadcrumb += kBreadcrumbSeparator;
+    breadcrumb += **title;
+  }
+  return breadcrumb;
+}
+
+}  // namespace tsl::notes

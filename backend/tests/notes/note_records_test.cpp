@@ -1,0 +1,171 @@
+#include "notes/note_records.h"
+
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+#include "notes/note_commands.h"
+#include "notes/view_state.h"
+
+namespace tsl::notes {
+namespace {
+
+using testing::hex;
+using testing::id_of;
+using testing::note_meta;
+using testing::NotesTest;
+
+std::vector<std::string> ids_of(const std::vector<Note>& notes) {
+  std::vector<std::string> ids;
+  for (const Note& note : notes) ids.push_back(note.id);
+  return ids;
+}
+
+TEST_F(NotesTest, EveryBodyAnswersTheNoVaultTextWithAnEmptySlot) {
+  EXPECT_EQ(get_note(state(), id_of(1)).error(), testing::kNoVault);
+  EXPECT_EQ(get_all_notes(state()).error(), testing::kNoVault);
+  EXPECT_EQ(get_notes_for_ref_lookup(state()).error(), testing::kNoVault);
+}
+
+TEST_F(NotesTest, AnEmptyVaultListsNothing) {
+  install();
+  auto all = get_all_notes(state());
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(json::encode(*all), "[]");
+  auto lookup = get_notes_for_ref_lookup(state());
+  ASSERT_TRUE(lookup) << lookup.error();
+  EXPECT_TRUE(lookup->empty());
+}
+
+TEST_F(NotesTest, ANewNoteIsSentWithDefaultsAndItsIdAsHistoryId) {
+  install();
+  put_note(id_of(0xab), note_meta("Fresh"));
+  auto note = get_note(state(), id_of(0xab));
+  ASSERT_TRUE(note && *note) << (note ? "null" : note.error());
+  const std::string id = hex(0xab);
+  EXPECT_EQ(json::encode(**note),
+            R"({"id":")" + id + R"(","parent_id":null,"title":"Fresh","content":"","sort_order":0,)"
+            R"("created_at":"2024-05-01T10:00:00Z","updated_at":"2024-05-01T10:00:00Z","view_state":"{}",)"
+            R"("history_id":")" + id + R"(","auto_checkpoint_enabled":true,"leaf_color":null,"note_color":null,)"
+            R"("note_color_treatment":null,"tags":null})");
+}
+
+TEST_F(NotesTest, GetNoteAnswersNoneForAnUnknownIdAndKeepsAMissingParent) {
+  install();
+  put_note(id_of(2), note_meta("Orphan", hex(9)), "text");
+  auto missing = get_note(state(), id_of(3));
+  ASSERT_TRUE(missing) << missing.error();
+  EXPECT_FALSE(*missing);
+  auto all = get_all_notes(state());
+  ASSERT_TRUE(all && all->size() == 1);
+  EXPECT_EQ((*all)[0].parent_id, hex(9));
+  EXPECT_EQ((*all)[0].content, "text");
+}
+
+TEST_F(NotesTest, ListsComeInSortOrderThenByIdText) {
+  install();
+  put_note(id_of(0xa0), note_meta("a0", std::nullopt, 5));
+  put_note(id_of(0x0b), note_meta("0b", std::nullopt, 0));
+  put_note(id_of(0xa1), note_meta("a1", std::nullopt, 0));
+  put_note(id_of(0x0a), note_meta("0a", std::nullopt, 0));
+  put_note(id_of(0xff), note_meta("ff", std::nullopt, -1));
+  const std::vector<std::string> expected = {hex(0xff), hex(0x0a), hex(0x0b), hex(0xa1), hex(0xa0)};
+  auto all = get_all_notes(state());
+  ASSERT_TRUE(all) << all.error();
+  EXPECT_EQ(ids_of(*all), expected);
+  with_vault([&](vault::Vault& vault) {
+    auto sorted = load_notes_sorted(vault);
+    ASSERT_TRUE(sorted) << sorted.error();
+    std::vector<std::string> ids;
+    for (const auto& row : *sorted) ids.push_back(vault::item_id_hex(row.first));
+    EXPECT_EQ(ids, expected);
+  });
+}
+
+TEST_F(NotesTest, TheLookupListKeepsOnlyTextsWithAReferenceMarker) {
+  struct Case {
+    std::string_view text;
+    bool kept;
+  };
+  constexpr Case kCases[] = {
+      {"```\n#ref[x]\n```", true},
+      {"see #ref\\[x]", true},
+      {"#ref but no bracket, #re[f", false},
+      {"", false},
+  };
+  install();
+  std::uint8_t n = 1;
+  for (const Case& c : kCases) put_note(id_of(n++), note_meta("t"), c.text);
+  auto lookup = get_notes_for_ref_lookup(state());
+  ASSERT_TRUE(lookup) << lookup.error();
+  ASSERT_EQ(lookup->size(), std::size(kCases));
+  for (std::size_t i = 0; i < std::size(kCases); ++i) {
+    SCOPED_TRACE(kCases[i].text);
+    EXPECT_EQ((*lookup)[i].content, kCases[i].kept ? kCases[i].text : "");
+    EXPECT_EQ((*lookup)[i].title, "t");
+  }
+}
+
+TEST_F(NotesTest, ABodyThatIsNotTextFailsTheListAndTheNote) {
+  install();
+  put_note(id_of(1), note_meta("fine"));
+  put_raw(id_of(2), vault::ItemKind::Note, vault::encode_note_meta(note_meta("bad")), "\xff\xfe");
+  EXPECT_EQ(get_all_notes(state()).error(), "note " + hex(2) + " body is not valid UTF-8");
+  EXPECT_EQ(get_notes_for_ref_lookup(state()).error(), "note " + hex(2) + " body is not valid UTF-8");
+  EXPECT_EQ(get_note(state(), id_of(2)).error(), "note body is not valid UTF-8");
+}
+
+TEST_F(NotesTest, GetNoteOnAnItemOfAnotherKindAnswersTheDecodingError) {
+  install();
+  put_raw(id_of(4), vault::ItemKind::Blob, R"({"v":1,"mime":"image/png","bytes":3,"created":"x"})", "png");
+  auto note = get_note(state(), id_of(4));
+  ASSERT_FALSE(note);
+  EXPECT_EQ(note.error(), "failed to decode item payload: missing field `title` at line 1 column 50");
+}
+
+TEST_F(NotesTest, ASealedVaultListsItsNotesWithTheirViewState) {
+  install("passphrase");
+  put_note(id_of(1), note_meta("Sealed"), "secret text");
+  ASSERT_TRUE(update_note_folds_enabled(state(), id_of(1), true));
+  auto all = get_all_notes(state());
+  ASSERT_TRUE(all && all->size() == 1) << (all ? "" : all.error());
+  EXPECT_EQ((*all)[0].content, "secret text");
+  EXPECT_EQ((*all)[0].view_state, R"({"folds":{},"folds_enabled":true})");
+}
+
+TEST(NoteBreadcrumb, JoinsTheAncestorsRootFirst) {
+  const std::string root = hex(1), child = hex(2), gone = hex(9), loop_a = hex(5), loop_b = hex(6);
+  const vault::ItemList<vault::NoteMeta> notes = {
+      {id_of(1), note_meta("Root")},
+      {id_of(2), note_meta("Child", root)},
+      {id_of(3), note_meta("Stray", gone)},
+      {id_of(5), note_meta("A", loop_b)},
+      {id_of(6), note_meta("B", loop_a)},
+  };
+  struct Case {
+    std::optional<std::string> parent;
+    std::string breadcrumb;  // empty with an error
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {std::nullopt, "", ""},
+      {root, "Root", ""},
+      {child, "Root \u203A Child", ""},
+      {hex(3), "Stray", ""},
+      {gone, "", ""},
+      {loop_a, "", "Cannot checkpoint a note with a circular parent chain"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.parent.value_or("none"));
+    auto breadcrumb = note_breadcrumb(notes, c.parent);
+    if (c.error.empty()) {
+      ASSERT_TRUE(breadcrumb) << breadcrumb.error();
+      EXPECT_EQ(*breadcrumb, c.breadcrumb);
+    } else {
+      EXPECT_EQ(breadcrumb.error(), c.error);
+    }
+  }
+  EXPECT_EQ(std::string_view(" \u203A ").size(), 5u);
+}
+
+}  // namespace
+}  // namespace tsl::notes
