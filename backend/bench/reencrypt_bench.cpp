@@ -1,9 +1,12 @@
-// In-place re-encryption of a vault of 10,000 notes and 200 MiB of images: its time, and the
-// process's peak resident memory against the vault file's size (the goal: under twice the size).
+// Verification and in-place re-encryption of a vault of 10,000 notes and 200 MiB of images:
+// their time, and the growth of the process's peak resident memory against the vault file's
+// size (goals: verification streams, holding one body at a time; re-encryption under twice the
+// size). Verification is registered first, as the peak only ever grows.
 #include <stdlib.h>
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,7 @@
 
 #include "lib/state/app_state.h"
 #include "vault/files/files.h"
+#include "vault/files/verify.h"
 #include "vault/vault.h"
 
 namespace tsl::vault {
@@ -46,29 +50,66 @@ void fill(Vault& vault) {
   }
 }
 
-void BM_ReencryptInPlace(benchmark::State& bench) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tsl-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) std::abort();
-  std::filesystem::path dir = pattern;
-  std::filesystem::path path = dir / "bench.vault";
-  AppState state(path, dir / "config.json");
-  {
-    auto vault = open_or_create_vault(path, std::nullopt, std::nullopt);
-    if (!vault) std::abort();
-    fill(*vault);
+// A temporary folder holding the filled vault, installed as the current one.
+class BenchVault {
+ public:
+  BenchVault() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tsl-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    dir_ = pattern;
+    path_ = dir_ / "bench.vault";
+    state_.emplace(path_, dir_ / "config.json");
+    {
+      auto vault = open_or_create_vault(path_, std::nullopt, std::nullopt);
+      if (!vault) std::abort();
+      fill(*vault);
+    }
+    if (!install_vault(*state_, *open_vault(path_, std::nullopt), path_, std::nullopt)) std::abort();
   }
-  if (!install_vault(state, *open_vault(path, std::nullopt), path, std::nullopt)) std::abort();
-  std::uint64_t file_size = std::filesystem::file_size(path);
-  std::uint64_t before = peak_rss_bytes();
-  for (auto _ : bench) {
-    auto answer = reencrypt_database(state, std::nullopt, std::nullopt, std::nullopt);
-    if (!answer) bench.SkipWithError(answer.error().c_str());
+  ~BenchVault() {
+    state_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
   }
+  AppState& state() { return *state_; }
+  std::uint64_t file_size() const { return std::filesystem::file_size(path_); }
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path path_;
+  std::optional<AppState> state_;
+};
+
+void report_memory(benchmark::State& bench, std::uint64_t file_size, std::uint64_t before) {
   bench.counters["vault_MiB"] = static_cast<double>(file_size) / (1 << 20);
   bench.counters["peak_rss_MiB"] = static_cast<double>(peak_rss_bytes()) / (1 << 20);
   bench.counters["peak_rss_growth_MiB"] = static_cast<double>(peak_rss_bytes() - before) / (1 << 20);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
+}
+
+void BM_VerifyVault(benchmark::State& bench) {
+  BenchVault vault;
+  std::uint64_t before = peak_rss_bytes();
+  std::size_t problems = 0;
+  for (auto _ : bench) {
+    auto report = verify_vault_now(vault.state());
+    if (!report) bench.SkipWithError(report.error().c_str());
+    // The filler metadata is no full record, so every item is reported: the walk is what counts.
+    if (report) problems = report->problems.size();
+  }
+  report_memory(bench, vault.file_size(), before);
+  bench.counters["problems"] = static_cast<double>(problems);
+}
+BENCHMARK(BM_VerifyVault)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ReencryptInPlace(benchmark::State& bench) {
+  BenchVault vault;
+  std::uint64_t file_size = vault.file_size();
+  std::uint64_t before = peak_rss_bytes();
+  for (auto _ : bench) {
+    auto answer = reencrypt_database(vault.state(), std::nullopt, std::nullopt, std::nullopt);
+    if (!answer) bench.SkipWithError(answer.error().c_str());
+  }
+  report_memory(bench, file_size, before);
 }
 BENCHMARK(BM_ReencryptInPlace)->Unit(benchmark::kMillisecond)->Iterations(3);
 
