@@ -11,6 +11,7 @@
 
 #include "db/connection.h"
 #include "lib/log/log.h"
+#include "lib/shared/fd.h"
 #include "lib/shared/files.h"
 #include "lib/shared/text.h"
 #include "lib/shared/unicode.h"
@@ -27,8 +28,6 @@ constexpr std::string_view kLogTarget = "tessaline_lib::backup";
 // while it is written, nor see a half-written file renamed into place as today's copy.
 std::mutex backup_mutex;
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 bool file_exists(const std::filesystem::path& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
@@ -37,23 +36,17 @@ bool file_exists(const std::filesystem::path& path) {
 // An empty file readable by this user alone, for the copy to fill: SQLite would create it with
 // the process's default mode.
 Result<void> create_private_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(errno_text(errno));
-  const bool exact = ::fchmod(fd, 0600) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!exact) return fail(errno_text(error));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return fail(errno_text(errno));
+  if (::fchmod(fd.get(), 0600) != 0) return fail(errno_text(errno));
   return {};
 }
 
 // The copy reaches the disk before its name says it is today's backup.
 Result<void> flush_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(errno_text(errno));
-  const bool flushed = ::fsync(fd) == 0;
-  const int error = errno;
-  ::close(fd);
-  if (!flushed) return fail(errno_text(error));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return fail(errno_text(errno));
+  if (::fsync(fd.get()) != 0) return fail(errno_text(errno));
   return {};
 }
 

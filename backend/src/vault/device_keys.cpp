@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <system_error>
-#include <utility>
 
+#include "lib/shared/fd.h"
 #include "lib/shared/files.h"
 #include "vault/crypto.h"
 #include "vault/model.h"
@@ -19,37 +19,20 @@ namespace {
 constexpr const char* kFileName = "device.keys";
 constexpr const char* kTempExtension = ".keys.tmp";
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now, so that a failing close is seen: it can report a write the disk refused.
-  std::error_code close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0 ? std::error_code() : last_error();
-  }
-  static std::error_code last_error() { return {errno, std::system_category()}; }
-
- private:
-  int fd_;
-};
+// The errno of the step that just failed.
+std::error_code last_error() { return {errno, std::system_category()}; }
 
 // The whole file into a buffer that wipes itself: plain entries hold secret keys. The error is
 // the file system's text.
-Result<SecureBytes> read_all(const Fd& fd) {
+Result<SecureBytes> read_all(const UniqueFd& fd) {
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return fail(Fd::last_error().message());
+  if (::fstat(fd.get(), &info) != 0) return fail(last_error().message());
   SecureBytes bytes(static_cast<std::size_t>(info.st_size));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(Fd::last_error().message());
+    if (n < 0) return fail(last_error().message());
     if (n == 0) break;  // shrunk since fstat
     done += static_cast<std::size_t>(n);
   }
@@ -57,11 +40,11 @@ Result<SecureBytes> read_all(const Fd& fd) {
   return bytes;
 }
 
-std::error_code write_all(const Fd& fd, std::span<const std::uint8_t> bytes) {
+std::error_code write_all(const UniqueFd& fd, std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Fd::last_error();
+    if (n < 0) return last_error();
     bytes = bytes.subspan(static_cast<std::size_t>(n));
   }
   return {};
@@ -69,19 +52,19 @@ std::error_code write_all(const Fd& fd, std::span<const std::uint8_t> bytes) {
 
 // The file's bytes flushed to disk in the temporary sibling, readable by this user alone.
 std::error_code write_temp(const std::filesystem::path& temp, std::span<const std::uint8_t> bytes) {
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return Fd::last_error();
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return last_error();
   // A temporary file left by an earlier run keeps its old mode through O_CREAT.
-  if (::fchmod(fd.get(), 0600) != 0) return Fd::last_error();
+  if (::fchmod(fd.get(), 0600) != 0) return last_error();
   if (auto error = write_all(fd, bytes)) return error;
-  if (::fsync(fd.get()) != 0) return Fd::last_error();
+  if (::fsync(fd.get()) != 0) return last_error();
   return fd.close();
 }
 
 // Makes the rename itself durable. The new file is already in place, so a folder that cannot be
 // flushed changes nothing the caller could act on.
 void sync_folder(const std::filesystem::path& folder) {
-  Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 
@@ -92,9 +75,9 @@ std::filesystem::path device_keys_path(const std::filesystem::path& vault_file) 
 }
 
 Result<Entries> read_device_keys_file(const std::filesystem::path& keys_file) {
-  Fd fd(::open(keys_file.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(keys_file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
-    const std::error_code error = Fd::last_error();
+    const std::error_code error = last_error();
     if (error == std::errc::no_such_file_or_directory) return Entries{};
     return fail("failed to read device keys: {}", error.message());
   }
@@ -118,7 +101,7 @@ Result<void> write_device_keys_file(const std::filesystem::path& keys_file,
   }
   if (::rename(temp.c_str(), keys_file.c_str()) != 0) {
     return fail("failed to move device keys into place: {}",
-                remove_file_and_describe_error(temp, Fd::last_error()));
+                remove_file_and_describe_error(temp, last_error()));
   }
   sync_folder(keys_file.parent_path());
   return {};

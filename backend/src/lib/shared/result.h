@@ -33,10 +33,11 @@ class [[nodiscard]] Result {
 
   T& value() & { assert(has_value()); return std::get<0>(state_); }
   const T& value() const& { assert(has_value()); return std::get<0>(state_); }
-  T&& value() && { assert(has_value()); return std::get<0>(std::move(state_)); }
+  // By value, so that `for (auto& x : f().value())` does not outlive the temporary result.
+  T value() && { assert(has_value()); return std::get<0>(std::move(state_)); }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
-  T&& operator*() && { return std::move(*this).value(); }
+  T operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 

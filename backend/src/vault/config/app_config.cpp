@@ -11,6 +11,7 @@
 
 #include "json/record.h"
 #include "lib/log/log.h"
+#include "lib/shared/fd.h"
 #include "lib/shared/unicode.h"
 
 namespace tsl::vault {
@@ -23,28 +24,6 @@ constexpr std::string_view kLogTarget = "tessaline_lib::db";
 // temporary file, no change is lost between a load and its save, and no reader sets aside a file
 // that a writer just put in place.
 std::mutex config_mutex;
-
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Answers the error of the close, which may be the first report of a failed write.
-  int close() {
-    const int rc = ::close(fd_);
-    fd_ = -1;
-    return rc == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 // The path with its extension "json" replaced by another, as the config's siblings are named.
 std::filesystem::path sibling(const std::filesystem::path& config_path, std::string_view extension) {
@@ -64,7 +43,7 @@ std::filesystem::path temporary_path(const std::filesystem::path& config_path) {
 // The whole file, or the errno of the failed step.
 Result<std::string> read_file(const std::filesystem::path& path, int& error) {
   error = 0;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     error = errno;
     return fail(errno_text(error));
@@ -114,19 +93,19 @@ int write_all(int fd, std::string_view bytes) {
 
 // 0, or the errno of the step that failed.
 int write_temporary(const std::filesystem::path& temp, std::string_view bytes) {
-  Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (fd.get() < 0) return errno;
   // The process's umask could take bits away from the mode but never widen it; set it exactly.
   if (::fchmod(fd.get(), 0600) != 0) return errno;
   if (int error = write_all(fd.get(), bytes)) return error;
   if (::fsync(fd.get()) != 0) return errno;
-  return fd.close();
+  return fd.close().value();
 }
 
 // Makes the rename durable. The new file is in place already, so a folder that cannot be flushed
 // changes nothing a caller could act on.
 void sync_folder(const std::filesystem::path& folder) {
-  Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() >= 0) ::fsync(fd.get());
 }
 

@@ -7,8 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <vector>
+
+#include "lib/shared/fd.h"
 
 namespace tsl::vault {
 
@@ -17,23 +18,22 @@ namespace {
 constexpr std::string_view kFlag = "--data-dir";
 constexpr std::string_view kFlagWithValue = "--data-dir=";
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 // The arguments as the kernel keeps them: each one ended by a NUL byte. An unreadable command line
 // counts as one without arguments.
 std::vector<std::string> own_arguments() {
   std::vector<std::string> arguments;
-  int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return arguments;
   std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  {
+    UniqueFd fd(::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return arguments;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
   }
-  ::close(fd);
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\0', start);

@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <system_error>
 #include <vector>
 
+#include "lib/shared/fd.h"
 #include "lib/shared/text.h"
 #include "lib/shared/unicode.h"
 
@@ -51,8 +50,6 @@ std::string trim_white_space(std::string_view text) {
   return std::string(text.substr(start, end - start));
 }
 
-std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
-
 }  // namespace
 
 bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -82,23 +79,9 @@ std::uint64_t unix_millis() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
-Result<void> create_private_dirs(const std::filesystem::path& dir) {
-  std::filesystem::path walked;
-  for (const auto& part : dir) {
-    walked /= part;
-    if (::mkdir(walked.c_str(), 0700) == 0) continue;
-    int error = errno;
-    struct stat st {};
-    if (error == EEXIST && ::stat(walked.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
-    return fail(errno_text(error));
-  }
-  return {};
-}
-
 Result<void> create_private_file(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(errno_text(errno));
-  ::close(fd);
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return fail(errno_text(errno));
   return {};
 }
 

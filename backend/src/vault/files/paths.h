@@ -1,6 +1,6 @@
 #pragma once
 // Paths of vault files: how two of them are compared, how one is shown to the page, and how new
-// files and folders are made private to this user.
+// files are made private to this user.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,8 +24,6 @@ std::string vault_file_stem(std::string_view name);
 // Whole milliseconds since the Unix epoch; 0 before it.
 std::uint64_t unix_millis();
 
-// Creates the folder and its missing parents, each new one 0700.
-Result<void> create_private_dirs(const std::filesystem::path& dir);
 // Creates an empty file, 0600; fails when something is there.
 Result<void> create_private_file(const std::filesystem::path& path);
 // Whether the path's metadata can be read (links followed).

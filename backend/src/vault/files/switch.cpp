@@ -79,7 +79,7 @@ Result<std::filesystem::path> new_vault_target(std::string_view name, const std:
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.failure();
   std::filesystem::path folder = *data_dir / "vaults";
-  if (auto made = create_private_dirs(folder); !made) return made.failure();
+  if (auto made = create_private_folders(folder); !made) return made.failure();
   return folder / (vault_file_stem(name) + ".vault");
 }
 

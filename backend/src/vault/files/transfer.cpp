@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "lib/shared/base64.h"
+#include "lib/shared/fd.h"
 #include "lib/shared/secure.h"
 #include "vault/config/app_config.h"
 #include "vault/config/data_dir.h"
@@ -22,28 +23,12 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1'048'576;
 
-Failure errno_failure(int error) { return fail(std::error_code(error, std::generic_category()).message()); }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 // A folder of our own under the system's temporary folder, removed with its contents.
 class PrivateTempDir {
  public:
   static Result<PrivateTempDir> make() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessaline-export-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return errno_failure(errno);
+    if (::mkdtemp(pattern.data()) == nullptr) return fail(errno_text(errno));
     return PrivateTempDir(pattern);
   }
   PrivateTempDir(PrivateTempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
@@ -62,10 +47,10 @@ class PrivateTempDir {
 
 // The size is tested before a byte is read, so an oversized file never reaches memory.
 Result<SecureBytes> read_limited(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return errno_failure(errno);
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return fail(errno_text(errno));
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return errno_failure(errno);
+  if (::fstat(fd.get(), &st) != 0) return fail(errno_text(errno));
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (auto allowed = check_vault_size(size); !allowed) return allowed.failure();
   SecureBytes bytes(static_cast<std::size_t>(size));
@@ -74,7 +59,7 @@ Result<SecureBytes> read_limited(const std::filesystem::path& path) {
     ssize_t got = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return errno_failure(errno);
+      return fail(errno_text(errno));
     }
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
@@ -94,18 +79,18 @@ std::uint64_t decoded_size(std::string_view text) {
 }
 
 Result<void> write_new_file(const std::filesystem::path& path, const SecureBytes& bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return errno_failure(errno);
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+  if (fd.get() < 0) return fail(errno_text(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t wrote = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      return errno_failure(errno);
+      return fail(errno_text(errno));
     }
     done += static_cast<std::size_t>(wrote);
   }
-  if (::fsync(fd.get()) != 0) return errno_failure(errno);
+  if (::fsync(fd.get()) != 0) return fail(errno_text(errno));
   return {};
 }
 
@@ -208,7 +193,7 @@ Result<std::string> import_vault_bytes(AppState& state, std::string_view bytes_b
   auto data_dir = app_data_dir();
   if (!data_dir) return data_dir.failure();
   std::filesystem::path folder = *data_dir / "imports";
-  if (auto made = create_private_dirs(folder); !made) return made.failure();
+  if (auto made = create_private_folders(folder); !made) return made.failure();
   std::filesystem::path target = pick_import_name(folder, vault_file_stem(suggested_name.value_or("Imported vault")));
   if (auto written = write_new_file(target, *bytes); !written) return written.failure();
   return switch_database(state, target, std::nullopt);

@@ -1,0 +1,76 @@
+// What the dispatcher adds to a call: get_note through it (argument reading, the hop to the
+// command thread, the JSON of the answer) against the body called directly, on the same vault.
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <stdlib.h>
+
+#include "lib/dispatch/dispatcher.h"
+#include "lib/dispatch/table.h"
+#include "notes/note_commands.h"
+#include "vault/codecs.h"
+#include "vault/vault.h"
+
+namespace tsl::dispatch {
+namespace {
+
+struct Bench {
+  Bench() : state(folder() / "a.vault", folder() / "config.json") {
+    auto made = vault::create_vault(folder() / "a.vault", std::nullopt, std::nullopt);
+    if (!made) throw std::runtime_error(made.error());
+    id.bytes.fill(0x42);
+    vault::NoteMeta meta;
+    meta.title = "Benchmarked";
+    meta.created = meta.updated = "2024-01-01T00:00:00Z";
+    if (!vault::put_note_item(*made, id, meta, std::string(2000, 'x'))) throw std::runtime_error("put note");
+    **lock_named(state.vault) = std::move(*made);
+  }
+  ~Bench() { std::filesystem::remove_all(folder()); }
+
+  static const std::filesystem::path& folder() {
+    static const std::filesystem::path path = [] {
+      std::string pattern = (std::filesystem::temp_directory_path() / "tsl-bench-XXXXXX").string();
+      if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+      return std::filesystem::path(pattern);
+    }();
+    return path;
+  }
+
+  AppState state;
+  vault::ItemId id;
+};
+
+Bench& bench() {
+  static Bench b;
+  return b;
+}
+
+void BodyDirectly(benchmark::State& run) {
+  Bench& b = bench();
+  for (auto _ : run) {
+    auto note = notes::get_note(b.state, b.id);
+    benchmark::DoNotOptimize(note);
+  }
+}
+BENCHMARK(BodyDirectly);
+
+void ThroughDispatcher(benchmark::State& run) {
+  Bench& b = bench();
+  Dispatcher dispatcher(b.state, command_table());
+  const std::string args = fmt::format(R"({{"id":"{}"}})", vault::item_id_hex(b.id));
+  for (auto _ : run) {
+    std::promise<Answer> answered;
+    auto answer = answered.get_future();
+    dispatcher.invoke(Invoke{"get_note", args}, [&answered](Answer a) { answered.set_value(std::move(a)); });
+    auto value = answer.get();
+    benchmark::DoNotOptimize(value);
+  }
+}
+BENCHMARK(ThroughDispatcher);
+
+}  // namespace
+}  // namespace tsl::dispatch

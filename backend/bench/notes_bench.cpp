@@ -1,0 +1,102 @@
+// The notes list the page loads on start, on a sealed vault of 1,000 and 10,000 notes of 2 KB,
+// and the editor's save in a vault of 10,000 notes: the first save of a note (which takes its
+// automatic checkpoint and so reads every note's metadata for the breadcrumb) and a later save
+// (the common case; the goal is under 5 ms).
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "db/changes.h"
+#include "lib/state/app_state.h"
+#include "notes/note_commands.h"
+#include "notes/text_updates.h"
+#include "vault/codecs.h"
+#include "vault/vault.h"
+
+namespace tsl::notes {
+namespace {
+
+constexpr std::size_t kTextBytes = 2'048;
+
+std::filesystem::path bench_path(std::string_view name) {
+  return std::filesystem::temp_directory_path() / fmt::format("tsl-bench-notes-{}-{}", name, getpid());
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A state whose slot holds a sealed vault of `count` notes, each under the one before it in
+// groups of ten so that breadcrumbs have some depth. Answers the first note's id.
+vault::ItemId fill_state(AppState& state, const std::filesystem::path& path, std::size_t count) {
+  std::filesystem::remove(path);
+  vault::Vault vault = std::move(vault::create_vault(path, "bench", std::nullopt).value());
+  std::vector<db::ItemRow> rows;
+  std::vector<vault::ItemId> ids;
+  const std::string text(kTextBytes, 'w');
+  for (std::size_t i = 0; i < count; ++i) {
+    ids.push_back(vault::new_item_id().value());
+    vault::NoteMeta meta;
+    meta.title = fmt::format("note {}", i);
+    meta.created = meta.updated = "2024-01-01T00:00:00Z";
+    meta.sort = static_cast<std::int64_t>(i);
+    meta.auto_checkpoint = true;
+    if (i % 10 != 0) meta.parent = vault::item_id_hex(ids[i - 1]);
+    rows.push_back(std::move(vault::seal_item_row(vault, ids.back(), vault::ItemKind::Note,
+                                                  bytes_of(vault::encode_note_meta(meta)), bytes_of(text))
+                                 .value()));
+  }
+  if (!db::tx_put_items(vault.connection(), rows)) std::abort();
+  *lock_named(state.vault).value() = std::move(vault);
+  // The deepest note of the first group: its breadcrumb names nine ancestors.
+  return ids[std::min<std::size_t>(9, count - 1)];
+}
+
+void BM_GetAllNotes(benchmark::State& bench) {
+  const auto dir = bench_path("list");
+  std::filesystem::create_directories(dir);
+  AppState state(dir / "default.vault", dir / "config.json");
+  fill_state(state, dir / "notes.vault", static_cast<std::size_t>(bench.range(0)));
+  for (auto _ : bench) {
+    auto notes = get_all_notes(state);
+    if (!notes) bench.SkipWithError(notes.error().c_str());
+    benchmark::DoNotOptimize(notes);
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_GetAllNotes)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// `first`: every save finds the note's checkpoint due, as after the vault was installed.
+void save_note(benchmark::State& bench, bool first) {
+  const auto dir = bench_path(first ? "first" : "later");
+  std::filesystem::create_directories(dir);
+  AppState state(dir / "default.vault", dir / "config.json");
+  const vault::ItemId note = fill_state(state, dir / "notes.vault", 10'000);
+  std::string texts[2] = {std::string(kTextBytes, 'a'), std::string(kTextBytes, 'b')};
+  std::size_t round = 0;
+  if (!first && !update_note(state, note, "note 9", texts[1])) std::abort();
+  for (auto _ : bench) {
+    if (first) {
+      bench.PauseTiming();
+      lock_auto_checkpoints(state).value()->clear();
+      bench.ResumeTiming();
+    }
+    auto saved = update_note(state, note, "note 9", texts[round++ % 2]);
+    if (!saved || *saved != first) bench.SkipWithError("the save did not behave as expected");
+  }
+  std::filesystem::remove_all(dir);
+}
+
+void BM_UpdateNoteFirstSave(benchmark::State& bench) { save_note(bench, true); }
+void BM_UpdateNoteLaterSave(benchmark::State& bench) { save_note(bench, false); }
+BENCHMARK(BM_UpdateNoteFirstSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateNoteLaterSave)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace tsl::notes

@@ -1,0 +1,30 @@
+#pragma once
+// An owned file descriptor, and the text of an errno value.
+#include <string>
+#include <system_error>
+
+namespace tsl {
+
+// Closes its descriptor when destroyed; a negative one (a failed open) is held and never closed.
+class UniqueFd {
+ public:
+  explicit UniqueFd(int fd) noexcept : fd_(fd) {}
+  UniqueFd(UniqueFd&& other) noexcept;
+  UniqueFd& operator=(UniqueFd&& other) noexcept;
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+  ~UniqueFd();
+
+  int get() const { return fd_; }
+  // Closes now and answers the close's error: it can be the first report of a write the disk
+  // refused. The descriptor is given up either way.
+  std::error_code close();
+
+ private:
+  int fd_;
+};
+
+// The system's text for an errno value, e.g. "No such file or directory".
+std::string errno_text(int error);
+
+}  // namespace tsl

@@ -1,0 +1,47 @@
+#pragma once
+// Tags: named colours that notes carry by id. Names are unique among the tags of a vault by
+// exact bytes (Work and work are two tags); nothing in a name or colour is checked or trimmed.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/shared/result.h"
+#include "lib/state/app_state.h"
+#include "vault/model.h"
+#include "vault/vault.h"
+
+namespace tsl::json {
+class Record;
+}
+
+namespace tsl::notes {
+
+// One tag as the page receives it; compact JSON in this member order.
+struct Tag {
+  std::string id;
+  std::string name;
+  std::string color;
+  std::string created_at;
+
+  bool operator==(const Tag&) const = default;
+};
+const json::Record& json_record(const Tag*);
+
+// On the open vault, with the "vault" lock held.
+// Whether a tag other than `excluded` bears exactly this name.
+Result<bool> tag_name_taken(vault::Vault& vault, std::string_view name, const std::optional<vault::ItemId>& excluded);
+// The new tag's id in hex; "A tag named \"{}\" already exists" when the name is taken.
+Result<std::string> insert_new_tag(vault::Vault& vault, std::string_view name, std::string_view color);
+// Every tag in name_order.
+Result<std::vector<Tag>> list_tag_records(vault::Vault& vault);
+
+// The command bodies; each holds the "vault" lock while it runs.
+Result<std::string> create_tag(AppState& state, std::string_view name, std::string_view color);
+// "Tag not found" when no item has the id.
+Result<void> update_tag(AppState& state, std::string_view id, std::string_view name, std::string_view color);
+// An id that names no tag changes nothing.
+Result<void> delete_tag(AppState& state, std::string_view id);
+Result<std::vector<Tag>> get_tags(AppState& state);
+
+}  // namespace tsl::notes

@@ -1,0 +1,100 @@
+#include "notes/text_updates.h"
+
+#include <optional>
+#include <utility>
+
+#include "blobs/blobs.h"
+#include "db/changes.h"
+#include "db/store.h"
+#include "lib/shared/secure.h"
+#include "notes/note_records.h"
+#include "notes/snapshots.h"
+#include "notes/vault_access.h"
+#include "sync/bases.h"
+#include "vault/codecs.h"
+
+namespace tsl::notes {
+
+namespace {
+
+vault::ByteView bytes_of(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The stored text is note plaintext: wiped whatever way the update ends.
+struct StoredText {
+  std::string text;
+  ~StoredText() { wipe(text); }
+};
+
+// The automatic checkpoint of the stored version, sealed and not yet written.
+Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const vault::ItemId& note, const vault::NoteMeta& meta,
+                                   std::string_view text) {
+  auto rows = vault::list_notes(vault, vault::ItemKind::Note);
+  if (!rows) return rows.failure();
+  auto breadcrumb = note_breadcrumb(*rows, meta.parent);
+  if (!breadcrumb) return breadcrumb.failure();
+  return create_snapshot(vault, note, meta, text, *breadcrumb, vault::SnapshotKind::Automatic, std::nullopt);
+}
+
+// Both writes of a text; without a set no checkpoint is ever due.
+Result<bool> replace_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
+                          std::string_view text, const std::set<std::string>* checkpoints) {
+  auto row = vault.connection().get_item_meta_row(note);
+  if (!row) return row.failure();
+  if (!*row) return fail("Note not found");
+  auto meta = vault::open_note_meta(vault, **row);
+  if (!meta) return meta.failure();
+  auto loaded = vault::load_note_body(vault, note);
+  if (!loaded) return loaded.failure();
+  StoredText stored{std::move(*loaded).value_or(std::string())};
+  if (title == meta->title && text == stored.text) return false;
+
+  if (auto bases = sync::record_sync_bases(vault, note, meta->title, stored.text); !bases) return bases.failure();
+
+  std::optional<db::ItemRow> snapshot;
+  if (checkpoints && meta->auto_checkpoint && !checkpoints->contains(checkpoint_key(note))) {
+    auto built = checkpoint_row(vault, note, *meta, stored.text);
+    if (!built) return built.failure();
+    snapshot = std::move(*built);
+  }
+
+  vault::NoteMeta updated = std::move(*meta);
+  updated.title = std::string(title);
+  updated.updated = vault::now_utc();
+  updated.blobs = blobs::sorted_blob_refs(text);
+  auto sealed = vault::seal_note_row(vault, note, vault::ItemKind::Note, updated, bytes_of(text));
+  if (!sealed) return sealed.failure();
+  if (auto put = db::tx_put_note_items(vault.connection(), snapshot, *sealed); !put) return put.failure();
+  return snapshot.has_value();
+}
+
+}  // namespace
+
+std::string checkpoint_key(const vault::ItemId& note) { return vault::item_id_hex(note); }
+
+Result<bool> update_note_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
+                              std::string_view text, const std::set<std::string>& checkpoints) {
+  return replace_text(vault, note, title, text, &checkpoints);
+}
+
+Result<void> write_note_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
+                             std::string_view text) {
+  auto written = replace_text(vault, note, title, text, nullptr);
+  if (!written) return written.failure();
+  return {};
+}
+
+Result<bool> update_note(AppState& state, const vault::ItemId& note, std::string_view title,
+                         std::string_view text) {
+  return with_open_vault(state, [&](vault::Vault& vault) -> Result<bool> {
+    auto checkpoints = lock_auto_checkpoints(state);
+    if (!checkpoints) return checkpoints.failure();
+    auto wrote = update_note_text(vault, note, title, text, **checkpoints);
+    if (!wrote) return wrote.failure();
+    if (*wrote) (*checkpoints)->insert(checkpoint_key(note));
+    return *wrote;
+  });
+}
+
+}  // namespace tsl::notes
