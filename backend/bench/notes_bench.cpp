@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "bare_listing.h"
+
 #include "db/changes.h"
 #include "lib/state/app_state.h"
 #include "notes/note_commands.h"
@@ -71,6 +73,19 @@ void BM_GetAllNotes(benchmark::State& bench) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_GetAllNotes)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// The floor for the same vault: get_all_notes of 10,000 notes should stay within 1.5x of it.
+void BM_BareListNotes(benchmark::State& bench) {
+  const auto dir = bench_path("bare");
+  std::filesystem::create_directories(dir);
+  AppState state(dir / "default.vault", dir / "config.json");
+  fill_state(state, dir / "notes.vault", static_cast<std::size_t>(bench.range(0)));
+  auto slot = lock_named(state.vault);
+  for (auto _ : bench) benchmark::DoNotOptimize(tsl::bench::bare_list_notes(***slot));
+  slot->release();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BareListNotes)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
 // `first`: every save finds the note's checkpoint due, as after the vault was installed.
 void save_note(benchmark::State& bench, bool first) {

@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bare_listing.h"
 #include "db/changes.h"
 #include "vault/vault.h"
 
@@ -86,44 +87,10 @@ void BM_ListOpenedNotes(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 
-// The floor: the same rows read and decrypted with nothing of ours in between.
 void BM_BareListNotes(benchmark::State& state) {
   auto path = bench_path("bare");
   Vault vault = make_vault(path, static_cast<std::size_t>(state.range(0)));
-  sqlite3* db = vault.connection().handle();
-  const VaultKey& key = *vault.sealing_keys().key;
-  for (auto _ : state) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT id, kind, enc, meta_nonce, meta, body_nonce, body FROM items WHERE kind = ?1",
-                       -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, 1);
-    std::size_t opened_bytes = 0;
-    std::vector<std::uint8_t> plain;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      std::uint8_t ad[33];
-      std::memcpy(ad, vault.vault_id().bytes.data(), 16);
-      std::memcpy(ad + 16, sqlite3_column_blob(stmt, 0), 16);
-      for (int column : {4, 6}) {
-        ad[32] = column == 4 ? 0 : 1;
-        auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
-        plain.resize(size);
-        unsigned long long plain_size = 0;
-        int failed = crypto_aead_xchacha20poly1305_ietf_decrypt(
-            plain.data(), &plain_size, nullptr, static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column)),
-            size, ad, sizeof ad, static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, column - 1)),
-            key.view().data());
-        // Strip the length prefix as our opening does, so both sides produce the same bytes.
-        if (failed == 0 && plain_size >= 4) {
-          std::uint32_t length = 0;
-          std::memcpy(&length, plain.data(), 4);
-          std::vector<std::uint8_t> value(plain.begin() + 4, plain.begin() + 4 + length);
-          opened_bytes += value.size();
-        }
-      }
-    }
-    sqlite3_finalize(stmt);
-    benchmark::DoNotOptimize(opened_bytes);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(bench::bare_list_notes(vault));
   state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                                                 benchmark::Counter::kIsRate);
   std::filesystem::remove(path);

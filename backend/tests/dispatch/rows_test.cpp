@@ -104,6 +104,14 @@ const std::vector<Row>& rows() {
       {"save_image_blob", {{"noteId", Kind::kIdText, R"("$N")"}, {"bytesBase64", Kind::kText, R"("aGk=")"},
                            {"mime", Kind::kText, R"("image/png")"}}},
       {"set_note_snapshot_label", {{"snapshotId", Kind::kIdText, R"("$S")"}, {"label", Kind::kOptText, R"("kept")"}}},
+      {"spell_add_dictionary", {}},
+      {"spell_add_word", {{"word", Kind::kText, R"("zorblax")"}}},
+      {"spell_check", {{"texts", Kind::kTexts, R"(["teh cat"])"}, {"markdown", Kind::kBool, "true"}}},
+      {"spell_remove_dictionary", {{"name", Kind::kText, R"("en_US")"}}},
+      {"spell_remove_word", {{"word", Kind::kText, R"("zorblax")"}}},
+      {"spell_set_dictionary_active", {{"name", Kind::kText, R"("en_US")"}, {"active", Kind::kBool, "false"}}},
+      {"spell_status", {}},
+      {"spell_suggest", {{"word", Kind::kText, R"("teh")"}}},
   };
   return table;
 }
@@ -155,6 +163,7 @@ class RowsTest : public notes::testing::NotesTest {
  protected:
   RowsTest() {
     install();
+    (*lock_named(state().spelling))->folder = dir_ / "spelling";
     put_note(id_of(1), note_meta("First"), "hello");
     put_note(id_of(2), note_meta("Second", std::nullopt, 1), "");
   }

@@ -2,10 +2,11 @@
 
 namespace tsl::dispatch {
 
-std::vector<Command> command_table() {
+std::vector<Command> command_table(const Platform& platform) {
   std::vector<Command> table;
   add_note_rows(table);
   add_history_rows(table);
+  add_spelling_rows(table, platform);
   return table;
 }
 
