@@ -32,15 +32,7 @@ constexpr std::array kMimeExtensions = {
 Result<void> write_file(const std::filesystem::path& path, const SecureBytes& bytes) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return fail(errno_text(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text(errno));
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  if (std::error_code wrote = write_all(fd.get(), bytes.view())) return fail(wrote.message());
   // Closing reports what a failed write-back would otherwise hide.
   if (std::error_code closed = fd.close()) return fail(closed.message());
   return {};

@@ -28,6 +28,19 @@ std::error_code UniqueFd::close() {
   return {errno, std::generic_category()};
 }
 
+std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return {errno, std::generic_category()};
+    }
+    done += static_cast<std::size_t>(wrote);
+  }
+  return {};
+}
+
 std::string errno_text(int error) { return std::error_code(error, std::generic_category()).message(); }
 
 }  // namespace tsl

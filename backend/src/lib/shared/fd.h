@@ -1,5 +1,7 @@
 #pragma once
 // An owned file descriptor, and the text of an errno value.
+#include <cstdint>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -23,6 +25,9 @@ class UniqueFd {
  private:
   int fd_;
 };
+
+// Writes every byte, going on after interrupted or short writes; answers errno on failure.
+std::error_code write_all(int fd, std::span<const std::uint8_t> bytes);
 
 // The system's text for an errno value, e.g. "No such file or directory".
 std::string errno_text(int error);

@@ -81,15 +81,7 @@ std::uint64_t decoded_size(std::string_view text) {
 Result<void> write_new_file(const std::filesystem::path& path, const SecureBytes& bytes) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) return fail(errno_text(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t wrote = ::write(fd.get(), bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno_text(errno));
-    }
-    done += static_cast<std::size_t>(wrote);
-  }
+  if (std::error_code wrote = write_all(fd.get(), bytes.view())) return fail(wrote.message());
   if (::fsync(fd.get()) != 0) return fail(errno_text(errno));
   return {};
 }
