@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "db/transaction.h"
 #include "json/record.h"
 #include "lib/shared/orders.h"
 #include "lib/shared/unicode.h"
@@ -44,17 +45,23 @@ void sort_in_note_list_order(std::vector<Note>& notes) {
 // Both lists: every note's record, the first failure failing the list.
 template <class KeepText>
 Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) {
-  auto notes = load_notes_with_bodies(vault);
-  if (!notes) return notes.failure();
-  std::vector<Note> records;
-  records.reserve(notes->size());
-  for (NoteWithBody& note : *notes) {
-    std::string text = keep_text(note.text) ? std::move(note.text) : std::string();
-    auto record = build_note_record(vault, note.id, note.meta, std::move(text));
-    if (!record) return record.failure();
-    records.push_back(std::move(*record));
-  }
-  sort_in_note_list_order(records);
+  // One read transaction for the listing and every note's view state: without it SQLite takes
+  // and drops its file lock, and rereads the file's header, once for each note.
+  auto records = db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<std::vector<Note>> {
+    auto notes = load_notes_with_bodies(vault);
+    if (!notes) return notes.failure();
+    std::vector<Note> built;
+    built.reserve(notes->size());
+    for (NoteWithBody& note : *notes) {
+      std::string text = keep_text(note.text) ? std::move(note.text) : std::string();
+      auto record = build_note_record(vault, note.id, std::move(note.meta), std::move(text));
+      if (!record) return record.failure();
+      built.push_back(std::move(*record));
+    }
+    return built;
+  });
+  if (!records) return records.failure();
+  sort_in_note_list_order(*records);
   return records;
 }
 
@@ -73,7 +80,7 @@ const json::Record& json_record(const Note*) {
   return record;
 }
 
-Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, const vault::NoteMeta& meta,
+Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, vault::NoteMeta meta,
                                std::string text) {
   std::string id_text = vault::item_id_hex(id);
   auto view_state = load_view_state_json(vault, id);
@@ -81,18 +88,18 @@ Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, con
   Note note;
   note.history_id = id_text;
   note.id = std::move(id_text);
-  note.parent_id = meta.parent;
-  note.title = meta.title;
+  note.parent_id = std::move(meta.parent);
+  note.title = std::move(meta.title);
   note.content = std::move(text);
   note.sort_order = meta.sort;
-  note.created_at = meta.created;
-  note.updated_at = meta.updated;
+  note.created_at = std::move(meta.created);
+  note.updated_at = std::move(meta.updated);
   note.view_state = std::move(*view_state);
   note.auto_checkpoint_enabled = meta.auto_checkpoint;
-  note.leaf_color = meta.leaf_color;
-  note.note_color = meta.note_color;
-  note.note_color_treatment = meta.note_color_treatment;
-  note.tags = meta.tags;
+  note.leaf_color = std::move(meta.leaf_color);
+  note.note_color = std::move(meta.note_color);
+  note.note_color_treatment = std::move(meta.note_color_treatment);
+  note.tags = std::move(meta.tags);
   return note;
 }
 
@@ -102,7 +109,7 @@ Result<std::optional<Note>> load_note_record(vault::Vault& vault, const vault::I
   if (!*meta) return std::optional<Note>{};
   auto body = vault::load_note_body(vault, id);
   if (!body) return body.failure();
-  auto record = build_note_record(vault, id, **meta, body->value_or(std::string()));
+  auto record = build_note_record(vault, id, std::move(**meta), body->value_or(std::string()));
   if (!record) return record.failure();
   return std::optional<Note>{std::move(*record)};
 }
@@ -112,8 +119,9 @@ Result<std::vector<NoteWithBody>> load_notes_with_bodies(vault::Vault& vault) {
   if (!rows) return rows.failure();
   std::vector<NoteWithBody> notes;
   notes.reserve(rows->size());
-  for (const db::ItemRow& row : *rows) {
-    auto meta = vault::open_note_meta(vault, db::ItemMetaRow{row.id, row.kind, row.enc, row.meta_nonce, row.meta});
+  for (db::ItemRow& row : *rows) {
+    auto meta = vault::open_note_meta(
+        vault, db::ItemMetaRow{row.id, row.kind, row.enc, std::move(row.meta_nonce), std::move(row.meta)});
     if (!meta) return meta.failure();
     auto text = open_note_text(vault, row);
     if (!text) return text.failure();

@@ -49,7 +49,7 @@ struct NoteWithBody {
 };
 
 // The record of a note whose metadata and text are at hand; reads its view state.
-Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, const vault::NoteMeta& meta,
+Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, vault::NoteMeta meta,
                                std::string text);
 // None when no item has the id; the item's kind is not looked at.
 Result<std::optional<Note>> load_note_record(vault::Vault& vault, const vault::ItemId& id);
