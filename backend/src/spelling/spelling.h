@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/shared/file_dialog.h"
 #include "lib/shared/result.h"
 
 namespace tsl {
@@ -40,13 +41,9 @@ const json::Record& json_record(const SpellingStatus*);
 using SpellCheckAnswer = std::vector<std::vector<std::array<std::uint64_t, 2>>>;
 
 // The filter the open dialog offers: its name and the extensions it lists.
-struct FileFilter {
-  std::string name;
-  std::vector<std::string> extensions;
-};
-// Shows the open dialog and waits for it: the picked file, none when the dialog was closed without
-// a pick, or the dialog's error text (a pick that is not a file path).
-using DictionaryPicker = std::function<Result<std::optional<std::filesystem::path>>(const FileFilter&)>;
+using FileFilter = tsl::FileFilter;
+// The open dialog for a dictionary file.
+using DictionaryPicker = OpenFilePicker;
 
 Result<SpellCheckAnswer> spell_check(AppState& app, const std::vector<std::string>& texts, bool markdown);
 // At most 5 distinct suggestions over the loaded dictionaries, in their order.

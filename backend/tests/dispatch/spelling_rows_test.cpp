@@ -111,7 +111,7 @@ TEST_F(SpellingRowsTest, AddingADictionaryNeedsADialogThatPicksAFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Platform platform;
-    if (c.picker) platform.pick_dictionary = *c.picker;
+    if (c.picker) platform.pick_open_file = *c.picker;
     Dispatcher dispatcher(state_, command_table(platform));
     EXPECT_EQ(call(dispatcher, "spell_add_dictionary"), c.answer);
   }
@@ -125,7 +125,7 @@ TEST_F(SpellingRowsTest, AddingADictionaryNeedsADialogThatPicksAFile) {
 TEST_F(SpellingRowsTest, ManagesARealDictionaryThroughTheRows) {
   if (!fs::exists(kSystemDictionaries / "en_US.aff")) GTEST_SKIP() << "hunspell-en-us is not installed";
   Platform platform;
-  platform.pick_dictionary = scripted(std::optional<fs::path>(kSystemDictionaries / "en_US.dic"),
+  platform.pick_open_file = scripted(std::optional<fs::path>(kSystemDictionaries / "en_US.dic"),
                                       std::make_shared<std::optional<FileFilter>>());
   Dispatcher dispatcher(state_, command_table(platform));
   const std::string active = R"(ok:{"dictionaries":[{"name":"en_US","active":true}],"personal":[]})";
@@ -168,7 +168,7 @@ TEST_F(SpellingRowsTest, AnOpenDialogHoldsUpNeitherTheCommandThreadNorOtherSpell
   auto release = std::make_shared<std::promise<void>>();
   std::shared_future<void> released = release->get_future().share();
   Platform platform;
-  platform.pick_dictionary = [released](const FileFilter&) -> Result<std::optional<fs::path>> {
+  platform.pick_open_file = [released](const FileFilter&) -> Result<std::optional<fs::path>> {
     released.wait();
     return std::optional<fs::path>();
   };

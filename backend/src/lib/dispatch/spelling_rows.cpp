@@ -19,7 +19,7 @@ void add_spelling_rows(std::vector<Command>& table, const Platform& platform) {
 
   table.push_back(async_row(
       "spell_add_dictionary",
-      [pick = platform.pick_dictionary](AppState& state) -> Status {
+      [pick = platform.pick_open_file](AppState& state) -> Status {
         if (!pick) co_return fail("No file dialog is available");
         co_return spelling::spell_add_dictionary(state, pick);
       }));

@@ -1,8 +1,12 @@
 #pragma once
 // The rows of the command table that the backend has bodies for.
+#include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "lib/dispatch/command.h"
+#include "lib/shared/file_dialog.h"
+#include "lib/shared/result.h"
 #include "spelling/spelling.h"
 
 namespace tsl::dispatch {
@@ -10,7 +14,12 @@ namespace tsl::dispatch {
 // What only the application shell can provide. A service left unset makes the rows that need
 // it answer an error text; nothing else changes.
 struct Platform {
-  spelling::DictionaryPicker pick_dictionary;  // the open dialog for a dictionary file
+  OpenFilePicker pick_open_file;  // dictionaries, appearance import
+  SaveFilePicker pick_save_file;  // appearance export
+  // Opens the main window's developer tools, or closes them when open; "main window not found".
+  std::function<Result<void>()> toggle_devtools;
+  // Adds a file that one of the shell's dialogs chose to the page's file-access scope.
+  std::function<Result<void>(const std::filesystem::path&)> allow_fs_path;
 };
 
 std::vector<Command> command_table(const Platform& platform = {});
