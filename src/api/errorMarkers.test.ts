@@ -1,0 +1,29 @@
+import { describe, expect, it } from "vitest";
+import { isCancelled, isEncryptedError, isPassphraseMismatch, isVaultNameConflict } from "./errorMarkers";
+
+describe("error markers", () => {
+  const cases: { error: unknown; encrypted: boolean; conflict: boolean; mismatch: boolean; cancelled: boolean }[] = [
+    { error: new Error("Failed: ENCRYPTED"), encrypted: true, conflict: false, mismatch: false, cancelled: false },
+    { error: "ENCRYPTED: Laptop", encrypted: true, conflict: false, mismatch: false, cancelled: false },
+    { error: new Error("VAULT_NAME_CONFLICT"), encrypted: false, conflict: true, mismatch: false, cancelled: false },
+    { error: "PASSPHRASE_MISMATCH", encrypted: false, conflict: false, mismatch: true, cancelled: false },
+    { error: new Error("CANCELLED"), encrypted: false, conflict: false, mismatch: false, cancelled: true },
+    { error: "CANCELLED", encrypted: false, conflict: false, mismatch: false, cancelled: true },
+    { error: new Error("CANCELLED by user"), encrypted: false, conflict: false, mismatch: false, cancelled: false },
+    { error: " CANCELLED", encrypted: false, conflict: false, mismatch: false, cancelled: false },
+    { error: "encrypted", encrypted: false, conflict: false, mismatch: false, cancelled: false },
+    // A plain object is read as its text, which holds no marker.
+    { error: { message: "ENCRYPTED" }, encrypted: false, conflict: false, mismatch: false, cancelled: false },
+    { error: null, encrypted: false, conflict: false, mismatch: false, cancelled: false },
+  ];
+
+  it("recognises each marker where its test says", () => {
+    for (const c of cases) {
+      const label = String(c.error instanceof Error ? `Error(${c.error.message})` : JSON.stringify(c.error));
+      expect(isEncryptedError(c.error), label).toBe(c.encrypted);
+      expect(isVaultNameConflict(c.error), label).toBe(c.conflict);
+      expect(isPassphraseMismatch(c.error), label).toBe(c.mismatch);
+      expect(isCancelled(c.error), label).toBe(c.cancelled);
+    }
+  });
+});
