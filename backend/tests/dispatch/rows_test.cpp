@@ -210,6 +210,14 @@ class RowsTest : public notes::testing::NotesTest {
 TEST_F(RowsTest, EveryRegisteredRowIsDescribedHere) {
   std::set<std::string_view> registered, described;
   for (const Command& command : command_table()) EXPECT_TRUE(registered.insert(command.name).second) << command.name;
+  // The shell and vault file rows change which vault is open, so they are described beside
+  // their own tests (vault_file_rows_test.cpp), each side run on a fresh data folder. The secret
+  // rows need a KeePass stand-in and a display (secret_rows_test.cpp).
+  std::vector<Command> elsewhere;
+  add_vault_file_rows(elsewhere);
+  add_shell_rows(elsewhere, {});
+  add_secret_rows(elsewhere);
+  for (const Command& command : elsewhere) registered.erase(command.name);
   for (const Row& row : rows()) described.insert(row.name);
   EXPECT_EQ(registered, described);
 }

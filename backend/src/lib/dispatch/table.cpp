@@ -7,6 +7,9 @@ std::vector<Command> command_table(const Platform& platform) {
   add_note_rows(table);
   add_history_rows(table);
   add_spelling_rows(table, platform);
+  add_vault_file_rows(table);
+  add_shell_rows(table, platform);
+  add_secret_rows(table);
   return table;
 }
 

@@ -2,8 +2,10 @@
 // The rows of the command table that the backend has bodies for.
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <vector>
 
+#include "keepasshttp/transport.h"
 #include "lib/dispatch/command.h"
 #include "lib/shared/file_dialog.h"
 #include "lib/shared/result.h"
@@ -22,11 +24,18 @@ struct Platform {
   std::function<Result<void>(const std::filesystem::path&)> allow_fs_path;
 };
 
+// What a row answers when the shell gave it no file dialog.
+inline constexpr std::string_view kNoFileDialog = "No file dialog is available";
+
 std::vector<Command> command_table(const Platform& platform = {});
 
 // The rows by group, as command_table joins them.
 void add_note_rows(std::vector<Command>& table);
 void add_history_rows(std::vector<Command>& table);
 void add_spelling_rows(std::vector<Command>& table, const Platform& platform);
+void add_vault_file_rows(std::vector<Command>& table);
+void add_shell_rows(std::vector<Command>& table, const Platform& platform);
+// `keepass` is where the KeePassHTTP plug-in listens; tests point it at a stand-in.
+void add_secret_rows(std::vector<Command>& table, const keepasshttp::Endpoint& keepass = {});
 
 }  // namespace tsl::dispatch

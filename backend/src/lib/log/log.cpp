@@ -9,6 +9,9 @@ namespace tsl::log {
 
 namespace {
 
+// The facility's level: errors, warnings and information are written, debug records are not.
+constexpr Level kWrittenLevel = Level::Info;
+
 std::mutex sink_mutex;
 
 void write_to_stdout(const Record& record) {
@@ -28,6 +31,7 @@ std::string_view level_text(Level level) {
     case Level::Error: return "ERROR";
     case Level::Warn: return "WARN";
     case Level::Info: return "INFO";
+    case Level::Debug: return "DEBUG";
   }
   return "INFO";
 }
@@ -40,6 +44,7 @@ Sink set_sink(Sink sink) {
 }
 
 void write(Level level, std::string_view target, std::string_view message) {
+  if (level > kWrittenLevel) return;
   std::lock_guard held(sink_mutex);
   installed_sink()(Record{level, target, message});
 }

@@ -10,7 +10,8 @@
 
 namespace tsl::log {
 
-enum class Level { Error, Warn, Info };
+// In order of weight; records below Info are dropped before they reach the sink.
+enum class Level { Error, Warn, Info, Debug };
 
 struct Record {
   Level level;
@@ -38,6 +39,10 @@ void warn(std::string_view target, fmt::format_string<Args...> format, Args&&...
 template <class... Args>
 void info(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
   write(Level::Info, target, fmt::format(format, std::forward<Args>(args)...));
+}
+template <class... Args>
+void debug(std::string_view target, fmt::format_string<Args...> format, Args&&... args) {
+  write(Level::Debug, target, fmt::format(format, std::forward<Args>(args)...));
 }
 
 }  // namespace tsl::log

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,6 +58,13 @@ struct ImportProgress {
   std::uint64_t total = 0;
 };
 
+// The last secret written to the clipboard, kept to compare at the next clear. Its mutex is taken
+// directly, never through lock_named, and never together with another slot.
+struct SecureClipboardState {
+  std::mutex mutex;
+  std::optional<SecureString> text;
+};
+
 struct AppState;
 
 // The work of later subsystems that vault file operations call. Start-up fills them in; until
@@ -94,6 +102,7 @@ struct AppState {
   NamedLock<bool> sync_reconciling{"sync-reconciling", lock_rank::kSyncReconciling, false};
   // True while the vault named by "DB path" is encrypted and waits for its passphrase.
   NamedLock<bool> lock_state{"lock-state", lock_rank::kLockState, false};
+  SecureClipboardState secure_clipboard;
   VaultFileHooks hooks;
 };
 

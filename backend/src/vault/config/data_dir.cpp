@@ -80,16 +80,17 @@ std::optional<std::filesystem::path> data_dir_from_arguments(std::span<const std
 
 std::optional<std::filesystem::path> data_dir_override() { return data_dir_from_arguments(own_arguments()); }
 
+Result<std::filesystem::path> resolve_app_data_dir() {
+  if (auto named = data_dir_override()) return std::move(*named);
+  auto base = user_data_folder();
+  if (!base) return base.failure();
+  return *base / kAppIdentifier;
+}
+
 Result<std::filesystem::path> app_data_dir() {
-  std::filesystem::path folder;
-  if (auto named = data_dir_override()) {
-    folder = std::move(*named);
-  } else {
-    auto base = user_data_folder();
-    if (!base) return base.failure();
-    folder = *base / kAppIdentifier;
-  }
-  if (auto made = create_private_folders(folder); !made) return made.failure();
+  auto folder = resolve_app_data_dir();
+  if (!folder) return folder;
+  if (auto made = create_private_folders(*folder); !made) return made.failure();
   return folder;
 }
 

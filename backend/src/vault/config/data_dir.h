@@ -20,8 +20,9 @@ inline constexpr std::string_view kAppIdentifier = "app.tessaline";
 std::optional<std::filesystem::path> data_dir_from_arguments(std::span<const std::string> arguments);
 // The same over this process's own command line.
 std::optional<std::filesystem::path> data_dir_override();
-// The override, else $XDG_DATA_HOME/<identifier> or ~/.local/share/<identifier>; created with its
-// missing parents on every call.
+// The override, else $XDG_DATA_HOME/<identifier> or ~/.local/share/<identifier>; nothing is created.
+Result<std::filesystem::path> resolve_app_data_dir();
+// The same folder, created with its missing parents on every call.
 Result<std::filesystem::path> app_data_dir();
 
 // Creates the folder and its missing parents, each new one 0700; an existing folder is fine.

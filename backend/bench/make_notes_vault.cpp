@@ -1,0 +1,82 @@
+// Writes a plain vault holding many notes, for the cold-start measurement of the window:
+//   make_notes_vault <vault file> <notes> <text bytes per note>
+// The notes are nested in groups of ten like a real tree, and written in one transaction, which
+// takes a fraction of a second where creating them one by one would take minutes.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "db/changes.h"
+#include "notes/tree_operations.h"
+#include "vault/codecs.h"
+#include "vault/model.h"
+#include "vault/vault.h"
+
+namespace tsl::bench {
+namespace {
+
+std::optional<std::size_t> count_of(std::string_view text) {
+  std::size_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A Markdown text of about `size` bytes that names its note, so no two bodies are alike.
+std::string note_text(std::size_t index, std::size_t size) {
+  std::string text = fmt::format("# Note {}\n\n", index);
+  while (text.size() < size) text += "Some words of a paragraph, a [link](https://example.org) and `code`.\n";
+  text.resize(size);
+  return text;
+}
+
+Result<void> make_vault(const std::filesystem::path& path, std::size_t count, std::size_t text_bytes) {
+  std::filesystem::remove(path);
+  auto vault = vault::create_vault(path, std::nullopt, std::nullopt);
+  if (!vault) return vault.failure();
+  std::vector<db::ItemRow> rows;
+  rows.reserve(count);
+  std::string group_parent;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto id = vault::new_item_id();
+    if (!id) return id.failure();
+    // The first of each ten is a root, last among the roots; the nine after it are its children.
+    const bool root = i % 10 == 0;
+    std::optional<std::string_view> parent;
+    if (!root) parent = group_parent;
+    const auto sort = static_cast<std::int64_t>(root ? i / 10 : i % 10 - 1);
+    const vault::NoteMeta meta = notes::build_new_note_meta(fmt::format("Note {}", i), parent, sort, true);
+    auto row = vault::seal_item_row(*vault, *id, vault::ItemKind::Note, bytes_of(vault::encode_note_meta(meta)),
+                                    bytes_of(note_text(i, text_bytes)));
+    if (!row) return row.failure();
+    rows.push_back(std::move(*row));
+    if (root) group_parent = vault::item_id_hex(*id);
+  }
+  return db::tx_put_items(vault->connection(), rows);
+}
+
+}  // namespace
+}  // namespace tsl::bench
+
+int main(int argc, char** argv) {
+  const auto count = argc == 4 ? tsl::bench::count_of(argv[2]) : std::nullopt;
+  const auto text_bytes = argc == 4 ? tsl::bench::count_of(argv[3]) : std::nullopt;
+  if (!count || !text_bytes) {
+    std::fprintf(stderr, "usage: make_notes_vault <vault file> <notes> <text bytes per note>\n");
+    return 2;
+  }
+  if (auto made = tsl::bench::make_vault(argv[1], *count, *text_bytes); !made) {
+    std::fprintf(stderr, "make_notes_vault: %s\n", made.error().c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,102 @@
+// The application: its window over the embedded front end, the commands behind it, and the one
+// state they share, from the command line to the closing of the window.
+#include <stdlib.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <gtk/gtk.h>
+
+#include "diagnostics/diagnostics.h"
+#include "lib/dispatch/dispatcher.h"
+#include "lib/dispatch/table.h"
+#include "lib/log/file_log.h"
+#include "lib/log/log.h"
+#include "lib/startup/startup.h"
+#include "platform/shell/context.h"
+#include "platform/shell/shell.h"
+#include "vault/config/data_dir.h"
+
+namespace {
+
+constexpr std::string_view kTarget = "tessaline_lib";
+
+bool has_flag(int argc, char** argv, std::string_view flag) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == flag) return true;
+  }
+  return false;
+}
+
+// GTK is usable, or the reason it is not.
+tsl::Result<void> open_display(int& argc, char**& argv) {
+  const char* x11 = ::getenv("DISPLAY");
+  const char* wayland = ::getenv("WAYLAND_DISPLAY");
+  const bool named = (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+  if (!named) {
+    return tsl::fail("neither DISPLAY nor WAYLAND_DISPLAY is set (start it in a desktop session, or under xvfb-run)");
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    return tsl::fail("cannot open the display {}", x11 != nullptr && *x11 != '\0' ? x11 : wayland);
+  }
+  return {};
+}
+
+int failed(std::string_view text) {
+  tsl::log::error(kTarget, "running the application failed: {}", text);
+  std::fprintf(stderr, "running the application failed: %.*s\n", static_cast<int>(text.size()), text.data());
+  return 1;
+}
+
+}  // namespace
+
+#ifdef __SANITIZE_ADDRESS__
+// The leak check of a sanitizer build runs at exit. Font caches, the script engine's interned
+// strings and the accessibility bridge's messages live as long as the process by design; they
+// are no leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libjavascriptcoregtk-4.1.so\n"
+         "leak:libatk-bridge-2.0.so\n"
+         "leak:_dl_init\n";
+}
+#endif
+
+int main(int argc, char** argv) {
+  using namespace tsl;
+  // "--data-dir" is read where the data folder is decided, from the process's own command line.
+  const bool automation = has_flag(argc, argv, "--automation");
+
+  if (auto display = open_display(argc, argv); !display) {
+    std::fprintf(stderr, "Tessaline needs a graphical display: %s\n", display.error().c_str());
+    return 1;
+  }
+
+  auto log_folder = diagnostics::log_folder();
+  if (!log_folder) return failed(log_folder.error());
+  if (auto logging = log::start_file_log(*log_folder); !logging) return failed(logging.error());
+
+  auto context = shell::generated_context_on_large_stack();
+  if (!context) {
+    std::fprintf(stderr, "%s\n", context.error().c_str());
+    return 1;
+  }
+  diagnostics::log_startup_banner();
+
+  auto state = startup::prepare_app_state();
+  if (!state) return failed(state.error());
+  auto data_dir = vault::resolve_app_data_dir();
+  if (!data_dir) return failed(data_dir.error());
+
+  auto window = shell::Shell::create(*context, shell::ShellOptions{.data_dir = *data_dir, .automation = automation});
+  if (!window) return failed(window.error());
+  {
+    // Gone before the shell and the state: it answers every call it accepted first.
+    dispatch::Dispatcher dispatcher(**state, dispatch::command_table((*window)->platform()));
+    (*window)->run(dispatcher);
+  }
+  return 0;
+}
