@@ -10,6 +10,7 @@
 #include <webkit2/webkit2.h>
 
 #include "lib/shell/navigation.h"
+#include "platform/clipboard_loop.h"
 #include "platform/shell/asset_scheme.h"
 #include "platform/shell/bridge.h"
 #include "platform/shell/bridge_rules.h"
@@ -293,10 +294,11 @@ void Shell::run(dispatch::Dispatcher& dispatcher) {
     gtk_main();
   }
   impl_->dispatcher = nullptr;
-  // Commands waiting for a dialog or the developer tools are released before the dispatcher
-  // stops, so that it can finish every call it accepted.
+  // Commands waiting for a dialog, the developer tools or the clipboard are released before the
+  // dispatcher stops, so that it can finish every call it accepted.
   impl_->dialogs.close_all();
   impl_->calls.stop();
+  platform::stop_gtk_thread();
 }
 
 }  // namespace tsl::shell
