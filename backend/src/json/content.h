@@ -18,4 +18,8 @@ struct Content {
   Data data = nullptr;
 };
 
+// Zeroes every text of the value, member names included, over its whole capacity and leaves it
+// empty: arguments may carry passphrases and secrets.
+void wipe_content(Content& content);
+
 }  // namespace tsl::json

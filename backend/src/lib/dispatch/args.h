@@ -24,6 +24,11 @@ class Args {
   // members, so every key of it is missing.
   static Result<Args> parse(const Invoke& invoke);
 
+  // The arguments' texts are zeroed once the command is done with them.
+  ~Args() { json::wipe_content(object_); }
+  Args(Args&&) = default;
+  Args& operator=(Args&&) = default;
+
   // Absent: the missing-key reason; null is a value of the wrong kind unless T is json::Value.
   template <class T>
   Result<T> required(std::string_view key) const {

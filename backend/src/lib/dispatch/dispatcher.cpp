@@ -14,6 +14,8 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
+#include "lib/shared/secure.h"
+
 namespace tsl::dispatch {
 namespace {
 
@@ -51,6 +53,7 @@ asio::awaitable<void> run_async(const Command& command, AppState& state, Invoke 
   } catch (...) {
     error = std::current_exception();
   }
+  wipe(invoke.args);
   respond(error ? Answer(thrown(command.name, error)) : std::move(*answer));
 }
 
@@ -84,9 +87,11 @@ Dispatcher::~Dispatcher() {
   runtime_->pool.join();
 }
 
+// The argument text may hold passphrases and secrets: it is zeroed once the command has read it.
 void Dispatcher::invoke(Invoke invoke, Respond respond) {
   const auto found = runtime_->by_name.find(invoke.name);
   if (found == runtime_->by_name.end()) {
+    wipe(invoke.args);
     respond(fail(command_not_found(invoke.name)));
     return;
   }
@@ -96,8 +101,10 @@ void Dispatcher::invoke(Invoke invoke, Respond respond) {
                    asio::detached);
     return;
   }
-  asio::post(runtime_->commands, [this, &command, invoke = std::move(invoke), respond = std::move(respond)] {
-    respond(run_sync(command, runtime_->state, invoke));
+  asio::post(runtime_->commands, [this, &command, invoke = std::move(invoke), respond = std::move(respond)]() mutable {
+    Answer answer = run_sync(command, runtime_->state, invoke);
+    wipe(invoke.args);
+    respond(std::move(answer));
   });
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "lib/log/log.h"
+#include "lib/shared/secure.h"
 #include "lib/shell/navigation.h"
 #include "platform/shell/bridge_rules.h"
 #include "platform/shell/gtk_calls.h"
@@ -75,12 +76,18 @@ class PendingReply {
   std::shared_ptr<bool> alive_;
 };
 
-// Answers exactly once, from any thread; a second answer is ignored.
+// Answers exactly once, from any thread; a second answer is ignored. An answer may carry a
+// resolved secret: our copies are zeroed once the page has it.
 dispatch::Respond respond_to(std::shared_ptr<PendingReply> pending) {
   auto once = std::make_shared<std::once_flag>();
   return [pending = std::move(pending), once](dispatch::Answer answer) {
     std::call_once(*once, [&] {
-      post_to_gtk([pending, envelope = reply_envelope(answer)] { pending->send(envelope); });
+      std::string envelope = reply_envelope(answer);
+      if (answer) wipe(*answer);
+      post_to_gtk([pending, envelope = std::move(envelope)]() mutable {
+        pending->send(envelope);
+        wipe(envelope);
+      });
     });
   };
 }
