@@ -24,6 +24,9 @@ class Store {
   Result<void> visit_item_meta_rows(vault::ItemKind kind,
                                     const std::function<Result<void>(ItemMetaRow&&)>& visit);
   Result<std::vector<ItemRow>> list_item_rows_with_bodies(vault::ItemKind kind);
+  // The whole rows handed over one at a time, as visit_item_meta_rows does with the metadata.
+  Result<void> visit_item_rows_with_bodies(vault::ItemKind kind,
+                                           const std::function<Result<void>(ItemRow&&)>& visit);
   // None for a missing row and for a row stored without a body.
   Result<std::optional<ItemBodyRow>> get_item_body_row(const vault::ItemId& id);
   // Inserts, or replaces the whole row of that id (kind and body included).

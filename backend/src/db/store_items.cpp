@@ -130,14 +130,24 @@ Result<std::vector<ItemMetaRow>> Store::list_item_meta_rows(vault::ItemKind kind
 }
 
 Result<std::vector<ItemRow>> Store::list_item_rows_with_bodies(vault::ItemKind kind) {
+  std::vector<ItemRow> rows;
+  auto listed = visit_item_rows_with_bodies(kind, [&](ItemRow&& row) -> Result<void> {
+    rows.push_back(std::move(row));
+    return {};
+  });
+  if (!listed) return listed.failure();
+  return rows;
+}
+
+Result<void> Store::visit_item_rows_with_bodies(vault::ItemKind kind,
+                                                const std::function<Result<void>(ItemRow&&)>& visit) {
   auto stmt = connection().cached(kListWithBodies);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_int(1, kind_value(kind)); !r) return r.failure();
-  std::vector<ItemRow> rows;
   while (true) {
     auto more = stmt->step();
     if (!more) return more.failure();
-    if (!*more) return rows;
+    if (!*more) return {};
     auto listed = read_listed_meta(*stmt);
     if (!listed) return listed.failure();
     auto body_nonce = stmt->column_optional_blob(4);
@@ -149,7 +159,7 @@ Result<std::vector<ItemRow>> Store::list_item_rows_with_bodies(vault::ItemKind k
     ItemRow row{meta->id, kind, meta->enc, std::move(meta->meta_nonce), std::move(meta->meta), {}};
     // Without a body the stored body nonce means nothing and is dropped.
     if (*body) row.body = ItemBody{std::move(*body_nonce), std::move(**body)};
-    rows.push_back(std::move(row));
+    if (auto visited = visit(std::move(row)); !visited) return visited;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "notes/note_records.h"
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 #include <utility>
 
@@ -37,27 +38,55 @@ bool holds_reference_entry(std::string_view text) {
   return text.find("#ref[") != std::string_view::npos || text.find("#ref\\[") != std::string_view::npos;
 }
 
+// The positions are sorted rather than the records, so each record moves once and not at every
+// pass of the merge.
 void sort_in_note_list_order(std::vector<Note>& notes) {
+  std::vector<std::size_t> positions(notes.size());
+  std::iota(positions.begin(), positions.end(), std::size_t{0});
   stable_sort_by(
-      notes, [](const Note& note) { return NoteListOrderKey{note.sort_order, note.id}; }, note_list_order);
+      positions,
+      [&](std::size_t at) { return NoteListOrderKey{notes[at].sort_order, notes[at].id}; },
+      note_list_order);
+  std::vector<Note> sorted;
+  sorted.reserve(notes.size());
+  for (std::size_t at : positions) sorted.push_back(std::move(notes[at]));
+  notes = std::move(sorted);
 }
 
-// Both lists: every note's record, the first failure failing the list.
+// One stored note opened: its metadata and its text.
+struct OpenedNote {
+  vault::NoteMeta meta;
+  std::string text;
+};
+
+Result<OpenedNote> open_note_row(vault::Vault& vault, db::ItemRow& row) {
+  auto meta = vault::open_note_meta(
+      vault, db::ItemMetaRow{row.id, row.kind, row.enc, std::move(row.meta_nonce), std::move(row.meta)});
+  if (!meta) return meta.failure();
+  auto text = open_note_text(vault, row);
+  if (!text) return text.failure();
+  return OpenedNote{std::move(*meta), std::move(*text)};
+}
+
+// Both lists: every note's record, the first failure failing the list. Each row is opened and
+// built as the store reads it, so no more than one sealed row is held at a time.
 template <class KeepText>
 Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) {
   // One read transaction for the listing and every note's view state: without it SQLite takes
   // and drops its file lock, and rereads the file's header, once for each note.
   auto records = db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<std::vector<Note>> {
-    auto notes = load_notes_with_bodies(vault);
-    if (!notes) return notes.failure();
     std::vector<Note> built;
-    built.reserve(notes->size());
-    for (NoteWithBody& note : *notes) {
-      std::string text = keep_text(note.text) ? std::move(note.text) : std::string();
-      auto record = build_note_record(vault, note.id, std::move(note.meta), std::move(text));
-      if (!record) return record.failure();
-      built.push_back(std::move(*record));
-    }
+    auto walked = vault.connection().visit_item_rows_with_bodies(
+        vault::ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
+          auto opened = open_note_row(vault, row);
+          if (!opened) return opened.failure();
+          std::string text = keep_text(opened->text) ? std::move(opened->text) : std::string();
+          auto record = build_note_record(vault, row.id, std::move(opened->meta), std::move(text));
+          if (!record) return record.failure();
+          built.push_back(std::move(*record));
+          return {};
+        });
+    if (!walked) return walked.failure();
     return built;
   });
   if (!records) return records.failure();
@@ -112,22 +141,6 @@ Result<std::optional<Note>> load_note_record(vault::Vault& vault, const vault::I
   auto record = build_note_record(vault, id, std::move(**meta), body->value_or(std::string()));
   if (!record) return record.failure();
   return std::optional<Note>{std::move(*record)};
-}
-
-Result<std::vector<NoteWithBody>> load_notes_with_bodies(vault::Vault& vault) {
-  auto rows = vault.connection().list_item_rows_with_bodies(vault::ItemKind::Note);
-  if (!rows) return rows.failure();
-  std::vector<NoteWithBody> notes;
-  notes.reserve(rows->size());
-  for (db::ItemRow& row : *rows) {
-    auto meta = vault::open_note_meta(
-        vault, db::ItemMetaRow{row.id, row.kind, row.enc, std::move(row.meta_nonce), std::move(row.meta)});
-    if (!meta) return meta.failure();
-    auto text = open_note_text(vault, row);
-    if (!text) return text.failure();
-    notes.push_back(NoteWithBody{row.id, std::move(*meta), std::move(*text)});
-  }
-  return notes;
 }
 
 Result<std::vector<Note>> list_all_notes(vault::Vault& vault) {

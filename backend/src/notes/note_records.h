@@ -41,21 +41,12 @@ struct Note {
 };
 const json::Record& json_record(const Note*);
 
-// A stored note with its opened text.
-struct NoteWithBody {
-  vault::ItemId id;
-  vault::NoteMeta meta;
-  std::string text;
-};
-
 // The record of a note whose metadata and text are at hand; reads its view state.
 Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, vault::NoteMeta meta,
                                std::string text);
 // None when no item has the id; the item's kind is not looked at.
 Result<std::optional<Note>> load_note_record(vault::Vault& vault, const vault::ItemId& id);
-// Every note with its text, in the store's order; the first note that fails to open fails all.
-Result<std::vector<NoteWithBody>> load_notes_with_bodies(vault::Vault& vault);
-// Every note's record in note_list_order.
+// Every note's record in note_list_order; the first note that fails to open fails all.
 Result<std::vector<Note>> list_all_notes(vault::Vault& vault);
 // As list_all_notes, with the text kept only where it holds a reference entry.
 Result<std::vector<Note>> list_notes_for_ref_lookup(vault::Vault& vault);

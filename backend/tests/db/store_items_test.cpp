@@ -128,6 +128,20 @@ TEST_F(ItemStore, AListedBodylessRowDropsItsStoredBodyNonce) {
   EXPECT_FALSE(rows->front().body.has_value());
 }
 
+TEST_F(ItemStore, AVisitorsFailureEndsTheWalkAndIsTheAnswer) {
+  ASSERT_TRUE(db_.put_item_row(plain_item(kA, ItemKind::Note, "{}", "a")));
+  ASSERT_TRUE(db_.put_item_row(plain_item(kB, ItemKind::Note, "{}", "b")));
+  int visited = 0;
+  auto walked = db_.visit_item_rows_with_bodies(ItemKind::Note, [&](ItemRow&& row) -> Result<void> {
+    ++visited;
+    EXPECT_TRUE(row.body.has_value());
+    return fail("stop");
+  });
+  ASSERT_FALSE(walked);
+  EXPECT_EQ(walked.error(), "stop");
+  EXPECT_EQ(visited, 1);
+}
+
 struct BadRow {
   std::string values;      // the seven stored columns; the row is of kind 1 unless they say so
   std::string meta_error;  // what get_item_meta_row of id a0… answers
