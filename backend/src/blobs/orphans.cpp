@@ -24,22 +24,22 @@ Result<IdTexts> listed_refs(vault::Vault& vault) {
 }
 
 // The second pass: the links in the texts themselves. The metas were opened by the first pass,
-// so only the bodies are opened here, one at a time, each wiped once scanned. A body that is not
-// UTF-8 is no text, so it protects nothing.
+// so only the bodies are opened here, one at a time as the store reads them, each wiped once
+// scanned. A body that is not UTF-8 is no text, so it protects nothing.
 Result<IdTexts> linked_refs(vault::Vault& vault) {
   IdTexts refs;
   const vault::SealingKeys keys = vault.sealing_keys();
   for (vault::ItemKind kind : {vault::ItemKind::Note, vault::ItemKind::Snapshot}) {
-    auto rows = vault.connection().list_item_rows_with_bodies(kind);
-    if (!rows) return rows.failure();
-    for (const db::ItemRow& row : *rows) {
-      if (!row.body) continue;
+    auto walked = vault.connection().visit_item_rows_with_bodies(kind, [&](db::ItemRow&& row) -> Result<void> {
+      if (!row.body) return {};
       std::optional<vault::ByteView> nonce;
       if (row.body->body_nonce) nonce = vault::ByteView(*row.body->body_nonce);
       auto body = vault::open_sealed(keys, row.body->body, nonce, row.enc, row.id.bytes, vault::SealDomain::ItemBody);
       if (!body) return body.failure();
       if (is_valid_utf8(body->text())) refs.merge(extract_blob_refs(body->text()));
-    }
+      return {};
+    });
+    if (!walked) return walked.failure();
   }
   return refs;
 }
