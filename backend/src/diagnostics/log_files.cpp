@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <string_view>
 
@@ -15,21 +11,6 @@
 namespace tsl::diagnostics {
 
 namespace {
-
-// The whole file, or none when it cannot be opened or read.
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return std::nullopt;
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-}
 
 // Lines end at each "\n", dropping a "\r" just before it; a last line without "\n" counts.
 void append_lines(std::string_view text, std::vector<std::string>& lines) {
@@ -71,7 +52,8 @@ std::string last_log_lines(const std::filesystem::path& folder, std::size_t coun
   stable_sort_by(files, [](const LogFile& f) { return LogFileOrderKey{f.last_write, f.path}; }, log_file_order);
   std::vector<std::string> lines;
   for (const LogFile& file : files) {
-    const std::optional<std::string> text = read_whole(file.path);
+    std::error_code unreadable;
+    const std::optional<std::string> text = read_whole_file(file.path, unreadable);
     if (text && is_valid_utf8(*text)) append_lines(*text, lines);
   }
   const std::size_t first = lines.size() > count ? lines.size() - count : 0;

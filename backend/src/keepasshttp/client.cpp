@@ -6,6 +6,7 @@
 #include "json/value.h"
 #include "keepasshttp/crypto.h"
 #include "lib/shared/base64.h"
+#include "lib/shared/bytes.h"
 #include "lib/shared/unicode.h"
 #include "vault/neighbour_records.h"
 
@@ -112,10 +113,6 @@ SecureString request_body(const Request& request) {
   SecureString body(text);
   wipe(text);
   return body;
-}
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // One POST and its answer read strictly as `Answer`; the HTTP status only shows in the error

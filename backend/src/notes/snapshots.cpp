@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "blobs/blobs.h"
+#include "lib/shared/bytes.h"
 #include "lib/shared/orders.h"
 #include "notes/note_records.h"
 #include "vault/id_lists.h"
@@ -13,10 +14,6 @@ namespace tsl::notes {
 namespace {
 
 constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
-
-vault::ByteView bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 }  // namespace
 

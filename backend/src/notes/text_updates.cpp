@@ -6,6 +6,7 @@
 #include "blobs/blobs.h"
 #include "db/changes.h"
 #include "db/store.h"
+#include "lib/shared/bytes.h"
 #include "lib/shared/secure.h"
 #include "notes/note_records.h"
 #include "notes/snapshots.h"
@@ -16,10 +17,6 @@
 namespace tsl::notes {
 
 namespace {
-
-vault::ByteView bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // The stored text is note plaintext: wiped whatever way the update ends.
 struct StoredText {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "json/writer.h"
+#include "lib/shared/bytes.h"
 #include "lib/shared/unicode.h"
 #include "notes/vault_access.h"
 
@@ -12,10 +13,6 @@ namespace tsl::notes {
 namespace {
 
 using vault::ViewState;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // Read, change and write under one hold of the vault, so that two updates of one note cannot
 // interleave. A stored state that does not read is dropped without a word.

@@ -7,12 +7,11 @@
 #include <system_error>
 #include <utility>
 
+#include "lib/shared/fd.h"  // read_whole_file
 #include "lib/shared/result.h"
 
 namespace tsl::spelling {
 
-// The file's bytes, or none with `error` set.
-std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::error_code& error);
 // Creates or truncates the file and writes it whole.
 Result<void> write_whole_file(const std::filesystem::path& path, std::string_view bytes);
 // Writes a temporary sibling and renames it over the file, so a crash leaves the old or the new

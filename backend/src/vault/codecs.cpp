@@ -3,6 +3,7 @@
 #include <string>
 
 #include "json/record.h"
+#include "lib/shared/bytes.h"
 #include "vault/codec_rules.h"
 
 namespace tsl::vault {
@@ -13,10 +14,6 @@ constexpr std::string_view kDecodeItem = "failed to decode item payload: ";
 
 detail::Binding meta_binding(const ItemId& id) {
   return {id.bytes, std::nullopt, SealDomain::ItemMeta};
-}
-
-ByteView bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 template <class R>

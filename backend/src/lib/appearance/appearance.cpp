@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "lib/shared/bytes.h"
 #include "lib/shared/fd.h"
 #include "lib/shared/unicode.h"
 
@@ -31,19 +32,11 @@ Result<std::filesystem::path> chosen(Result<std::optional<std::filesystem::path>
 }
 
 Result<std::string> read_text(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return fail(errno_text(errno));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno_text(errno));
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  if (!is_valid_utf8(bytes)) return fail("stream did not contain valid UTF-8");
-  return bytes;
+  std::error_code error;
+  std::optional<std::string> bytes = read_whole_file(path, error);
+  if (!bytes) return fail(error.message());
+  if (!is_valid_utf8(*bytes)) return fail("stream did not contain valid UTF-8");
+  return std::move(*bytes);
 }
 
 }  // namespace
@@ -54,8 +47,7 @@ Result<void> export_appearance_settings(const SaveFilePicker& pick, std::string_
   // An ordinary document of the user's, so it gets the usual permissions, not a private file's.
   UniqueFd fd(::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return fail(errno_text(errno));
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.data());
-  if (auto wrote = write_all(fd.get(), std::span(bytes, content.size())); wrote) return fail(wrote.message());
+  if (auto wrote = write_all(fd.get(), bytes_of(content)); wrote) return fail(wrote.message());
   if (auto closed = fd.close(); closed) return fail(closed.message());
   return {};
 }

@@ -2,6 +2,25 @@
 
 namespace tsl::dispatch::arg {
 
+Result<SecureString> Secret::read(const Args& args) const {
+  auto text = args.required<std::string>(key);
+  if (!text) return text.failure();
+  SecureString secret(*text);
+  wipe(*text);
+  return secret;
+}
+
+Result<std::optional<SecureString>> OptionalSecret::read(const Args& args) const {
+  auto text = args.optional<std::string>(key);
+  if (!text) return text.failure();
+  std::optional<SecureString> secret;
+  if (*text) {
+    secret.emplace(**text);
+    wipe(**text);
+  }
+  return secret;
+}
+
 Result<CheckedId> Id::check(std::string text) const {
   auto id = vault::parse_item_id(text);
   if (!id) return id.failure();

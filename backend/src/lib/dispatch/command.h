@@ -19,6 +19,7 @@
 #include "json/record.h"
 #include "lib/dispatch/args.h"
 #include "lib/shared/result.h"
+#include "lib/shared/secure.h"
 #include "lib/state/app_state.h"
 #include "vault/model.h"
 
@@ -82,6 +83,25 @@ struct OptionalId {
   using Checked = std::optional<CheckedId>;
   Result<Raw> read(const Args& args) const { return args.optional<std::string>(key); }
   Result<Checked> check(Raw text) const;
+};
+
+// A text that carries a secret (a passphrase, a credential, a secret value): kept only in
+// storage that wipes itself, and the text it was read into is zeroed at once.
+struct Secret {
+  std::string_view key;
+  using Raw = SecureString;
+  using Checked = SecureString;
+  Result<Raw> read(const Args& args) const;
+  Result<Checked> check(Raw value) const { return value; }
+};
+
+// As Secret; absent and null are both none.
+struct OptionalSecret {
+  std::string_view key;
+  using Raw = std::optional<SecureString>;
+  using Checked = std::optional<SecureString>;
+  Result<Raw> read(const Args& args) const;
+  Result<Checked> check(Raw value) const { return value; }
 };
 
 // Checked element by element, in list order, only when present.

@@ -12,24 +12,6 @@
 #include "secure_clipboard/commands.h"
 
 namespace tsl::dispatch {
-namespace {
-
-// An argument text that carries a secret (a credential, a secret value) is wiped once the body
-// is done with it.
-class WipeOnExit {
- public:
-  explicit WipeOnExit(std::string* text) : text_(text) {}
-  WipeOnExit(const WipeOnExit&) = delete;
-  WipeOnExit& operator=(const WipeOnExit&) = delete;
-  ~WipeOnExit() {
-    if (text_ != nullptr) wipe(*text_);
-  }
-
- private:
-  std::string* text_;
-};
-
-}  // namespace
 
 void add_secret_rows(std::vector<Command>& table, const keepasshttp::Endpoint& keepass) {
   using Text = arg::Required<std::string>;
@@ -41,33 +23,29 @@ void add_secret_rows(std::vector<Command>& table, const keepasshttp::Endpoint& k
   }));
   table.push_back(sync_row(
       "keepass_authenticate",
-      [keepass](AppState&, std::optional<std::string> existing) {
-        WipeOnExit wiped(existing ? &*existing : nullptr);
+      [keepass](AppState&, std::optional<SecureString> existing) {
         return keepasshttp::keepass_authenticate(
-            existing ? std::optional<std::string_view>(*existing) : std::nullopt, keepass);
+            existing ? std::optional<std::string_view>(existing->view()) : std::nullopt, keepass);
       },
-      arg::Optional<std::string>{"existing"}));
+      arg::OptionalSecret{"existing"}));
   table.push_back(sync_row(
       "resolve_secrets",
-      [keepass](AppState&, std::string credential, std::vector<SecretRef> refs) {
-        WipeOnExit wiped(&credential);
-        return keepasshttp::resolve_secrets(credential, refs, keepass);
+      [keepass](AppState&, SecureString credential, std::vector<SecretRef> refs) {
+        return keepasshttp::resolve_secrets(credential.view(), refs, keepass);
       },
-      Text{"credential"}, arg::Required<std::vector<SecretRef>>{"refs"}));
+      arg::Secret{"credential"}, arg::Required<std::vector<SecretRef>>{"refs"}));
   table.push_back(sync_row(
       "validate_secret",
-      [keepass](AppState&, std::string credential, std::string entry, std::string field) {
-        WipeOnExit wiped(&credential);
-        return keepasshttp::validate_secret(credential, entry, field, keepass);
+      [keepass](AppState&, SecureString credential, std::string entry, std::string field) {
+        return keepasshttp::validate_secret(credential.view(), entry, field, keepass);
       },
-      Text{"credential"}, Text{"entry"}, Text{"field"}));
+      arg::Secret{"credential"}, Text{"entry"}, Text{"field"}));
   table.push_back(sync_row(
       "write_secret_to_clipboard",
-      [](AppState& state, std::string text) {
-        WipeOnExit wiped(&text);
-        return secure_clipboard::write_secret_to_clipboard(state, text);
+      [](AppState& state, SecureString text) {
+        return secure_clipboard::write_secret_to_clipboard(state, text.view());
       },
-      Text{"text"}));
+      arg::Secret{"text"}));
 }
 
 }  // namespace tsl::dispatch

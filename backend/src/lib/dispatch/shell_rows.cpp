@@ -17,7 +17,7 @@ void add_shell_rows(std::vector<Command>& table, const Platform& platform) {
   table.push_back(sync_row(
       "allow_fs_path",
       [allow = platform.allow_fs_path](AppState&, std::string path) -> Result<void> {
-        if (!allow) return fail("That file was not chosen in a file dialog");
+        if (!allow) return fail(std::string(kNotChosenInDialog));
         return allow(std::filesystem::path(path));
       },
       Text{"path"}));
@@ -42,7 +42,7 @@ void add_shell_rows(std::vector<Command>& table, const Platform& platform) {
       },
       Text{"level"}, Text{"message"}));
   table.push_back(sync_row("toggle_devtools", [toggle = platform.toggle_devtools](AppState&) -> Result<void> {
-    if (!toggle) return fail("main window not found");
+    if (!toggle) return fail(std::string(kNoMainWindow));
     return toggle();
   }));
 }

@@ -20,7 +20,7 @@ void add_spelling_rows(std::vector<Command>& table, const Platform& platform) {
   table.push_back(async_row(
       "spell_add_dictionary",
       [pick = platform.pick_open_file](AppState& state) -> Status {
-        if (!pick) co_return fail("No file dialog is available");
+        if (!pick) co_return fail(std::string(kNoFileDialog));
         co_return spelling::spell_add_dictionary(state, pick);
       }));
   table.push_back(async_row(

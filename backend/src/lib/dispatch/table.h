@@ -26,6 +26,10 @@ struct Platform {
 
 // What a row answers when the shell gave it no file dialog.
 inline constexpr std::string_view kNoFileDialog = "No file dialog is available";
+// Where the main window, or the shell that makes it, is gone.
+inline constexpr std::string_view kNoMainWindow = "main window not found";
+// `allow_fs_path` for a file that none of this run's dialogs returned.
+inline constexpr std::string_view kNotChosenInDialog = "That file was not chosen in a file dialog";
 
 std::vector<Command> command_table(const Platform& platform = {});
 

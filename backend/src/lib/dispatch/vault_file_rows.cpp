@@ -9,7 +9,6 @@
 
 #include "backup/settings.h"
 #include "lib/dispatch/table.h"
-#include "lib/shared/secure.h"
 #include "lib/shared/unicode.h"
 #include "vault/files/files.h"
 #include "vault/files/verify.h"
@@ -19,25 +18,6 @@ namespace tsl::dispatch {
 namespace {
 
 namespace fs = std::filesystem;
-
-// An optional passphrase: read as text, then kept only in storage that is wiped when the row is
-// done with it.
-struct OptionalPassphrase {
-  std::string_view key;
-  using Raw = std::optional<SecureString>;
-  using Checked = Raw;
-  Result<Raw> read(const Args& args) const {
-    auto text = args.optional<std::string>(key);
-    if (!text) return text.failure();
-    Raw secret;
-    if (*text) {
-      secret.emplace(**text);
-      wipe(**text);
-    }
-    return secret;
-  }
-  Result<Raw> check(Raw value) const { return value; }
-};
 
 vault::OptionalText view_of(const std::optional<SecureString>& passphrase) {
   if (!passphrase) return std::nullopt;
@@ -69,7 +49,7 @@ void add_vault_file_rows(std::vector<Command>& table) {
          std::optional<std::string> tier) {
         return vault::create_new_vault(state, name, path_of(path), view_of(passphrase), view_of(tier));
       },
-      Text{"name"}, OptionalText{"path"}, OptionalPassphrase{"passphrase"}, OptionalText{"kdfTier"}));
+      Text{"name"}, OptionalText{"path"}, arg::OptionalSecret{"passphrase"}, OptionalText{"kdfTier"}));
   table.push_back(sync_row("export_vault_bytes", [](AppState& state) { return vault::export_vault_bytes(state); }));
   table.push_back(sync_row("get_app_features",
                            [](AppState&) { return Result<vault::AppFeatures>(vault::app_features()); }));
@@ -98,7 +78,7 @@ void add_vault_file_rows(std::vector<Command>& table) {
       [](AppState& state, std::optional<std::string> path, Passphrase passphrase, std::optional<std::string> tier) {
         return vault::reencrypt_database(state, path_of(path), view_of(passphrase), view_of(tier));
       },
-      OptionalText{"newPath"}, OptionalPassphrase{"passphrase"}, OptionalText{"kdfTier"}));
+      OptionalText{"newPath"}, arg::OptionalSecret{"passphrase"}, OptionalText{"kdfTier"}));
   table.push_back(sync_row("remove_superseded_original",
                            [](AppState& state) { return vault::remove_superseded_original(state); }));
   table.push_back(sync_row(
@@ -114,13 +94,13 @@ void add_vault_file_rows(std::vector<Command>& table) {
       [](AppState& state, std::string path, Passphrase passphrase) {
         return vault::switch_database(state, path, view_of(passphrase));
       },
-      Text{"newPath"}, OptionalPassphrase{"passphrase"}));
+      Text{"newPath"}, arg::OptionalSecret{"passphrase"}));
   table.push_back(sync_row(
       "try_switch_database",
       [](AppState& state, std::string path, Passphrase passphrase) {
         return vault::try_switch_database(state, path, view_of(passphrase));
       },
-      Text{"newPath"}, OptionalPassphrase{"passphrase"}));
+      Text{"newPath"}, arg::OptionalSecret{"passphrase"}));
   table.push_back(sync_row(
       "vault_exists", [](AppState&, std::string path) { return Result<bool>(vault::vault_exists(path)); },
       Text{"path"}));

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "lib/shared/bytes.h"
 #include "vault/config/data_dir.h"
 #include "vault/model.h"
 
@@ -24,10 +25,6 @@ constexpr std::string_view kStem = "tessaline_";
 constexpr std::string_view kExtension = ".log";
 // Far more rotations in one second than any writer makes; past it the live file just grows.
 constexpr unsigned kMaxSameSecondNames = 100'000;
-
-std::span<const std::uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 // YYYY-MM-DD_HH-MM-SS of a UTC time text YYYY-MM-DDTHH:MM:SSZ.
 std::string name_stamp(std::string_view utc_time) {

@@ -37,7 +37,6 @@ class FileLog {
   // Appends the record's line to the live file and to standard output; from any thread.
   void write(const Record& record);
 
-
  private:
   FileLog(std::filesystem::path folder, Clock clock) : folder_(std::move(folder)), clock_(std::move(clock)) {}
   Result<void> open_live();

@@ -1,6 +1,8 @@
 #pragma once
-// An owned file descriptor, and the text of an errno value.
+// An owned file descriptor, whole-file reads and writes through one, and the text of an errno value.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -28,6 +30,9 @@ class UniqueFd {
 
 // Writes every byte, going on after interrupted or short writes; answers errno on failure.
 std::error_code write_all(int fd, std::span<const std::uint8_t> bytes);
+
+// The whole file; none, with the error, when it cannot be opened or read.
+std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::error_code& error);
 
 // The system's text for an errno value, e.g. "No such file or directory".
 std::string errno_text(int error);

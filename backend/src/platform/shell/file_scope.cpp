@@ -16,7 +16,7 @@ void FileScope::remember_chosen(const std::filesystem::path& path) {
 
 Result<void> FileScope::allow(const std::filesystem::path& path) {
   std::lock_guard lock(mutex_);
-  if (!chosen_.contains(key(path))) return fail(std::string(kNotChosen));
+  if (!chosen_.contains(key(path))) return fail(std::string(dispatch::kNotChosenInDialog));
   scope_.insert(key(path));
   return {};
 }

@@ -5,18 +5,17 @@
 #include <mutex>
 #include <set>
 
+#include "lib/dispatch/table.h"
 #include "lib/shared/result.h"
 
 namespace tsl::shell {
-
-inline constexpr std::string_view kNotChosen = "That file was not chosen in a file dialog";
 
 // Used from the GTK thread (dialogs) and the command thread (`allow_fs_path`).
 class FileScope {
  public:
   // A path that a dialog answered.
   void remember_chosen(const std::filesystem::path& path);
-  // Adds the path when a dialog chose it; else kNotChosen.
+  // Adds the path when a dialog chose it; else dispatch::kNotChosenInDialog.
   Result<void> allow(const std::filesystem::path& path);
   bool allowed(const std::filesystem::path& path) const;
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json/record.h"
+#include "lib/dispatch/table.h"
 #include "platform/shell/plugin_calls.h"
 
 namespace tsl::shell {
@@ -100,7 +101,7 @@ void handle_plugin_call(const dispatch::Invoke& invoke, dispatch::Respond respon
   if (name == kSetTitle) {
     auto title = required_text(invoke, "value");
     if (!title) return respond(title.failure());
-    if (window == nullptr) return respond(fail("main window not found"));
+    if (window == nullptr) return respond(fail(std::string(dispatch::kNoMainWindow)));
     gtk_window_set_title(window, title->c_str());
     return respond(std::string("null"));
   }

@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kNoWindow = "main window not found";
-
 // "0.15.1" as the three numbers a WebDriver session reports; a part that is no number is 0.
 std::vector<guint64> version_numbers(std::string_view version) {
   std::vector<guint64> numbers;
@@ -151,7 +149,7 @@ void Shell::Impl::answer(dispatch::Invoke invoke, dispatch::Respond respond) {
 }
 
 Result<void> Shell::Impl::toggle_devtools() {
-  if (view == nullptr) return fail(std::string(kNoWindow));
+  if (view == nullptr) return fail(std::string(dispatch::kNoMainWindow));
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
   if (devtools_open) {
     webkit_web_inspector_close(inspector);
@@ -279,7 +277,7 @@ dispatch::Platform Shell::platform() {
       .toggle_devtools = [impl]() -> Result<void> {
         auto toggled = impl->calls.wait_for<Result<void>>(
             [impl](GtkCalls::Finish<Result<void>> finish) { finish(impl->toggle_devtools()); });
-        if (!toggled) return fail(std::string(kNoWindow));
+        if (!toggled) return fail(std::string(dispatch::kNoMainWindow));
         return *toggled;
       },
       .allow_fs_path = [impl](const fs::path& path) { return impl->scope.allow(path); },

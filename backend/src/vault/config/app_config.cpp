@@ -40,35 +40,12 @@ std::filesystem::path temporary_path(const std::filesystem::path& config_path) {
   return out;
 }
 
-// The whole file, or the errno of the failed step.
-Result<std::string> read_file(const std::filesystem::path& path, int& error) {
-  error = 0;
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    error = errno;
-    return fail(errno_text(error));
-  }
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = errno;
-      return fail(errno_text(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  return bytes;
-}
-
 Result<AppConfig> load_locked(const std::filesystem::path& config_path) {
-  int error = 0;
-  auto text = read_file(config_path, error);
+  std::error_code error;
+  auto text = read_whole_file(config_path, error);
   if (!text) {
-    if (error == ENOENT) return AppConfig{};
-    return text.failure();
+    if (error == std::errc::no_such_file_or_directory) return AppConfig{};
+    return fail(error.message());
   }
   if (!is_valid_utf8(*text)) return fail("stream did not contain valid UTF-8");
   auto config = app_config_from_json(*text);
