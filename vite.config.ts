@@ -1,9 +1,29 @@
 import vue from "@vitejs/plugin-vue";
+import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { keyPathTree, localeModuleSource } from "./src/i18n/debugCatalog.ts";
+import en from "./src/i18n/locales/en.json" with { type: "json" };
+
+const debugLocaleId = "virtual:tsl-debug-locale";
+
+// The debug locale is the English key tree with every message replaced by its key, made at build
+// time so that it can never drift from English.
+function debugLocale(): Plugin {
+  const resolved = "\0eo";
+  return {
+    name: "tsl-debug-locale",
+    resolveId: (source) => (source === debugLocaleId ? resolved : undefined),
+    load: (id) => (id === resolved ? localeModuleSource(keyPathTree(en)) : undefined),
+  };
+}
 
 export default defineConfig({
   base: "/",
-  plugins: [vue()],
+  plugins: [vue(), debugLocale()],
+  define: {
+    __INTLIFY_PROD_DEVTOOLS__: false,
+    __INTLIFY_DROP_MESSAGE_COMPILER__: false,
+  },
   // The window loads from this address during development; another port would not be admitted.
   server: { port: 1420, strictPort: true },
   build: {

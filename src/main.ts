@@ -1,7 +1,10 @@
 import { createApp } from "vue";
 import { installErrorHandlers } from "./api/errorHandlers";
-import App from "./App.vue";
+import App from "./app/App.vue";
+import { messages } from "./i18n/messages";
+import "./popups/popupHost.css";
 
 const app = createApp(App);
 installErrorHandlers(app);
+app.use(messages);
 app.mount("#app");
