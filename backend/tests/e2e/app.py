@@ -66,6 +66,15 @@ class App:
             raise CommandError(answer["message"], answer["isError"])
         return answer["value"]
 
+    def wait_for(self, script, *args):
+        """Runs `script` until it answers something true, and answers that; None after one step's time."""
+        deadline = time.monotonic() + webdriver.STEP_SECONDS
+        while True:
+            answer = self.session.execute(script, *args)
+            if answer or time.monotonic() > deadline:
+                return answer or None
+            time.sleep(0.05)
+
     def close(self):
         """Closes the window as the user does and waits for the application to end by itself;
         only then is what the web view keeps (localStorage among it) sure to be on disk."""

@@ -1,5 +1,6 @@
 """Cold start of the window on a vault of many notes: the time from the application's process
-start to the first answer of get_all_notes that reaches the page.
+start to the first frame of the page's root, and to the first answer of get_all_notes that
+reaches the page; beside them the size of the page's first module, which holds no editor code.
 
   /usr/bin/python3 cold_start.py <tessaline> <make_notes_vault> [notes] [text bytes per note]
 
@@ -9,6 +10,7 @@ bound of what the page itself would see.
 """
 
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -32,6 +34,29 @@ window.__tsl.invoke('get_all_notes', {}).then(
 """
 
 
+# When the root's first frame was drawn, as the page marked it; waited for if it is still to come.
+FIRST_FRAME = """
+const done = arguments[0];
+const mark = () => performance.getEntriesByName('tessaline:root-first-frame')[0];
+const check = () => (mark() ? done([performance.timeOrigin, performance.timeOrigin + mark().startTime])
+                                : setTimeout(check, 10));
+check();
+"""
+
+DIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "dist")
+# Packages that must load on demand, never with the page.
+EDITOR_CODE = re.compile(rb"codemirror|milkdown|prosemirror|katex", re.IGNORECASE)
+
+
+def first_module():
+    """The path and size of the module index.html loads, and whether editor code is in it."""
+    with open(os.path.join(DIST, "index.html"), encoding="utf-8") as page:
+        source = re.search(r'<script type="module"[^>]* src="/([^"]+)"', page.read()).group(1)
+    with open(os.path.join(DIST, source), "rb") as module:
+        text = module.read()
+    return source, len(text), EDITOR_CODE.search(text) is not None
+
+
 def process_start(pid):
     """When the process started, in seconds of the wall clock."""
     with open(f"/proc/{pid}/stat") as stat:
@@ -42,13 +67,16 @@ def process_start(pid):
 
 
 def one_start(headless, data_dir, count):
+    """Seconds from the process start to the page's navigation start (the shell's own share, the
+    floor), to the root's first frame and to the first note list."""
     run = app.App(headless, data_dir)
+    navigation, first_frame = run.session.execute_async(FIRST_FRAME)
     answer = run.session.execute_async(FIRST_LIST)
     if "error" in answer or answer["count"] != count:
         raise RuntimeError(f"get_all_notes answered {answer}, not {count} notes")
     started = process_start(run.session.browser_pid)
     run.close()
-    return answer["at"] / 1000 - started
+    return navigation / 1000 - started, first_frame / 1000 - started, answer["at"] / 1000 - started
 
 
 def main(argv):
@@ -67,18 +95,24 @@ def main(argv):
         # A copy to start each run from, so no run sees what an earlier one wrote.
         pristine = os.path.join(headless.home, "pristine.vault")
         shutil.copyfile(vault, pristine)
-        times = []
+        runs = []
         for _ in range(RUNS):
             shutil.copyfile(pristine, vault)
-            times.append(one_start(headless, data_dir, count))
-    median = statistics.median(times)
-    runs = ", ".join(f"{seconds:.2f}" for seconds in times)
-    verdict = "within" if median < GOAL_SECONDS else "OVER"
-    print(
-        f"cold start to the first get_all_notes answer, {count} notes of {text_bytes} bytes in a plain vault: "
-        f"{median:.2f} s (runs: {runs}; {verdict} the goal of {GOAL_SECONDS} s)"
-    )
-    return 0
+            runs.append(one_start(headless, data_dir, count))
+    source, size, has_editor = first_module()
+    print(f"first module {source}: {size} bytes, {'WITH' if has_editor else 'no'} editor code")
+    floor = statistics.median(r[0] for r in runs)
+    for what, times in (("the root's first frame", [r[1] for r in runs]),
+                        ("the first get_all_notes answer", [r[2] for r in runs])):
+        median = statistics.median(times)
+        listed = ", ".join(f"{seconds:.2f}" for seconds in times)
+        verdict = "within" if median < GOAL_SECONDS else "OVER"
+        print(
+            f"cold start to {what}, {count} notes of {text_bytes} bytes in a plain vault: "
+            f"{median:.2f} s (runs: {listed}; {verdict} the goal of {GOAL_SECONDS} s; "
+            f"the shell alone, to the page's navigation start: {floor:.2f} s)"
+        )
+    return 1 if has_editor else 0
 
 
 if __name__ == "__main__":

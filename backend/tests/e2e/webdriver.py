@@ -259,6 +259,13 @@ class Session:
         """A real click, as the user's pointer makes it: the page sees a user gesture."""
         self._call("POST", f"/element/{element}/click", {})
 
+    def back(self):
+        """The browser's own back navigation, as its back button gives it."""
+        self._call("POST", "/back", {})
+
+    def set_window_size(self, width, height):
+        return self._call("POST", "/window/rect", {"width": width, "height": height})
+
     def screenshot(self, path):
         png = base64.b64decode(self._call("GET", "/screenshot"))
         with open(path, "wb") as out:
