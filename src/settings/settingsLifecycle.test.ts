@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defineComponent, h, nextTick, reactive } from "vue";
 import { mount } from "@vue/test-utils";
 import { messages } from "../i18n/messages";
@@ -37,7 +37,8 @@ describe("keepSettings", () => {
     mountWith(record, () => (record.workdayStart = "07:00"));
     expect([root.getPropertyValue("zoom"), root.getPropertyValue("--toolbar-scale")]).toStrictEqual(["1.25", "0.8"]);
     expect(stored()).toStrictEqual({ ...settingsDefaults(), uiScale: 125, toolbarScale: 80, language: "ru", extra: 1 });
-    await waitForLocale("ru");
+    // The Russian catalog arrives as a module of its own, in its own time.
+    await vi.waitFor(() => expect(messages.global.locale.value).toBe("ru"), { timeout: 5000 });
   });
 
   it("writes the whole record and applies it again after every change", async () => {
@@ -53,8 +54,3 @@ describe("keepSettings", () => {
     expect(messages.global.locale.value).toBe("en");
   });
 });
-
-async function waitForLocale(code: string): Promise<void> {
-  for (let i = 0; i < 50 && messages.global.locale.value !== code; i++) await new Promise((r) => setTimeout(r, 5));
-  expect(messages.global.locale.value).toBe(code);
-}
