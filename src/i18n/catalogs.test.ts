@@ -76,18 +76,24 @@ describe("message catalogs", () => {
     }
   });
 
+  const sources = import.meta.glob(["/src/**/*.{ts,vue}", "!/src/**/*.test.ts"], {
+    query: "?raw",
+    import: "default",
+    eager: true,
+  }) as Record<string, string>;
+
   it("hold every key the source code looks up", () => {
-    const sources = import.meta.glob(["/src/**/*.{ts,vue}", "!/src/**/*.test.ts"], {
-      query: "?raw",
-      import: "default",
-      eager: true,
-    }) as Record<string, string>;
     const used = new Set<string>();
     for (const text of Object.values(sources)) {
       for (const match of text.matchAll(/\bt\(\s*["'`]([A-Za-z][\w.]*)["'`]/g)) used.add(match[1]!);
     }
     expect(used.size).toBeGreaterThan(0);
     expect([...used].filter((key) => !messagesOf.en!.has(key))).toStrictEqual([]);
+  });
+
+  it("reach the page as text only: no component renders markup from a string", () => {
+    const rendersMarkup = Object.keys(sources).filter((path) => /v-html|innerHTML/.test(sources[path]!));
+    expect(rendersMarkup).toStrictEqual([]);
   });
 });
 
