@@ -40,9 +40,8 @@ void make_vault(const std::filesystem::path& path) {
   std::vector<db::ItemRow> rows;
   rows.reserve(kNotes);
   for (std::size_t i = 0; i < kNotes; ++i) {
-    rows.push_back(std::move(
-        vault::seal_item_row(vault, vault::new_item_id().value(), vault::ItemKind::Note, meta, vault::ByteView(body))
-            .value()));
+    rows.push_back(
+        std::move(vault::seal_item_row(vault, new_item_id().value(), ItemKind::Note, meta, ByteView(body)).value()));
   }
   (void)db::tx_put_items(vault.connection(), rows);
 }
@@ -52,8 +51,7 @@ void save_notes(vault::Vault& vault, const std::atomic<bool>& stop, Saves& saves
   std::vector<std::uint8_t> meta(kMetaBytes, 'm');
   std::vector<std::uint8_t> body(kBodyBytes, 's');
   while (!stop.load()) {
-    auto row = vault::seal_item_row(vault, vault::new_item_id().value(), vault::ItemKind::Note, meta,
-                                    vault::ByteView(body));
+    auto row = vault::seal_item_row(vault, new_item_id().value(), ItemKind::Note, meta, ByteView(body));
     const auto started = std::chrono::steady_clock::now();
     auto saved = db::tx_put_item(vault.connection(), *row);
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - started;

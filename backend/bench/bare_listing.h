@@ -15,7 +15,7 @@ namespace tsl::bench {
 // Every note's meta and body opened, the length prefix stripped; answers the plaintext bytes.
 inline std::size_t bare_list_notes(vault::Vault& vault) {
   sqlite3* db = vault.connection().handle();
-  const vault::VaultKey& key = *vault.sealing_keys().key;
+  const crypto::VaultKey& key = *vault.sealing_keys().key;
   sqlite3_stmt* stmt = nullptr;
   sqlite3_prepare_v2(db, "SELECT id, kind, enc, meta_nonce, meta, body_nonce, body FROM items WHERE kind = ?1", -1,
                      &stmt, nullptr);

@@ -40,11 +40,11 @@ vault::Vault make_vault(const std::filesystem::path& path, bool listed) {
   for (std::size_t i = 0; i < kBlobs; ++i) {
     std::vector<std::uint8_t> bytes(kBlobBytes, static_cast<std::uint8_t>(i));
     bytes[0] = static_cast<std::uint8_t>(i >> 8);
-    const vault::ItemId id = vault::keyed_content_hash(vault.header().addressing_key, bytes);
-    blob_ids.push_back(vault::item_id_hex(id));
+    const ItemId id = crypto::keyed_content_hash(vault.header().addressing_key, bytes);
+    blob_ids.push_back(item_id_hex(id));
     const vault::BlobMeta meta{1, "image/png", static_cast<std::int64_t>(bytes.size()), "2024-01-01T00:00:00Z"};
     rows.push_back(std::move(
-        vault::seal_item_row(vault, id, vault::ItemKind::Blob, bytes_of(vault::encode_blob_meta(meta)), bytes).value()));
+        vault::seal_item_row(vault, id, ItemKind::Blob, bytes_of(vault::encode_blob_meta(meta)), bytes).value()));
   }
   auto text_for = [&](std::size_t i) {
     std::string text(kTextBytes, 'w');
@@ -56,7 +56,7 @@ vault::Vault make_vault(const std::filesystem::path& path, bool listed) {
     meta.title = fmt::format("note {}", i);
     meta.created = meta.updated = "2024-01-01T00:00:00Z";
     if (listed) meta.blobs = {blob_ids[i % kBlobs]};
-    rows.push_back(std::move(vault::seal_item_row(vault, vault::new_item_id().value(), vault::ItemKind::Note,
+    rows.push_back(std::move(vault::seal_item_row(vault, new_item_id().value(), ItemKind::Note,
                                                   bytes_of(vault::encode_note_meta(meta)), bytes_of(text_for(i)))
                                  .value()));
   }
@@ -66,7 +66,7 @@ vault::Vault make_vault(const std::filesystem::path& path, bool listed) {
     meta.created = "2024-01-01T00:00:00Z";
     meta.note_title = "note";
     if (listed) meta.blobs = {blob_ids[i % kBlobs]};
-    rows.push_back(std::move(vault::seal_item_row(vault, vault::new_item_id().value(), vault::ItemKind::Snapshot,
+    rows.push_back(std::move(vault::seal_item_row(vault, new_item_id().value(), ItemKind::Snapshot,
                                                   bytes_of(vault::encode_snapshot_meta(meta)), bytes_of(text_for(i)))
                                  .value()));
   }

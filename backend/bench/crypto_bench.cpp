@@ -10,22 +10,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include "vault/crypto.h"
+#include "crypto/crypto.h"
 
 namespace tsl::vault {
 namespace {
 
-VaultKey bench_key() {
-  std::array<std::uint8_t, kKeyBytes> bytes{};
+crypto::VaultKey bench_key() {
+  std::array<std::uint8_t, crypto::kKeyBytes> bytes{};
   bytes.fill(0x5a);
-  return VaultKey(bytes);
+  return crypto::VaultKey(bytes);
 }
 
 // Small values are metadata, larger ones bodies: each pads by its own domain's rule.
-SealDomain domain_for(std::size_t size) { return size <= 256 ? SealDomain::ItemMeta : SealDomain::ItemBody; }
+crypto::SealDomain domain_for(std::size_t size) {
+  return size <= 256 ? crypto::SealDomain::ItemMeta : crypto::SealDomain::ItemBody;
+}
 
 std::size_t padded_size(std::size_t size) {
-  std::size_t multiple = domain_for(size) == SealDomain::ItemMeta ? 256 : 4096;
+  std::size_t multiple = domain_for(size) == crypto::SealDomain::ItemMeta ? 256 : 4096;
   return (size + 4 + multiple - 1) / multiple * multiple;
 }
 
@@ -33,20 +35,20 @@ const ItemId kVault{};
 const ItemId kRow{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
 
 void BM_Seal(benchmark::State& state) {
-  VaultKey key = bench_key();
+  crypto::VaultKey key = bench_key();
   std::vector<std::uint8_t> value(static_cast<std::size_t>(state.range(0)), 0x42);
   for (auto _ : state) {
-    auto sealed = seal_item(value, key, kVault.bytes, kRow.bytes, std::nullopt, domain_for(value.size()));
+    auto sealed = crypto::seal_item(value, key, kVault.bytes, kRow.bytes, std::nullopt, domain_for(value.size()));
     benchmark::DoNotOptimize(sealed);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
 void BM_BareEncrypt(benchmark::State& state) {
-  VaultKey key = bench_key();
+  crypto::VaultKey key = bench_key();
   std::vector<std::uint8_t> padded(padded_size(static_cast<std::size_t>(state.range(0))), 0x42);
   std::vector<std::uint8_t> out(padded.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
-  std::array<std::uint8_t, kNonceBytes> nonce{};
+  std::array<std::uint8_t, crypto::kNonceBytes> nonce{};
   std::array<std::uint8_t, 33> ad{};
   for (auto _ : state) {
     // Every seal needs a fresh nonce, so the bare line draws one too, with libsodium's own source.
@@ -59,26 +61,27 @@ void BM_BareEncrypt(benchmark::State& state) {
 }
 
 void BM_Open(benchmark::State& state) {
-  VaultKey key = bench_key();
+  crypto::VaultKey key = bench_key();
   std::vector<std::uint8_t> value(static_cast<std::size_t>(state.range(0)), 0x42);
-  SealDomain domain = domain_for(value.size());
-  auto sealed = seal_item(value, key, kVault.bytes, kRow.bytes, std::nullopt, domain);
+  crypto::SealDomain domain = domain_for(value.size());
+  auto sealed = crypto::seal_item(value, key, kVault.bytes, kRow.bytes, std::nullopt, domain);
   if (!sealed) {
     state.SkipWithError(sealed.error().c_str());
     return;
   }
   for (auto _ : state) {
-    auto opened = open_item(sealed->ciphertext, sealed->nonce, key, kVault.bytes, kRow.bytes, std::nullopt, domain);
+    auto opened =
+        crypto::open_item(sealed->ciphertext, sealed->nonce, key, kVault.bytes, kRow.bytes, std::nullopt, domain);
     benchmark::DoNotOptimize(opened);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
 void BM_BareDecrypt(benchmark::State& state) {
-  VaultKey key = bench_key();
+  crypto::VaultKey key = bench_key();
   std::vector<std::uint8_t> padded(padded_size(static_cast<std::size_t>(state.range(0))), 0x42);
   std::vector<std::uint8_t> sealed(padded.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
-  std::array<std::uint8_t, kNonceBytes> nonce{};
+  std::array<std::uint8_t, crypto::kNonceBytes> nonce{};
   std::array<std::uint8_t, 33> ad{};
   crypto_aead_xchacha20poly1305_ietf_encrypt(sealed.data(), nullptr, padded.data(), padded.size(), ad.data(),
                                              ad.size(), nullptr, nonce.data(), key.view().data());

@@ -9,9 +9,11 @@
 #include <fmt/format.h>
 #include <stdlib.h>
 
-#include "lib/dispatch/dispatcher.h"
-#include "lib/dispatch/table.h"
-#include "notes/note_commands.h"
+#include "app/command_table.h"
+#include "dispatch/dispatcher.h"
+#include "dispatch/platform.h"
+#include "notes/note_records.h"
+#include "state/vault_gate.h"
 #include "vault/codecs.h"
 #include "vault/vault.h"
 
@@ -41,7 +43,7 @@ struct Bench {
   }
 
   AppState state;
-  vault::ItemId id;
+  ItemId id;
 };
 
 Bench& bench() {
@@ -52,7 +54,7 @@ Bench& bench() {
 void BodyDirectly(benchmark::State& run) {
   Bench& b = bench();
   for (auto _ : run) {
-    auto note = notes::get_note(b.state, b.id);
+    auto note = on_open_vault(b.state, notes::load_note_record, b.id);
     benchmark::DoNotOptimize(note);
   }
 }
@@ -60,8 +62,8 @@ BENCHMARK(BodyDirectly);
 
 void ThroughDispatcher(benchmark::State& run) {
   Bench& b = bench();
-  Dispatcher dispatcher(b.state, command_table());
-  const std::string args = fmt::format(R"({{"id":"{}"}})", vault::item_id_hex(b.id));
+  Dispatcher dispatcher(b.state, app::command_table());
+  const std::string args = fmt::format(R"({{"id":"{}"}})", item_id_hex(b.id));
   for (auto _ : run) {
     std::promise<Answer> answered;
     auto answer = answered.get_future();

@@ -13,10 +13,10 @@
 
 #include <fmt/format.h>
 
+#include "base/ids.h"
 #include "db/changes.h"
 #include "notes/tree_operations.h"
 #include "vault/codecs.h"
-#include "vault/model.h"
 #include "vault/vault.h"
 
 namespace tsl::bench {
@@ -47,7 +47,7 @@ Result<void> make_vault(const std::filesystem::path& path, std::size_t count, st
   rows.reserve(count);
   std::string group_parent;
   for (std::size_t i = 0; i < count; ++i) {
-    auto id = vault::new_item_id();
+    auto id = new_item_id();
     if (!id) return id.failure();
     // The first of each ten is a root, last among the roots; the nine after it are its children.
     const bool root = i % 10 == 0;
@@ -55,11 +55,11 @@ Result<void> make_vault(const std::filesystem::path& path, std::size_t count, st
     if (!root) parent = group_parent;
     const auto sort = static_cast<std::int64_t>(root ? i / 10 : i % 10 - 1);
     const vault::NoteMeta meta = notes::build_new_note_meta(fmt::format("Note {}", i), parent, sort, true);
-    auto row = vault::seal_item_row(*vault, *id, vault::ItemKind::Note, bytes_of(vault::encode_note_meta(meta)),
+    auto row = vault::seal_item_row(*vault, *id, ItemKind::Note, bytes_of(vault::encode_note_meta(meta)),
                                     bytes_of(note_text(i, text_bytes)));
     if (!row) return row.failure();
     rows.push_back(std::move(*row));
-    if (root) group_parent = vault::item_id_hex(*id);
+    if (root) group_parent = item_id_hex(*id);
   }
   return db::tx_put_items(vault->connection(), rows);
 }

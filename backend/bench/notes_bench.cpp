@@ -15,11 +15,12 @@
 #include <fmt/format.h>
 
 #include "bare_listing.h"
+#include "notes/note_records.h"
+#include "state/vault_gate.h"
 
 #include "db/changes.h"
-#include "lib/state/app_state.h"
-#include "notes/note_commands.h"
 #include "notes/text_updates.h"
+#include "state/app_state.h"
 #include "vault/codecs.h"
 #include "vault/vault.h"
 
@@ -36,23 +37,23 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin()
 
 // A state whose slot holds a sealed vault of `count` notes, each under the one before it in
 // groups of ten so that breadcrumbs have some depth. Answers the first note's id.
-vault::ItemId fill_state(AppState& state, const std::filesystem::path& path, std::size_t count) {
+ItemId fill_state(AppState& state, const std::filesystem::path& path, std::size_t count) {
   std::filesystem::remove(path);
   vault::Vault vault = std::move(vault::create_vault(path, "bench", std::nullopt).value());
   std::vector<db::ItemRow> rows;
-  std::vector<vault::ItemId> ids;
+  std::vector<ItemId> ids;
   const std::string text(kTextBytes, 'w');
   for (std::size_t i = 0; i < count; ++i) {
-    ids.push_back(vault::new_item_id().value());
+    ids.push_back(new_item_id().value());
     vault::NoteMeta meta;
     meta.title = fmt::format("note {}", i);
     meta.created = meta.updated = "2024-01-01T00:00:00Z";
     meta.sort = static_cast<std::int64_t>(i);
     meta.auto_checkpoint = true;
-    if (i % 10 != 0) meta.parent = vault::item_id_hex(ids[i - 1]);
-    rows.push_back(std::move(vault::seal_item_row(vault, ids.back(), vault::ItemKind::Note,
-                                                  bytes_of(vault::encode_note_meta(meta)), bytes_of(text))
-                                 .value()));
+    if (i % 10 != 0) meta.parent = item_id_hex(ids[i - 1]);
+    rows.push_back(std::move(
+        vault::seal_item_row(vault, ids.back(), ItemKind::Note, bytes_of(vault::encode_note_meta(meta)), bytes_of(text))
+            .value()));
   }
   if (!db::tx_put_items(vault.connection(), rows)) std::abort();
   *lock_named(state.vault).value() = std::move(vault);
@@ -66,7 +67,7 @@ void BM_GetAllNotes(benchmark::State& bench) {
   AppState state(dir / "default.vault", dir / "config.json");
   fill_state(state, dir / "notes.vault", static_cast<std::size_t>(bench.range(0)));
   for (auto _ : bench) {
-    auto notes = get_all_notes(state);
+    auto notes = on_open_vault(state, list_all_notes);
     if (!notes) bench.SkipWithError(notes.error().c_str());
     benchmark::DoNotOptimize(notes);
   }
@@ -92,7 +93,7 @@ void save_note(benchmark::State& bench, bool first) {
   const auto dir = bench_path(first ? "first" : "later");
   std::filesystem::create_directories(dir);
   AppState state(dir / "default.vault", dir / "config.json");
-  const vault::ItemId note = fill_state(state, dir / "notes.vault", 10'000);
+  const ItemId note = fill_state(state, dir / "notes.vault", 10'000);
   std::string texts[2] = {std::string(kTextBytes, 'a'), std::string(kTextBytes, 'b')};
   std::size_t round = 0;
   if (!first && !update_note(state, note, "note 9", texts[1])) std::abort();

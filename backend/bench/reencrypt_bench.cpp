@@ -12,10 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib/state/app_state.h"
-#include "vault/files/files.h"
-#include "vault/files/verify.h"
+#include "base/random.h"
+#include "state/app_state.h"
 #include "vault/vault.h"
+#include "vault_files/files.h"
+#include "vault_files/verify.h"
 
 namespace tsl::vault {
 namespace {
@@ -46,7 +47,7 @@ void fill(Vault& vault) {
   }
   for (int i = 0; i < kBlobs; ++i) {
     if (!fill_random(image)) std::abort();
-    put(keyed_content_hash(vault.header().addressing_key, image), ItemKind::Blob, image);
+    put(crypto::keyed_content_hash(vault.header().addressing_key, image), ItemKind::Blob, image);
   }
 }
 
@@ -60,11 +61,11 @@ class BenchVault {
     path_ = dir_ / "bench.vault";
     state_.emplace(path_, dir_ / "config.json");
     {
-      auto vault = open_or_create_vault(path_, std::nullopt, std::nullopt);
+      auto vault = vault_files::open_or_create_vault(path_, std::nullopt, std::nullopt);
       if (!vault) std::abort();
       fill(*vault);
     }
-    if (!install_vault(*state_, *open_vault(path_, std::nullopt), path_, std::nullopt)) std::abort();
+    if (!vault_files::install_vault(*state_, *open_vault(path_, std::nullopt), path_, std::nullopt)) std::abort();
   }
   ~BenchVault() {
     state_.reset();
@@ -91,7 +92,7 @@ void BM_VerifyVault(benchmark::State& bench) {
   std::uint64_t before = peak_rss_bytes();
   std::size_t problems = 0;
   for (auto _ : bench) {
-    auto report = verify_vault_now(vault.state());
+    auto report = vault_files::verify_vault_now(vault.state());
     if (!report) bench.SkipWithError(report.error().c_str());
     // The filler metadata is no full record, so every item is reported: the walk is what counts.
     if (report) problems = report->problems.size();
@@ -106,7 +107,7 @@ void BM_ReencryptInPlace(benchmark::State& bench) {
   std::uint64_t file_size = vault.file_size();
   std::uint64_t before = peak_rss_bytes();
   for (auto _ : bench) {
-    auto answer = reencrypt_database(vault.state(), std::nullopt, std::nullopt, std::nullopt);
+    auto answer = vault_files::reencrypt_database(vault.state(), std::nullopt, std::nullopt, std::nullopt);
     if (!answer) bench.SkipWithError(answer.error().c_str());
   }
   report_memory(bench, file_size, before);

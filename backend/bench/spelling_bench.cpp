@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lib/state/app_state.h"
 #include "spelling/spelling.h"
 #include "spelling/store.h"
+#include "state/app_state.h"
 
 namespace {
 
@@ -72,8 +72,8 @@ void BM_LoadDictionaries(benchmark::State& state) {
   }
   auto slot = lock_named(setup.app.spelling);
   for (auto _ : state) {
-    spelling::load_dictionaries(*(*slot)->state);
-    benchmark::DoNotOptimize((*slot)->state->dictionaries.size());
+    spelling::load_dictionaries(spelling::loaded_state(**slot));
+    benchmark::DoNotOptimize(spelling::loaded_state(**slot).dictionaries.size());
   }
 }
 BENCHMARK(BM_LoadDictionaries)->Unit(benchmark::kMillisecond);

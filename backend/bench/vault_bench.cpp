@@ -70,14 +70,15 @@ void BM_InsertSealedNotes(benchmark::State& state) {
 void BM_ListOpenedNotes(benchmark::State& state) {
   auto path = bench_path("list");
   Vault vault = make_vault(path, static_cast<std::size_t>(state.range(0)));
-  SealingKeys keys = vault.sealing_keys();
+  crypto::SealingKeys keys = vault.sealing_keys();
   for (auto _ : state) {
     auto rows = vault.connection().list_item_rows_with_bodies(ItemKind::Note);
     std::size_t opened_bytes = 0;
     for (const db::ItemRow& row : *rows) {
-      auto meta = open_sealed(keys, row.meta, nonce_of(row.meta_nonce), row.enc, row.id.bytes, SealDomain::ItemMeta);
-      auto body = open_sealed(keys, row.body->body, nonce_of(row.body->body_nonce), row.enc, row.id.bytes,
-                              SealDomain::ItemBody);
+      auto meta = crypto::open_sealed(keys, row.meta, nonce_of(row.meta_nonce), row.enc, row.id.bytes,
+                                      crypto::SealDomain::ItemMeta);
+      auto body = crypto::open_sealed(keys, row.body->body, nonce_of(row.body->body_nonce), row.enc, row.id.bytes,
+                                      crypto::SealDomain::ItemBody);
       opened_bytes += meta->size() + body->size();
     }
     benchmark::DoNotOptimize(opened_bytes);
@@ -128,14 +129,15 @@ namespace {
 void BM_PeakMemoryListing100k(benchmark::State& state) {
   auto path = bench_path("peak");
   Vault vault = make_vault(path, 100000);
-  SealingKeys keys = vault.sealing_keys();
+  crypto::SealingKeys keys = vault.sealing_keys();
   std::size_t plaintext = 0;
   std::size_t baseline = heap_in_use.load();
   heap_peak = baseline;
   for (auto _ : state) {
     std::vector<SecureBytes> metas;
     auto listed = vault.connection().visit_item_meta_rows(ItemKind::Note, [&](db::ItemMetaRow&& row) -> Result<void> {
-      auto meta = open_sealed(keys, row.meta, nonce_of(row.meta_nonce), row.enc, row.id.bytes, SealDomain::ItemMeta);
+      auto meta = crypto::open_sealed(keys, row.meta, nonce_of(row.meta_nonce), row.enc, row.id.bytes,
+                                      crypto::SealDomain::ItemMeta);
       if (!meta) return meta.failure();
       metas.push_back(std::move(*meta));
       return {};

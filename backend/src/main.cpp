@@ -10,15 +10,16 @@
 #include <fmt/format.h>
 #include <gtk/gtk.h>
 
+#include "app/command_table.h"
+#include "app/file_log.h"
+#include "app/startup.h"
+#include "base/log.h"
+#include "config/data_dir.h"
 #include "diagnostics/diagnostics.h"
-#include "lib/dispatch/dispatcher.h"
-#include "lib/dispatch/table.h"
-#include "lib/log/file_log.h"
-#include "lib/log/log.h"
-#include "lib/startup/startup.h"
-#include "platform/shell/context.h"
-#include "platform/shell/shell.h"
-#include "vault/config/data_dir.h"
+#include "dispatch/dispatcher.h"
+#include "dispatch/platform.h"
+#include "shell/context.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
 
   auto log_folder = diagnostics::log_folder();
   if (!log_folder) return failed(log_folder.error());
-  if (auto logging = log::start_file_log(*log_folder); !logging) return failed(logging.error());
+  if (auto logging = app::start_file_log(*log_folder); !logging) return failed(logging.error());
 
   auto context = shell::generated_context_on_large_stack();
   if (!context) {
@@ -86,16 +87,16 @@ int main(int argc, char** argv) {
   }
   diagnostics::log_startup_banner();
 
-  auto state = startup::prepare_app_state();
+  auto state = app::prepare_app_state();
   if (!state) return failed(state.error());
-  auto data_dir = vault::resolve_app_data_dir();
+  auto data_dir = config::resolve_app_data_dir();
   if (!data_dir) return failed(data_dir.error());
 
   auto window = shell::Shell::create(*context, shell::ShellOptions{.data_dir = *data_dir, .automation = automation});
   if (!window) return failed(window.error());
   {
     // Gone before the shell and the state: it answers every call it accepted first.
-    dispatch::Dispatcher dispatcher(**state, dispatch::command_table((*window)->platform()));
+    dispatch::Dispatcher dispatcher(**state, app::command_table((*window)->platform()));
     (*window)->run(dispatcher);
   }
   return 0;

@@ -9,14 +9,14 @@
 #include <system_error>
 #include <thread>
 
+#include "base/clock.h"
+#include "base/fd.h"
+#include "base/files.h"
+#include "base/log.h"
+#include "base/text.h"
+#include "base/unicode.h"
+#include "config/app_config.h"
 #include "db/connection.h"
-#include "lib/log/log.h"
-#include "lib/shared/fd.h"
-#include "lib/shared/files.h"
-#include "lib/shared/text.h"
-#include "lib/shared/unicode.h"
-#include "vault/config/app_config.h"
-#include "vault/model.h"
 
 namespace tsl::backup {
 
@@ -67,7 +67,7 @@ Result<void> copy_vault(const std::filesystem::path& vault_path, const std::file
 Result<std::optional<std::filesystem::path>> make_locked(const std::filesystem::path& vault_path,
                                                          std::string_view utc_now) {
   const std::filesystem::path folder = backup_folder(vault_path);
-  if (auto made = vault::create_private_folders(folder); !made) return made.failure();
+  if (auto made = config::create_private_folders(folder); !made) return made.failure();
   const std::string stem = backup_stem(vault_path);
   std::string date;
   dashes_to_underscores(utc_now, 10, date);
@@ -98,7 +98,7 @@ Result<std::optional<std::filesystem::path>> make_daily_backup(const std::filesy
 }
 
 void daily_backup_thread(const std::filesystem::path& vault_path) {
-  auto written = make_daily_backup(vault_path, vault::now_utc());
+  auto written = make_daily_backup(vault_path, now_utc());
   if (!written) {
     log::warn(kLogTarget, "daily backup failed (non-fatal): {}", written.error());
   } else if (*written) {
@@ -107,7 +107,7 @@ void daily_backup_thread(const std::filesystem::path& vault_path) {
 }
 
 void spawn_daily_backup(const std::filesystem::path& config_path, const std::filesystem::path& vault_path) {
-  auto config = vault::load_app_config(config_path);
+  auto config = config::load_app_config(config_path);
   if (!config || !config->daily_backups) return;
   try {
     std::thread(daily_backup_thread, vault_path).detach();

@@ -1,6 +1,6 @@
 #include "backup/daily_backup.h"
 
-#include "lib/shared/unicode.h"
+#include "base/unicode.h"
 
 namespace tsl::backup {
 

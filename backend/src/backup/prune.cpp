@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "backup/daily_backup.h"
-#include "lib/shared/orders.h"
-#include "lib/shared/unicode.h"
+#include "base/orders.h"
+#include "base/unicode.h"
 
 namespace tsl::backup {
 

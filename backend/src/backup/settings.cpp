@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "backup/daily_backup.h"
+#include "base/unicode.h"
+#include "config/app_config.h"
 #include "json/record.h"
-#include "lib/shared/unicode.h"
-#include "lib/state/app_state.h"
-#include "vault/config/app_config.h"
+#include "state/app_state.h"
 
 namespace tsl::backup {
 
@@ -35,8 +35,8 @@ const json::Record& json_record(const BackupSettings*) {
 }
 
 Result<void> set_daily_backups(AppState& state, bool enabled) {
-  auto saved = vault::update_app_config(state.config_path,
-                                        [enabled](vault::AppConfig& config) { config.daily_backups = enabled; });
+  auto saved = config::update_app_config(state.config_path,
+                                         [enabled](config::AppConfig& config) { config.daily_backups = enabled; });
   if (!saved) return saved.failure();
   if (!enabled) return {};
   auto open = vault_is_open(state);
@@ -49,7 +49,7 @@ Result<void> set_daily_backups(AppState& state, bool enabled) {
 }
 
 Result<BackupSettings> get_backup_settings(AppState& state) {
-  auto config = vault::load_app_config(state.config_path);
+  auto config = config::load_app_config(state.config_path);
   if (!config) return config.failure();
   auto vault_path = current_vault_path(state);
   if (!vault_path) return vault_path.failure();

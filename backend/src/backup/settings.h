@@ -2,7 +2,7 @@
 // The two commands of the backup settings screen.
 #include <string>
 
-#include "lib/shared/result.h"
+#include "base/result.h"
 
 namespace tsl {
 struct AppState;

@@ -9,9 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lib/shared/result.h"
+#include "base/result.h"
+#include "crypto/crypto.h"
 #include "vault/codecs.h"
-#include "vault/crypto.h"
 #include "vault/vault.h"
 
 namespace tsl::blobs {
@@ -21,7 +21,7 @@ inline constexpr std::size_t kMaxBlobBytes = 33'554'432;
 
 // The blob's id as 32 lower-case hex digits. Bytes already stored keep their first meta (mime
 // and time); "Image is too large ({} MiB); the limit is {} MiB" above the limit.
-Result<std::string> store_blob(vault::Vault& vault, vault::ByteView bytes, std::string_view mime);
+Result<std::string> store_blob(vault::Vault& vault, ByteView bytes, std::string_view mime);
 
 // The ids that "tsl-blob:" links in the text name: exactly 32 digits and lower-case a-f, the
 // run of hex digits ending at the first other character. Markdown structure is not parsed.

@@ -2,13 +2,13 @@
 
 #include <set>
 
+#include "base/base64.h"
+#include "base/orders.h"
 #include "blobs/blobs.h"
 #include "blobs/this_run.h"
 #include "db/store.h"
 #include "json/record.h"
-#include "lib/shared/base64.h"
-#include "lib/shared/orders.h"
-#include "vault/files/files.h"
+#include "state/vault_gate.h"
 
 namespace tsl::blobs {
 namespace {
@@ -19,7 +19,7 @@ using VaultSlot = LockGuard<std::optional<vault::Vault>>;
 Result<VaultSlot> lock_vault(AppState& state) {
   auto slot = lock_named(state.vault);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail(vault::no_database_message(state));
+  if (!(*slot)->has_value()) return fail(no_database_message(state));
   return slot;
 }
 
@@ -41,7 +41,7 @@ const json::Record& json_record(const OrphanedBlobsPreview*) {
 
 Result<std::string> save_image_blob(AppState& state, std::string_view note_id,
                                     std::string_view bytes_base64, std::string_view mime) {
-  auto note = vault::parse_item_id(note_id);
+  auto note = parse_item_id(note_id);
   if (!note) return note.failure();
   auto bytes = base64_decode(bytes_base64);
   if (!bytes) return bytes.failure();
@@ -58,7 +58,7 @@ Result<std::string> save_image_blob(AppState& state, std::string_view note_id,
 }
 
 Result<ImageBlob> get_image_blob(AppState& state, std::string_view id_text) {
-  auto id = vault::parse_item_id(id_text);
+  auto id = parse_item_id(id_text);
   if (!id) return id.failure();
   auto slot = lock_vault(state);
   if (!slot) return slot.failure();
@@ -80,7 +80,7 @@ Result<OrphanedBlobsPreview> preview_orphaned_blobs(AppState& state) {
   OrphanedBlobsPreview preview;
   preview.blob_ids.reserve(orphans->size());
   for (const auto& [id, meta] : *orphans) {
-    preview.blob_ids.push_back(vault::item_id_hex(id));
+    preview.blob_ids.push_back(item_id_hex(id));
     preview.total_bytes += meta.bytes;
   }
   std::ranges::stable_sort(preview.blob_ids,
@@ -96,11 +96,11 @@ Result<std::int64_t> delete_content_blobs(AppState& state, std::span<const std::
   db::Store& store = (*slot)->value().connection();
   std::int64_t removed = 0;
   for (std::string_view text : distinct) {
-    auto id = vault::parse_item_id(text);
+    auto id = parse_item_id(text);
     if (!id) return id.failure();
     auto row = store.get_item_meta_row(*id);
     if (!row) return row.failure();
-    if (!*row || (*row)->kind != vault::ItemKind::Blob) continue;
+    if (!*row || (*row)->kind != ItemKind::Blob) continue;
     auto deleted = store.delete_item_row(*id);
     if (!deleted) return deleted.failure();
     if (*deleted) ++removed;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
+#include "base/result.h"
+#include "state/app_state.h"
 
 namespace tsl::json {
 class Record;

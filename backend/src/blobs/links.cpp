@@ -1,7 +1,7 @@
 #include <algorithm>
 
+#include "base/orders.h"
 #include "blobs/blobs.h"
-#include "lib/shared/orders.h"
 
 namespace tsl::blobs {
 namespace {

@@ -1,10 +1,10 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/unicode.h"
 #include "blobs/blobs.h"
 #include "blobs/this_run.h"
 #include "db/store.h"
-#include "lib/shared/unicode.h"
 
 namespace tsl::blobs {
 namespace {
@@ -14,10 +14,10 @@ using IdTexts = std::unordered_set<std::string>;
 // The first pass: the `blobs` lists stored in every note and snapshot meta.
 Result<IdTexts> listed_refs(vault::Vault& vault) {
   IdTexts refs;
-  auto notes = vault::list_notes(vault, vault::ItemKind::Note);
+  auto notes = vault::list_notes(vault, ItemKind::Note);
   if (!notes) return notes.failure();
   for (const auto& [id, meta] : *notes) refs.insert(meta.blobs.begin(), meta.blobs.end());
-  auto snapshots = vault::list_snapshots(vault, vault::ItemKind::Snapshot);
+  auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
   if (!snapshots) return snapshots.failure();
   for (const auto& [id, meta] : *snapshots) refs.insert(meta.blobs.begin(), meta.blobs.end());
   return refs;
@@ -28,13 +28,13 @@ Result<IdTexts> listed_refs(vault::Vault& vault) {
 // scanned. A body that is not UTF-8 is no text, so it protects nothing.
 Result<IdTexts> linked_refs(vault::Vault& vault) {
   IdTexts refs;
-  const vault::SealingKeys keys = vault.sealing_keys();
-  for (vault::ItemKind kind : {vault::ItemKind::Note, vault::ItemKind::Snapshot}) {
+  const crypto::SealingKeys keys = vault.sealing_keys();
+  for (ItemKind kind : {ItemKind::Note, ItemKind::Snapshot}) {
     auto walked = vault.connection().visit_item_rows_with_bodies(kind, [&](db::ItemRow&& row) -> Result<void> {
       if (!row.body) return {};
-      std::optional<vault::ByteView> nonce;
-      if (row.body->body_nonce) nonce = vault::ByteView(*row.body->body_nonce);
-      auto body = vault::open_sealed(keys, row.body->body, nonce, row.enc, row.id.bytes, vault::SealDomain::ItemBody);
+      std::optional<ByteView> nonce;
+      if (row.body->body_nonce) nonce = ByteView(*row.body->body_nonce);
+      auto body = crypto::open_sealed(keys, row.body->body, nonce, row.enc, row.id.bytes, crypto::SealDomain::ItemBody);
       if (!body) return body.failure();
       if (is_valid_utf8(body->text())) refs.merge(extract_blob_refs(body->text()));
       return {};
@@ -47,7 +47,7 @@ Result<IdTexts> linked_refs(vault::Vault& vault) {
 }  // namespace
 
 Result<vault::ItemList<vault::BlobMeta>> find_orphaned_blobs(vault::Vault& vault) {
-  auto all = vault::list_blobs(vault, vault::ItemKind::Blob);
+  auto all = vault::list_blobs(vault, ItemKind::Blob);
   if (!all) return all.failure();
   if (all->empty()) return all;
 
@@ -55,13 +55,13 @@ Result<vault::ItemList<vault::BlobMeta>> find_orphaned_blobs(vault::Vault& vault
   if (!listed) return listed.failure();
   vault::ItemList<vault::BlobMeta> candidates;
   for (auto& blob : *all) {
-    if (!listed->contains(vault::item_id_hex(blob.first))) candidates.push_back(std::move(blob));
+    if (!listed->contains(item_id_hex(blob.first))) candidates.push_back(std::move(blob));
   }
   if (candidates.empty()) return candidates;
 
   auto linked = linked_refs(vault);
   if (!linked) return linked.failure();
-  std::erase_if(candidates, [&](const auto& blob) { return linked->contains(vault::item_id_hex(blob.first)); });
+  std::erase_if(candidates, [&](const auto& blob) { return linked->contains(item_id_hex(blob.first)); });
   return candidates;
 }
 
@@ -70,7 +70,7 @@ Result<std::size_t> sweep_orphaned_blobs(vault::Vault& vault) {
   if (!orphans) return orphans.failure();
   std::size_t removed = 0;
   for (const auto& [id, meta] : *orphans) {
-    if (stored_this_run(vault::item_id_hex(id))) continue;
+    if (stored_this_run(item_id_hex(id))) continue;
     auto deleted = vault.connection().delete_item_row(id);
     if (!deleted) return deleted.failure();
     ++removed;

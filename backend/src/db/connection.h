@@ -7,9 +7,9 @@
 #include <memory>
 #include <string_view>
 
+#include "base/result.h"
 #include "db/statement.h"
 #include "db/store.h"
-#include "lib/shared/result.h"
 
 struct sqlite3;
 

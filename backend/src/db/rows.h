@@ -7,15 +7,13 @@
 #include <span>
 #include <vector>
 
-#include "lib/shared/result.h"
-#include "vault/model.h"
+#include "base/ids.h"
+#include "base/result.h"
 
 namespace tsl::db {
 
 using Bytes = std::vector<std::uint8_t>;
 
-using vault::EncState;
-using vault::PeerId;
 
 struct ItemBody {
   std::optional<Bytes> body_nonce;
@@ -26,8 +24,8 @@ struct ItemBody {
 
 // A whole `items` row; one `enc` governs meta and body alike.
 struct ItemRow {
-  vault::ItemId id;
-  vault::ItemKind kind = vault::ItemKind::Note;
+  ItemId id;
+  ItemKind kind = ItemKind::Note;
   EncState enc = EncState::Plain;
   std::optional<Bytes> meta_nonce;
   Bytes meta;
@@ -38,8 +36,8 @@ struct ItemRow {
 };
 
 struct ItemMetaRow {
-  vault::ItemId id;
-  vault::ItemKind kind = vault::ItemKind::Note;
+  ItemId id;
+  ItemKind kind = ItemKind::Note;
   EncState enc = EncState::Plain;
   std::optional<Bytes> meta_nonce;
   Bytes meta;
@@ -72,7 +70,7 @@ struct PeerRow {
 };
 
 struct BaseRow {
-  vault::ItemId note;
+  ItemId note;
   PeerId peer;
   SealedRow sealed;
 
@@ -80,7 +78,7 @@ struct BaseRow {
 };
 
 struct ViewStateRow {
-  vault::ItemId note;
+  ItemId note;
   SealedRow sealed;
 
   bool operator==(const ViewStateRow&) const = default;
@@ -88,8 +86,8 @@ struct ViewStateRow {
 
 // Stored plain so that `seq` can be range-queried. A seq is bound as at most 2^63 - 1.
 struct Tombstone {
-  vault::ItemId item;
-  vault::ItemKind kind = vault::ItemKind::Note;
+  ItemId item;
+  ItemKind kind = ItemKind::Note;
   std::uint64_t seq = 0;
 
   bool operator==(const Tombstone&) const = default;

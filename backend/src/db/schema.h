@@ -3,8 +3,8 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/result.h"
 #include "db/connection.h"
-#include "lib/shared/result.h"
 
 namespace tsl::db {
 

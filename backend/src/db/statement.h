@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "db/rows.h"
-#include "lib/shared/result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -24,12 +24,12 @@ constexpr std::string_view kDelete = "DELETE FROM items WHERE id = ?1";
 constexpr std::string_view kExists = "SELECT COUNT(*) FROM items WHERE id = ?1";
 constexpr std::string_view kCountOfKind = "SELECT COUNT(*) FROM items WHERE kind = ?1";
 
-std::int64_t kind_value(vault::ItemKind kind) { return static_cast<std::int64_t>(kind); }
+std::int64_t kind_value(ItemKind kind) { return static_cast<std::int64_t>(kind); }
 std::int64_t enc_value(EncState enc) { return static_cast<std::int64_t>(enc); }
 
-Result<vault::ItemId> listed_id(const Bytes& stored) {
+Result<ItemId> listed_id(const Bytes& stored) {
   if (stored.size() != 16) return fail("item id is {} bytes, expected 16", stored.size());
-  vault::ItemId id;
+  ItemId id;
   std::copy(stored.begin(), stored.end(), id.bytes.begin());
   return id;
 }
@@ -55,16 +55,16 @@ Result<ListedMeta> read_listed_meta(Statement& stmt) {
 }
 
 // The kind column is not read: the listing asked for this kind.
-Result<ItemMetaRow> checked_meta(ListedMeta listed, vault::ItemKind kind) {
-  auto state = vault::enc_state_from_int(listed.enc);
+Result<ItemMetaRow> checked_meta(ListedMeta listed, ItemKind kind) {
+  auto state = enc_state_from_int(listed.enc);
   if (!state) return state.failure();
   auto id = listed_id(listed.id);
   if (!id) return id.failure();
   return ItemMetaRow{*id, kind, *state, std::move(listed.meta_nonce), std::move(listed.meta)};
 }
 
-Result<void> bind_meta(Statement& stmt, const vault::ItemId& id, vault::ItemKind kind,
-                       EncState enc, const std::optional<Bytes>& meta_nonce, const Bytes& meta) {
+Result<void> bind_meta(Statement& stmt, const ItemId& id, ItemKind kind, EncState enc,
+                       const std::optional<Bytes>& meta_nonce, const Bytes& meta) {
   if (auto r = stmt.bind_blob(1, id.view()); !r) return r;
   if (auto r = stmt.bind_int(2, kind_value(kind)); !r) return r;
   if (auto r = stmt.bind_int(3, enc_value(enc)); !r) return r;
@@ -80,7 +80,7 @@ Result<std::int64_t> single_count(Statement& stmt) {
 
 }  // namespace
 
-Result<std::optional<ItemMetaRow>> Store::get_item_meta_row(const vault::ItemId& id) {
+Result<std::optional<ItemMetaRow>> Store::get_item_meta_row(const ItemId& id) {
   auto stmt = connection().cached(kGetMeta);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_blob(1, id.view()); !r) return r.failure();
@@ -95,15 +95,14 @@ Result<std::optional<ItemMetaRow>> Store::get_item_meta_row(const vault::ItemId&
   if (!meta_nonce) return meta_nonce.failure();
   auto meta = stmt->column_blob(3);
   if (!meta) return meta.failure();
-  auto item_kind = vault::item_kind_from_int(*kind);
+  auto item_kind = item_kind_from_int(*kind);
   if (!item_kind) return fail("unrecognized item kind: {}", *kind);
-  auto state = vault::enc_state_from_int(*enc);
+  auto state = enc_state_from_int(*enc);
   if (!state) return state.failure();
   return std::optional(ItemMetaRow{id, *item_kind, *state, std::move(*meta_nonce), std::move(*meta)});
 }
 
-Result<void> Store::visit_item_meta_rows(vault::ItemKind kind,
-                                         const std::function<Result<void>(ItemMetaRow&&)>& visit) {
+Result<void> Store::visit_item_meta_rows(ItemKind kind, const std::function<Result<void>(ItemMetaRow&&)>& visit) {
   auto stmt = connection().cached(kListMetas);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_int(1, kind_value(kind)); !r) return r.failure();
@@ -119,7 +118,7 @@ Result<void> Store::visit_item_meta_rows(vault::ItemKind kind,
   }
 }
 
-Result<std::vector<ItemMetaRow>> Store::list_item_meta_rows(vault::ItemKind kind) {
+Result<std::vector<ItemMetaRow>> Store::list_item_meta_rows(ItemKind kind) {
   std::vector<ItemMetaRow> rows;
   auto listed = visit_item_meta_rows(kind, [&](ItemMetaRow&& row) -> Result<void> {
     rows.push_back(std::move(row));
@@ -129,7 +128,7 @@ Result<std::vector<ItemMetaRow>> Store::list_item_meta_rows(vault::ItemKind kind
   return rows;
 }
 
-Result<std::vector<ItemRow>> Store::list_item_rows_with_bodies(vault::ItemKind kind) {
+Result<std::vector<ItemRow>> Store::list_item_rows_with_bodies(ItemKind kind) {
   std::vector<ItemRow> rows;
   auto listed = visit_item_rows_with_bodies(kind, [&](ItemRow&& row) -> Result<void> {
     rows.push_back(std::move(row));
@@ -139,8 +138,7 @@ Result<std::vector<ItemRow>> Store::list_item_rows_with_bodies(vault::ItemKind k
   return rows;
 }
 
-Result<void> Store::visit_item_rows_with_bodies(vault::ItemKind kind,
-                                                const std::function<Result<void>(ItemRow&&)>& visit) {
+Result<void> Store::visit_item_rows_with_bodies(ItemKind kind, const std::function<Result<void>(ItemRow&&)>& visit) {
   auto stmt = connection().cached(kListWithBodies);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_int(1, kind_value(kind)); !r) return r.failure();
@@ -163,7 +161,7 @@ Result<void> Store::visit_item_rows_with_bodies(vault::ItemKind kind,
   }
 }
 
-Result<std::optional<ItemBodyRow>> Store::get_item_body_row(const vault::ItemId& id) {
+Result<std::optional<ItemBodyRow>> Store::get_item_body_row(const ItemId& id) {
   auto stmt = connection().cached(kGetBody);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_blob(1, id.view()); !r) return r.failure();
@@ -178,7 +176,7 @@ Result<std::optional<ItemBodyRow>> Store::get_item_body_row(const vault::ItemId&
   if (!enc) return enc.failure();
   auto body_nonce = stmt->column_optional_blob(1);
   if (!body_nonce) return body_nonce.failure();
-  auto state = vault::enc_state_from_int(*enc);
+  auto state = enc_state_from_int(*enc);
   if (!state) return state.failure();
   return std::optional(ItemBodyRow{*state, std::move(*body_nonce), std::move(**body)});
 }
@@ -204,7 +202,7 @@ Result<void> Store::update_item_meta_row(const ItemMetaRow& row) {
   return {};
 }
 
-Result<bool> Store::delete_item_row(const vault::ItemId& id) {
+Result<bool> Store::delete_item_row(const ItemId& id) {
   auto stmt = connection().prepare(kDelete);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_blob(1, id.view()); !r) return r.failure();
@@ -212,7 +210,7 @@ Result<bool> Store::delete_item_row(const vault::ItemId& id) {
   return connection().changes() > 0;
 }
 
-Result<bool> Store::item_exists(const vault::ItemId& id) {
+Result<bool> Store::item_exists(const ItemId& id) {
   auto stmt = connection().prepare(kExists);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_blob(1, id.view()); !r) return r.failure();
@@ -221,7 +219,7 @@ Result<bool> Store::item_exists(const vault::ItemId& id) {
   return *count > 0;
 }
 
-Result<std::int64_t> Store::count_items_of_kind(vault::ItemKind kind) {
+Result<std::int64_t> Store::count_items_of_kind(ItemKind kind) {
   auto stmt = connection().prepare(kCountOfKind);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_int(1, kind_value(kind)); !r) return r.failure();

@@ -80,7 +80,7 @@ Result<SealedRow> read_sealed(Statement& stmt, int first) {
   if (!nonce) return nonce.failure();
   auto payload = stmt.column_blob(first + 2);
   if (!payload) return payload.failure();
-  auto state = vault::enc_state_from_int(*enc);
+  auto state = enc_state_from_int(*enc);
   if (!state) return state.failure();
   return SealedRow{*state, std::move(*nonce), std::move(*payload)};
 }
@@ -168,8 +168,7 @@ Result<bool> Store::delete_sync_peer_row(const PeerId& id) {
   return deleted_any(delete_by(connection(), kDeletePeer, {id.view()}));
 }
 
-Result<std::optional<BaseRow>> Store::get_sync_base_row(const vault::ItemId& note,
-                                                        const PeerId& peer) {
+Result<std::optional<BaseRow>> Store::get_sync_base_row(const ItemId& note, const PeerId& peer) {
   auto row = get_sealed(connection(), kGetBase, {note.view(), peer.view()});
   if (!row) return row.failure();
   if (!*row) return std::optional<BaseRow>();
@@ -185,7 +184,7 @@ Result<void> Store::put_sync_base_row(const BaseRow& row) {
   return stmt->run();
 }
 
-Result<bool> Store::delete_sync_base_row(const vault::ItemId& note, const PeerId& peer) {
+Result<bool> Store::delete_sync_base_row(const ItemId& note, const PeerId& peer) {
   return deleted_any(delete_by(connection(), kDeleteBase, {note.view(), peer.view()}));
 }
 
@@ -193,24 +192,24 @@ Result<std::uint64_t> Store::delete_sync_bases_of_peer(const PeerId& peer) {
   return delete_by(connection(), kDeleteBasesOfPeer, {peer.view()});
 }
 
-Result<std::vector<vault::ItemId>> Store::sync_base_notes_of_peer(const PeerId& peer) {
+Result<std::vector<ItemId>> Store::sync_base_notes_of_peer(const PeerId& peer) {
   auto stmt = connection().cached(kBaseNotesOfPeer);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_blob(1, peer.view()); !r) return r.failure();
-  std::vector<vault::ItemId> notes;
+  std::vector<ItemId> notes;
   while (true) {
     auto more = stmt->step();
     if (!more) return more.failure();
     if (!*more) return notes;
     auto stored = stmt->column_blob(0);
     if (!stored) return stored.failure();
-    auto note = stored_id<vault::ItemId>(*stored);
+    auto note = stored_id<ItemId>(*stored);
     if (!note) return note.failure();
     notes.push_back(*note);
   }
 }
 
-Result<std::optional<ViewStateRow>> Store::get_view_state_row(const vault::ItemId& note) {
+Result<std::optional<ViewStateRow>> Store::get_view_state_row(const ItemId& note) {
   auto row = get_sealed(connection(), kGetViewState, {note.view()});
   if (!row) return row.failure();
   if (!*row) return std::optional<ViewStateRow>();
@@ -225,7 +224,7 @@ Result<void> Store::put_view_state_row(const ViewStateRow& row) {
   return stmt->run();
 }
 
-Result<bool> Store::delete_view_state_row(const vault::ItemId& note) {
+Result<bool> Store::delete_view_state_row(const ItemId& note) {
   return deleted_any(delete_by(connection(), kDeleteViewState, {note.view()}));
 }
 
@@ -253,9 +252,9 @@ Result<std::vector<Tombstone>> Store::tombstones_since(std::uint64_t seq) {
     if (!kind) return kind.failure();
     auto stored_seq = stmt->column_int(2);
     if (!stored_seq) return stored_seq.failure();
-    auto item = stored_id<vault::ItemId>(*stored);
+    auto item = stored_id<ItemId>(*stored);
     if (!item) return item.failure();
-    auto item_kind = vault::item_kind_from_int(*kind);
+    auto item_kind = item_kind_from_int(*kind);
     if (!item_kind) return fail("unrecognized item kind: {}", *kind);
     tombstones.push_back(Tombstone{*item, *item_kind, static_cast<std::uint64_t>(*stored_seq)});
   }
@@ -272,7 +271,7 @@ Result<std::optional<std::uint64_t>> Store::max_tombstone_seq() {
   return std::optional(static_cast<std::uint64_t>(**largest));
 }
 
-Result<bool> Store::delete_tombstone(const vault::ItemId& item) {
+Result<bool> Store::delete_tombstone(const ItemId& item) {
   return deleted_any(delete_by(connection(), kDeleteTombstone, {item.view()}));
 }
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/ids.h"
+#include "base/result.h"
 #include "db/store.h"
-#include "lib/shared/result.h"
-#include "vault/model.h"
 
 namespace tsl::db {
 
@@ -20,7 +20,6 @@ Result<std::uint64_t> next_tombstone_seq(Store& store);
 
 // Numbers a tombstone for the item and writes it (replacing one the item already has); answers the
 // number. Begins and ends no transaction: the caller's transaction makes the read and write one.
-Result<std::uint64_t> record_tombstone(Store& store, const vault::ItemId& item,
-                                       vault::ItemKind kind);
+Result<std::uint64_t> record_tombstone(Store& store, const ItemId& item, ItemKind kind);
 
 }  // namespace tsl::db

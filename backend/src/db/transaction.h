@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/result.h"
 #include "db/connection.h"
 #include "db/store.h"
-#include "lib/shared/result.h"
 
 namespace tsl::db {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <typeinfo>
 
+#include "base/app_identity.h"
+#include "base/log.h"
 #include "diagnostics/diagnostics.h"
-#include "lib/log/log.h"
-#include "lib/shared/app_identity.h"
 
 namespace tsl::diagnostics {
 

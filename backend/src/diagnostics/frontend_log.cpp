@@ -1,8 +1,8 @@
 #include <string>
 
+#include "base/log.h"
+#include "base/text.h"
 #include "diagnostics/diagnostics.h"
-#include "lib/log/log.h"
-#include "lib/shared/text.h"
 
 namespace tsl::diagnostics {
 

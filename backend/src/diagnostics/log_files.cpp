@@ -1,12 +1,12 @@
 #include <optional>
 #include <string_view>
 
+#include "base/fd.h"
+#include "base/orders.h"
+#include "base/unicode.h"
+#include "config/data_dir.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/log_tail.h"
-#include "lib/shared/fd.h"
-#include "lib/shared/orders.h"
-#include "lib/shared/unicode.h"
-#include "vault/config/data_dir.h"
 
 namespace tsl::diagnostics {
 
@@ -29,7 +29,7 @@ void append_lines(std::string_view text, std::vector<std::string>& lines) {
 }  // namespace
 
 Result<std::filesystem::path> log_folder() {
-  auto data = vault::resolve_app_data_dir();
+  auto data = config::resolve_app_data_dir();
   if (!data) return data.failure();
   return *data / "logs";
 }

@@ -1,10 +1,10 @@
 #include <string>
 
+#include "base/app_identity.h"
+#include "base/unicode.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/log_tail.h"
 #include "json/record.h"
-#include "lib/shared/app_identity.h"
-#include "lib/shared/unicode.h"
 #include "vault/vault.h"
 
 namespace tsl::diagnostics {

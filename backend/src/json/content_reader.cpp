@@ -1,7 +1,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "json/messages.h"
+#include "json/error_texts.h"
 #include "json/reader.h"
 #include "json/value.h"
 

@@ -1,6 +1,6 @@
 #include "json/content.h"
 
-#include "lib/shared/secure.h"
+#include "base/secure.h"
 
 namespace tsl::json {
 

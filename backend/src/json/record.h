@@ -59,12 +59,12 @@
 #include <variant>
 #include <vector>
 
+#include "base/result.h"
+#include "base/secure.h"
 #include "json/content.h"
 #include "json/reader.h"
 #include "json/value.h"
 #include "json/writer.h"
-#include "lib/shared/result.h"
-#include "lib/shared/secure.h"
 
 namespace tsl::json {
 

@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "json/messages.h"
+#include "json/error_texts.h"
 #include "json/record.h"
 #include "json/scan.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "lib/shared/unicode.h"
+#include "base/unicode.h"
 
 namespace tsl::json {
 

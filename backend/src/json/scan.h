@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "json/messages.h"
+#include "json/error_texts.h"
 #include "json/reader.h"
 
 namespace tsl::json::detail {

@@ -2,13 +2,13 @@
 
 #include <optional>
 
+#include "base/base64.h"
+#include "base/bytes.h"
+#include "base/unicode.h"
 #include "json/record.h"
 #include "json/value.h"
 #include "keepasshttp/crypto.h"
-#include "lib/shared/base64.h"
-#include "lib/shared/bytes.h"
-#include "lib/shared/unicode.h"
-#include "vault/neighbour_records.h"
+#include "keepasshttp/records.h"
 
 namespace tsl::keepasshttp {
 
@@ -144,8 +144,7 @@ Result<KeePassCredential> keepass_associate(const Endpoint& endpoint) {
   if (!nonce) return nonce.failure();
   const AssociateRequest request{
       .key = base64_encode(key->view()), .nonce = nonce->nonce, .verifier = nonce->verifier};
-  auto answer = exchange(endpoint, request_body(request), key_view,
-                         &vault::associate_response_from_json);
+  auto answer = exchange(endpoint, request_body(request), key_view, &associate_response_from_json);
   if (!answer) return answer.failure();
   if (answer->success) {
     if (!answer->id) return fail("KeePassHttp did not return an Id after a successful associate");
@@ -161,8 +160,7 @@ Result<void> keepass_test_associate(const KeePassCredential& credential, const E
   if (!nonce) return nonce.failure();
   const TestAssociateRequest request{
       .id = credential.id, .nonce = nonce->nonce, .verifier = nonce->verifier};
-  auto answer = exchange(endpoint, request_body(request), key,
-                         &vault::test_associate_response_from_json);
+  auto answer = exchange(endpoint, request_body(request), key, &test_associate_response_from_json);
   if (!answer) return answer.failure();
   if (answer->success) return {};
   if (answer->error) return fail(std::move(*answer->error));
@@ -182,8 +180,7 @@ Result<std::vector<KeePassEntry>> keepass_get_logins(const KeePassCredential& cr
                                  .verifier = nonce->verifier,
                                  .url = *url,
                                  .submit_url = *url};
-  auto answer =
-      exchange(endpoint, request_body(request), key, &vault::get_logins_response_from_json);
+  auto answer = exchange(endpoint, request_body(request), key, &get_logins_response_from_json);
   if (!answer) return answer.failure();
   if (!answer->success) {
     if (answer->error) return fail(std::move(*answer->error));
@@ -197,7 +194,7 @@ Result<std::vector<KeePassEntry>> keepass_get_logins(const KeePassCredential& cr
   std::vector<KeePassEntry> entries;
   if (!answer->entries) return entries;
   entries.reserve(answer->entries->size());
-  for (const vault::RawEntry& raw : *answer->entries) {
+  for (const RawEntry& raw : *answer->entries) {
     auto name = keepass_decrypt(raw.name, key, iv->view());
     if (!name) return name.failure();
     auto login = keepass_decrypt(raw.login, key, iv->view());
@@ -206,7 +203,7 @@ Result<std::vector<KeePassEntry>> keepass_get_logins(const KeePassCredential& cr
     if (!password) return password.failure();
     KeePassEntry entry{std::string(name->view()), std::move(*login), std::move(*password), {}};
     if (raw.string_fields) {
-      for (const vault::RawStringField& field : *raw.string_fields) {
+      for (const RawStringField& field : *raw.string_fields) {
         auto field_key = keepass_decrypt(field.key, key, iv->view());
         if (!field_key) return field_key.failure();
         auto value = keepass_decrypt(field.value, key, iv->view());

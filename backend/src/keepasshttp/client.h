@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
+#include "base/secure.h"
 #include "keepasshttp/credential.h"
 #include "keepasshttp/transport.h"
-#include "lib/shared/result.h"
-#include "lib/shared/secure.h"
 
 namespace tsl::keepasshttp {
 

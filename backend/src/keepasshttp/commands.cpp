@@ -6,11 +6,11 @@
 
 #include <fmt/format.h>
 
+#include "base/secure.h"
+#include "base/unicode.h"
 #include "json/record.h"
 #include "keepasshttp/client.h"
 #include "keepasshttp/credential.h"
-#include "lib/shared/secure.h"
-#include "lib/shared/unicode.h"
 
 namespace tsl::keepasshttp {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result.h"
 #include "keepasshttp/transport.h"
-#include "lib/shared/result.h"
 
 namespace tsl::json {
 class Record;

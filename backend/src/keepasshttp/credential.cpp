@@ -1,6 +1,6 @@
 #include "keepasshttp/credential.h"
 
-#include "lib/shared/base64.h"
+#include "base/base64.h"
 
 namespace tsl::keepasshttp {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+#include "base/secure.h"
 #include "keepasshttp/crypto.h"
-#include "lib/shared/result.h"
-#include "lib/shared/secure.h"
 
 namespace tsl::keepasshttp {
 

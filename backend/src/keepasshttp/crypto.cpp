@@ -7,9 +7,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
-#include "lib/shared/base64.h"
-#include "lib/shared/unicode.h"
-#include "vault/model.h"
+#include "base/base64.h"
+#include "base/random.h"
+#include "base/unicode.h"
 
 namespace tsl::keepasshttp {
 
@@ -51,7 +51,7 @@ Result<void> run_cbc(bool encrypt, std::span<const std::uint8_t> in, KeyView key
 
 Result<SecureBytes> keepass_random_bytes(std::size_t count) {
   SecureBytes bytes(count);
-  if (auto drawn = vault::fill_random(bytes.span()); !drawn) return drawn.failure();
+  if (auto drawn = fill_random(bytes.span()); !drawn) return drawn.failure();
   return bytes;
 }
 

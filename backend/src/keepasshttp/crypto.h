@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/shared/result.h"
-#include "lib/shared/secure.h"
+#include "base/result.h"
+#include "base/secure.h"
 
 namespace tsl::keepasshttp {
 

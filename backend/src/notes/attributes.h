@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/result.h"
-#include "vault/model.h"
+#include "base/ids.h"
+#include "base/result.h"
 #include "vault/vault.h"
 
 namespace tsl::notes {
@@ -18,13 +18,12 @@ using OptionalText = std::optional<std::string_view>;
 using TagList = std::optional<std::vector<std::string>>;
 
 // The stored title and text as each paired device's base, for devices that have none yet.
-Result<void> record_current_sync_bases(vault::Vault& vault, const vault::ItemId& note, std::string_view stored_title);
+Result<void> record_current_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view stored_title);
 
 // "Note not found" when no item has the id. Order and repeats of the tags count.
-Result<void> set_note_tags(vault::Vault& vault, const vault::ItemId& note, const TagList& tags);
+Result<void> set_note_tags(vault::Vault& vault, const ItemId& note, const TagList& tags);
 // The colour and its treatment are compared and replaced together.
-Result<void> set_note_color(vault::Vault& vault, const vault::ItemId& note, OptionalText color,
-                            OptionalText treatment);
-Result<void> set_note_leaf_color(vault::Vault& vault, const vault::ItemId& note, OptionalText color);
+Result<void> set_note_color(vault::Vault& vault, const ItemId& note, OptionalText color, OptionalText treatment);
+Result<void> set_note_leaf_color(vault::Vault& vault, const ItemId& note, OptionalText color);
 
 }  // namespace tsl::notes

@@ -4,12 +4,13 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/clock.h"
+#include "base/ids.h"
 #include "json/record.h"
 #include "notes/snapshots.h"
-#include "notes/vault_access.h"
+#include "state/vault_gate.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
-#include "vault/model.h"
 
 namespace tsl::notes {
 namespace {
@@ -58,12 +59,12 @@ Result<HistoryCleanupPreview> select_history_cleanup(vault::Vault& vault, std::o
                                                      bool include_deleted) {
   std::optional<std::string> before;
   if (cutoff) {
-    before = vault::normalize_timestamp(*cutoff);
+    before = normalize_timestamp(*cutoff);
     if (!before) return fail("Invalid history cleanup cutoff");
   }
   auto live = live_note_ids(vault);
   if (!live) return live.failure();
-  auto snapshots = vault::list_snapshots(vault, vault::ItemKind::Snapshot);
+  auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
   if (!snapshots) return snapshots.failure();
 
   HistoryCleanupPreview preview;
@@ -77,10 +78,10 @@ Result<HistoryCleanupPreview> select_history_cleanup(vault::Vault& vault, std::o
     const auto& [id, meta] = (*snapshots)[i];
     if (kept[i]) continue;
     // A created time that does not normalise counts as the empty text, older than any cutoff.
-    if (before && !(vault::normalize_timestamp(meta.created).value_or(std::string()) < *before)) continue;
+    if (before && !(normalize_timestamp(meta.created).value_or(std::string()) < *before)) continue;
     const bool chosen = live->contains(meta.note) ? history_ids.contains(meta.note) : include_deleted;
     if (!chosen) continue;
-    preview.snapshot_ids.push_back(vault::item_id_hex(id));
+    preview.snapshot_ids.push_back(item_id_hex(id));
     add_size(preview.delete_logical_bytes, meta);
   }
   preview.delete_snapshot_count = static_cast<std::int64_t>(preview.snapshot_ids.size());

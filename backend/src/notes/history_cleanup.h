@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
+#include "base/result.h"
+#include "state/app_state.h"
 #include "vault/vault.h"
 
 namespace tsl::json {

@@ -4,11 +4,11 @@
 #include <map>
 #include <utility>
 
+#include "base/orders.h"
+#include "base/unicode.h"
 #include "json/record.h"
-#include "lib/shared/orders.h"
-#include "lib/shared/unicode.h"
 #include "notes/snapshots.h"
-#include "notes/vault_access.h"
+#include "state/vault_gate.h"
 
 namespace tsl::notes {
 
@@ -41,12 +41,14 @@ Result<std::optional<std::string>> normalize_label(std::optional<std::string_vie
   return std::optional<std::string>{std::string(trimmed)};
 }
 
-Result<Snapshot> snapshot_record(vault::Vault& vault, const vault::ItemId& id, const SnapshotMeta& meta) {
+Result<Snapshot> snapshot_record(vault::Vault& vault, const ItemId& id, const SnapshotMeta& meta) {
   auto text = vault::load_note_body(vault, id);
   if (!text) return text.failure();
-  return Snapshot{vault::item_id_hex(id), meta.note,  meta.note,   meta.created,
-                  meta.label,             meta.kind,  meta.note_title, text->value_or(std::string()),
-                  meta.parent,            meta.parent_breadcrumb};
+  return Snapshot{item_id_hex(id), meta.note,
+                  meta.note,       meta.created,
+                  meta.label,      meta.kind,
+                  meta.note_title, text->value_or(std::string()),
+                  meta.parent,     meta.parent_breadcrumb};
 }
 
 // The snapshots of every history, each history's in snapshot_order.
@@ -88,7 +90,7 @@ const json::Record& json_record(const DeletedHistory*) {
 }
 
 Result<std::string> create_note_snapshot(AppState& state, std::string_view note_id) {
-  auto note = vault::parse_item_id(note_id);
+  auto note = parse_item_id(note_id);
   if (!note) return note.failure();
   return with_open_vault(state, [&](vault::Vault& vault) { return take_note_snapshot(vault, *note, SnapshotKind::Manual); });
 }
@@ -97,14 +99,14 @@ Result<void> set_note_snapshot_label(AppState& state, std::string_view snapshot_
                                      std::optional<std::string_view> label) {
   auto normalized = normalize_label(label);
   if (!normalized) return normalized.failure();
-  auto snapshot = vault::parse_item_id(snapshot_id);
+  auto snapshot = parse_item_id(snapshot_id);
   if (!snapshot) return snapshot.failure();
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<void> {
     auto meta = vault::load_snapshot_meta(vault, *snapshot);
     if (!meta) return meta.failure();
     if (!*meta) return fail("Snapshot not found");
     (*meta)->label = std::move(*normalized);
-    return vault::update_snapshot_meta(vault, *snapshot, vault::ItemKind::Snapshot, **meta);
+    return vault::update_snapshot_meta(vault, *snapshot, ItemKind::Snapshot, **meta);
   });
 }
 
@@ -136,7 +138,7 @@ Result<std::vector<DeletedHistory>> get_deleted_note_histories(AppState& state) 
   return with_open_vault(state, [](vault::Vault& vault) -> Result<std::vector<DeletedHistory>> {
     auto live = live_note_ids(vault);
     if (!live) return live.failure();
-    auto snapshots = vault::list_snapshots(vault, vault::ItemKind::Snapshot);
+    auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
     if (!snapshots) return snapshots.failure();
     std::erase_if(*snapshots, [&](const auto& row) { return live->contains(row.second.note); });
     std::vector<DeletedHistory> histories;
@@ -157,7 +159,7 @@ Result<std::vector<DeletedHistory>> get_deleted_note_histories(AppState& state) 
 
 Result<std::vector<HistoryCounts>> history_snapshot_counts(AppState& state) {
   return with_open_vault(state, [](vault::Vault& vault) -> Result<std::vector<HistoryCounts>> {
-    auto snapshots = vault::list_snapshots(vault, vault::ItemKind::Snapshot);
+    auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
     if (!snapshots) return snapshots.failure();
     std::map<std::string, HistoryCounts> totals;
     for (const auto& [id, meta] : *snapshots) {
@@ -182,7 +184,7 @@ Result<std::vector<std::string>> notes_with_conflicts(AppState& state) {
   return with_open_vault(state, [](vault::Vault& vault) -> Result<std::vector<std::string>> {
     auto live = live_note_ids(vault);
     if (!live) return live.failure();
-    auto snapshots = vault::list_snapshots(vault, vault::ItemKind::Snapshot);
+    auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
     if (!snapshots) return snapshots.failure();
     std::vector<std::string> notes;
     for (auto& [id, meta] : *snapshots) {

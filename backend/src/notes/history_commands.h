@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
+#include "base/result.h"
+#include "state/app_state.h"
 #include "vault/item_records.h"
 
 namespace tsl::json {

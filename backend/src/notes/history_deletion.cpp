@@ -3,21 +3,20 @@
 #include <set>
 #include <vector>
 
+#include "base/ids.h"
 #include "blobs/blobs.h"
 #include "db/changes.h"
 #include "notes/snapshots.h"
-#include "notes/vault_access.h"
-#include "vault/model.h"
+#include "state/vault_gate.h"
 
 namespace tsl::notes {
 namespace {
 
-using vault::ItemId;
 
 Result<bool> is_snapshot(vault::Vault& vault, const ItemId& id) {
   auto row = vault.connection().get_item_meta_row(id);
   if (!row) return row.failure();
-  return *row && (*row)->kind == vault::ItemKind::Snapshot;
+  return *row && (*row)->kind == ItemKind::Snapshot;
 }
 
 // The sweep runs only after the deletion has committed; its failure is the answer, but the
@@ -37,7 +36,7 @@ Result<std::int64_t> delete_history_snapshots(AppState& state, std::span<const s
   std::vector<ItemId> ids;
   ids.reserve(distinct.size());
   for (std::string_view text : distinct) {
-    auto id = vault::parse_item_id(text);
+    auto id = parse_item_id(text);
     if (!id) return id.failure();
     ids.push_back(*id);
   }
@@ -56,7 +55,7 @@ Result<std::int64_t> delete_history_snapshots(AppState& state, std::span<const s
 }
 
 Result<void> delete_note_snapshot(AppState& state, std::string_view snapshot_id) {
-  auto id = vault::parse_item_id(snapshot_id);
+  auto id = parse_item_id(snapshot_id);
   if (!id) return id.failure();
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<void> {
     auto snapshot = is_snapshot(vault, *id);

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
+#include "base/result.h"
+#include "state/app_state.h"
 
 namespace tsl::notes {
 

@@ -23,18 +23,19 @@
 #include <utility>
 #include <vector>
 
-#include "lib/shared/orders.h"
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
-#include "notes/vault_access.h"
+#include "base/clock.h"
+#include "base/ids.h"
+#include "base/orders.h"
+#include "base/result.h"
+#include "state/app_state.h"
+#include "state/vault_gate.h"
 #include "vault/codecs.h"
-#include "vault/model.h"
 #include "vault/vault.h"
 
 namespace tsl::notes::named {
 
 template <class Traits>
-Result<bool> name_taken(vault::Vault& vault, std::string_view name, const std::optional<vault::ItemId>& excluded) {
+Result<bool> name_taken(vault::Vault& vault, std::string_view name, const std::optional<ItemId>& excluded) {
   auto items = Traits::list(vault);
   if (!items) return items.failure();
   return std::ranges::any_of(*items,
@@ -47,14 +48,14 @@ Result<std::string> insert_new(vault::Vault& vault, typename Traits::Meta meta) 
   auto taken = name_taken<Traits>(vault, meta.name, std::nullopt);
   if (!taken) return taken.failure();
   if (*taken) return Traits::name_taken_failure(meta.name);
-  auto id = vault::new_item_id();
+  auto id = new_item_id();
   if (!id) return id.failure();
   meta.v = 1;
-  meta.created = vault::now_utc();
-  meta.updated = vault::now_unix_nanos();
+  meta.created = now_utc();
+  meta.updated = now_unix_nanos();
   auto put = Traits::put(vault, *id, meta);
   if (!put) return put.failure();
-  return vault::item_id_hex(*id);
+  return item_id_hex(*id);
 }
 
 // Every item of the kind as the page receives it, in name_order.
@@ -77,7 +78,7 @@ Result<std::string> create(AppState& state, typename Traits::Meta meta) {
 // `change` sets the kind's own member; the version and creation time stay as stored.
 template <class Traits, class Change>
 Result<void> update(AppState& state, std::string_view id_text, std::string_view name, Change&& change) {
-  auto id = vault::parse_item_id(id_text);
+  auto id = parse_item_id(id_text);
   if (!id) return id.failure();
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<void> {
     auto stored = Traits::load(vault, *id);
@@ -89,7 +90,7 @@ Result<void> update(AppState& state, std::string_view id_text, std::string_view 
     typename Traits::Meta meta = std::move(**stored);
     meta.name = std::string(name);
     change(meta);
-    meta.updated = vault::now_unix_nanos();
+    meta.updated = now_unix_nanos();
     return Traits::update(vault, *id, meta);
   });
 }
@@ -98,7 +99,7 @@ Result<void> update(AppState& state, std::string_view id_text, std::string_view 
 // not remove (and tombstone) a note or anything else that happens to carry it.
 template <class Traits>
 Result<void> remove(AppState& state, std::string_view id_text) {
-  auto id = vault::parse_item_id(id_text);
+  auto id = parse_item_id(id_text);
   if (!id) return id.failure();
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<void> {
     auto row = vault.connection().get_item_meta_row(*id);

@@ -5,10 +5,10 @@
 #include <set>
 #include <utility>
 
+#include "base/orders.h"
+#include "base/unicode.h"
 #include "db/transaction.h"
 #include "json/record.h"
-#include "lib/shared/orders.h"
-#include "lib/shared/unicode.h"
 #include "notes/view_state.h"
 #include "vault/id_lists.h"
 
@@ -18,18 +18,18 @@ namespace {
 
 constexpr std::string_view kBreadcrumbSeparator = " \u203A ";
 
-std::optional<vault::ByteView> nonce_view(const std::optional<db::Bytes>& nonce) {
+std::optional<ByteView> nonce_view(const std::optional<db::Bytes>& nonce) {
   if (!nonce) return std::nullopt;
-  return vault::ByteView(*nonce);
+  return ByteView(*nonce);
 }
 
 // The note's text from its listed row. The opened buffer wipes itself once the text is copied.
 Result<std::string> open_note_text(vault::Vault& vault, const db::ItemRow& row) {
   if (!row.body || row.body->body.empty()) return std::string();
-  auto opened = vault::open_sealed(vault.sealing_keys(), row.body->body, nonce_view(row.body->body_nonce),
-                                   row.enc, row.id.bytes, vault::SealDomain::ItemBody);
+  auto opened = crypto::open_sealed(vault.sealing_keys(), row.body->body, nonce_view(row.body->body_nonce), row.enc,
+                                    row.id.bytes, crypto::SealDomain::ItemBody);
   if (!opened) return opened.failure();
-  if (!is_valid_utf8(opened->text())) return fail("note {} body is not valid UTF-8", vault::item_id_hex(row.id));
+  if (!is_valid_utf8(opened->text())) return fail("note {} body is not valid UTF-8", item_id_hex(row.id));
   return std::string(opened->text());
 }
 
@@ -76,8 +76,8 @@ Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) 
   // and drops its file lock, and rereads the file's header, once for each note.
   auto records = db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<std::vector<Note>> {
     std::vector<Note> built;
-    auto walked = vault.connection().visit_item_rows_with_bodies(
-        vault::ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
+    auto walked =
+        vault.connection().visit_item_rows_with_bodies(ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
           auto opened = open_note_row(vault, row);
           if (!opened) return opened.failure();
           std::string text = keep_text(opened->text) ? std::move(opened->text) : std::string();
@@ -109,9 +109,8 @@ const json::Record& json_record(const Note*) {
   return record;
 }
 
-Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, vault::NoteMeta meta,
-                               std::string text) {
-  std::string id_text = vault::item_id_hex(id);
+Result<Note> build_note_record(vault::Vault& vault, const ItemId& id, vault::NoteMeta meta, std::string text) {
+  std::string id_text = item_id_hex(id);
   auto view_state = load_view_state_json(vault, id);
   if (!view_state) return view_state.failure();
   Note note;
@@ -132,7 +131,7 @@ Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, vau
   return note;
 }
 
-Result<std::optional<Note>> load_note_record(vault::Vault& vault, const vault::ItemId& id) {
+Result<std::optional<Note>> load_note_record(vault::Vault& vault, const ItemId& id) {
   auto meta = vault::load_note_meta(vault, id);
   if (!meta) return meta.failure();
   if (!*meta) return std::optional<Note>{};
@@ -152,7 +151,7 @@ Result<std::vector<Note>> list_notes_for_ref_lookup(vault::Vault& vault) {
 }
 
 Result<vault::ItemList<vault::NoteMeta>> load_notes_sorted(vault::Vault& vault) {
-  auto notes = vault::list_notes(vault, vault::ItemKind::Note);
+  auto notes = vault::list_notes(vault, ItemKind::Note);
   if (!notes) return notes.failure();
   stable_sort_by(
       *notes, [](const auto& row) { return NoteOrderKey{row.second.sort, row.first.view()}; }, note_order);

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/result.h"
+#include "base/ids.h"
+#include "base/result.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
-#include "vault/model.h"
 #include "vault/vault.h"
 
 namespace tsl::json {
@@ -42,10 +42,9 @@ struct Note {
 const json::Record& json_record(const Note*);
 
 // The record of a note whose metadata and text are at hand; reads its view state.
-Result<Note> build_note_record(vault::Vault& vault, const vault::ItemId& id, vault::NoteMeta meta,
-                               std::string text);
+Result<Note> build_note_record(vault::Vault& vault, const ItemId& id, vault::NoteMeta meta, std::string text);
 // None when no item has the id; the item's kind is not looked at.
-Result<std::optional<Note>> load_note_record(vault::Vault& vault, const vault::ItemId& id);
+Result<std::optional<Note>> load_note_record(vault::Vault& vault, const ItemId& id);
 // Every note's record in note_list_order; the first note that fails to open fails all.
 Result<std::vector<Note>> list_all_notes(vault::Vault& vault);
 // As list_all_notes, with the text kept only where it holds a reference entry.

@@ -3,9 +3,10 @@
 #include <span>
 #include <utility>
 
+#include "base/bytes.h"
+#include "base/clock.h"
+#include "base/orders.h"
 #include "blobs/blobs.h"
-#include "lib/shared/bytes.h"
-#include "lib/shared/orders.h"
 #include "notes/note_records.h"
 #include "vault/id_lists.h"
 
@@ -17,15 +18,14 @@ constexpr std::uint64_t kNanosPerSecond = 1'000'000'000;
 
 }  // namespace
 
-Result<db::ItemRow> store_snapshot(const vault::Vault& vault, const vault::ItemId& snapshot,
-                                   const vault::ItemId& note, const vault::NoteMeta& note_meta,
-                                   std::string_view text, std::string_view breadcrumb,
+Result<db::ItemRow> store_snapshot(const vault::Vault& vault, const ItemId& snapshot, const ItemId& note,
+                                   const vault::NoteMeta& note_meta, std::string_view text, std::string_view breadcrumb,
                                    vault::SnapshotKind kind, std::optional<std::string_view> label) {
   // One clock reading gives both stamps, so `created` is always the whole seconds of `seq`.
-  const std::uint64_t now = vault::now_unix_nanos();
+  const std::uint64_t now = now_unix_nanos();
   vault::SnapshotMeta meta;
-  meta.note = vault::item_id_hex(note);
-  meta.created = vault::format_utc(static_cast<std::int64_t>(now / kNanosPerSecond));
+  meta.note = item_id_hex(note);
+  meta.created = format_utc(static_cast<std::int64_t>(now / kNanosPerSecond));
   meta.seq = now;
   if (label) meta.label.emplace(*label);
   meta.kind = kind;
@@ -35,19 +35,18 @@ Result<db::ItemRow> store_snapshot(const vault::Vault& vault, const vault::ItemI
   meta.bytes = static_cast<std::int64_t>(text.size());
   meta.blobs = blobs::sorted_blob_refs(text);
   const std::string encoded = vault::encode_snapshot_meta(meta);
-  return vault::seal_item_row(vault, snapshot, vault::ItemKind::Snapshot, bytes_of(encoded), bytes_of(text));
+  return vault::seal_item_row(vault, snapshot, ItemKind::Snapshot, bytes_of(encoded), bytes_of(text));
 }
 
-Result<db::ItemRow> create_snapshot(const vault::Vault& vault, const vault::ItemId& note,
-                                    const vault::NoteMeta& note_meta, std::string_view text,
-                                    std::string_view breadcrumb, vault::SnapshotKind kind,
+Result<db::ItemRow> create_snapshot(const vault::Vault& vault, const ItemId& note, const vault::NoteMeta& note_meta,
+                                    std::string_view text, std::string_view breadcrumb, vault::SnapshotKind kind,
                                     std::optional<std::string_view> label) {
-  auto id = vault::new_item_id();
+  auto id = new_item_id();
   if (!id) return id.failure();
   return store_snapshot(vault, *id, note, note_meta, text, breadcrumb, kind, label);
 }
 
-Result<std::string> take_note_snapshot(vault::Vault& vault, const vault::ItemId& note, vault::SnapshotKind kind) {
+Result<std::string> take_note_snapshot(vault::Vault& vault, const ItemId& note, vault::SnapshotKind kind) {
   auto meta = vault::load_note_meta(vault, note);
   if (!meta) return meta.failure();
   if (!*meta) return fail("Note not found");
@@ -60,7 +59,7 @@ Result<std::string> take_note_snapshot(vault::Vault& vault, const vault::ItemId&
   auto row = create_snapshot(vault, note, **meta, text->value_or(std::string()), *breadcrumb, kind, std::nullopt);
   if (!row) return row.failure();
   if (auto put = vault.connection().put_item_row(*row); !put) return put.failure();
-  return vault::item_id_hex(row->id);
+  return item_id_hex(row->id);
 }
 
 Result<std::set<std::string>> live_note_ids(vault::Vault& vault) {
@@ -72,7 +71,7 @@ Result<std::set<std::string>> live_note_ids(vault::Vault& vault) {
 }
 
 Result<vault::ItemList<vault::SnapshotMeta>> history_snapshots(vault::Vault& vault, std::string_view history_id) {
-  auto snapshots = vault::list_snapshots(vault, vault::ItemKind::Snapshot);
+  auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
   if (!snapshots) return snapshots.failure();
   std::erase_if(*snapshots, [&](const auto& row) { return row.second.note != history_id; });
   sort_in_snapshot_order(*snapshots);

@@ -8,28 +8,26 @@
 #include <string>
 #include <string_view>
 
+#include "base/ids.h"
+#include "base/result.h"
 #include "db/rows.h"
-#include "lib/shared/result.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
-#include "vault/model.h"
 #include "vault/vault.h"
 
 namespace tsl::notes {
 
 // The sealed snapshot row under `snapshot`, stamped with the wall clock now. Only the title and
 // parent of `note_meta` are used; the breadcrumb is the caller's. Writes nothing.
-Result<db::ItemRow> store_snapshot(const vault::Vault& vault, const vault::ItemId& snapshot,
-                                   const vault::ItemId& note, const vault::NoteMeta& note_meta,
-                                   std::string_view text, std::string_view breadcrumb,
+Result<db::ItemRow> store_snapshot(const vault::Vault& vault, const ItemId& snapshot, const ItemId& note,
+                                   const vault::NoteMeta& note_meta, std::string_view text, std::string_view breadcrumb,
                                    vault::SnapshotKind kind, std::optional<std::string_view> label);
 // store_snapshot under a new random id. Writes nothing.
-Result<db::ItemRow> create_snapshot(const vault::Vault& vault, const vault::ItemId& note,
-                                    const vault::NoteMeta& note_meta, std::string_view text,
-                                    std::string_view breadcrumb, vault::SnapshotKind kind,
+Result<db::ItemRow> create_snapshot(const vault::Vault& vault, const ItemId& note, const vault::NoteMeta& note_meta,
+                                    std::string_view text, std::string_view breadcrumb, vault::SnapshotKind kind,
                                     std::optional<std::string_view> label);
 // A snapshot of the note as it is stored now, written at once; answers its id in hex.
-Result<std::string> take_note_snapshot(vault::Vault& vault, const vault::ItemId& note, vault::SnapshotKind kind);
+Result<std::string> take_note_snapshot(vault::Vault& vault, const ItemId& note, vault::SnapshotKind kind);
 
 // The ids of every stored note, as 32 lower-case hex digits: the live histories.
 Result<std::set<std::string>> live_note_ids(vault::Vault& vault);

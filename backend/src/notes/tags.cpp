@@ -12,25 +12,25 @@ namespace {
 struct TagTraits {
   using Meta = vault::TagMeta;
   using Record = Tag;
-  static constexpr vault::ItemKind kKind = vault::ItemKind::Tag;
+  static constexpr ItemKind kKind = ItemKind::Tag;
   static constexpr std::string_view kNotFound = "Tag not found";
 
   static Failure name_taken_failure(std::string_view name) { return fail("A tag named \"{}\" already exists", name); }
   static Result<vault::ItemList<Meta>> list(vault::Vault& vault) { return vault::list_tags(vault, kKind); }
-  static Result<std::optional<Meta>> load(vault::Vault& vault, const vault::ItemId& id) {
+  static Result<std::optional<Meta>> load(vault::Vault& vault, const ItemId& id) {
     return vault::load_tag_meta(vault, id);
   }
-  static Result<void> put(vault::Vault& vault, const vault::ItemId& id, const Meta& meta) {
+  static Result<void> put(vault::Vault& vault, const ItemId& id, const Meta& meta) {
     return vault::put_tag_item(vault, id, kKind, meta, std::nullopt);
   }
-  static Result<void> update(vault::Vault& vault, const vault::ItemId& id, const Meta& meta) {
+  static Result<void> update(vault::Vault& vault, const ItemId& id, const Meta& meta) {
     return vault::update_tag_meta(vault, id, kKind, meta);
   }
-  static Result<void> remove(db::Connection& connection, const vault::ItemId& id) {
+  static Result<void> remove(db::Connection& connection, const ItemId& id) {
     return db::tx_delete_tag_item(connection, id);
   }
-  static Tag record(const vault::ItemId& id, Meta&& meta) {
-    return Tag{vault::item_id_hex(id), std::move(meta.name), std::move(meta.color), std::move(meta.created)};
+  static Tag record(const ItemId& id, Meta&& meta) {
+    return Tag{item_id_hex(id), std::move(meta.name), std::move(meta.color), std::move(meta.created)};
   }
 };
 
@@ -50,7 +50,7 @@ const json::Record& json_record(const Tag*) {
   return record;
 }
 
-Result<bool> tag_name_taken(vault::Vault& vault, std::string_view name, const std::optional<vault::ItemId>& excluded) {
+Result<bool> tag_name_taken(vault::Vault& vault, std::string_view name, const std::optional<ItemId>& excluded) {
   return named::name_taken<TagTraits>(vault, name, excluded);
 }
 

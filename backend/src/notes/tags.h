@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
-#include "vault/model.h"
+#include "base/ids.h"
+#include "base/result.h"
+#include "state/app_state.h"
 #include "vault/vault.h"
 
 namespace tsl::json {
@@ -30,7 +30,7 @@ const json::Record& json_record(const Tag*);
 
 // On the open vault, with the "vault" lock held.
 // Whether a tag other than `excluded` bears exactly this name.
-Result<bool> tag_name_taken(vault::Vault& vault, std::string_view name, const std::optional<vault::ItemId>& excluded);
+Result<bool> tag_name_taken(vault::Vault& vault, std::string_view name, const std::optional<ItemId>& excluded);
 // The new tag's id in hex; "A tag named \"{}\" already exists" when the name is taken.
 Result<std::string> insert_new_tag(vault::Vault& vault, std::string_view name, std::string_view color);
 // Every tag in name_order.

@@ -12,27 +12,27 @@ namespace {
 struct TemplateTraits {
   using Meta = vault::TemplateMeta;
   using Record = Template;
-  static constexpr vault::ItemKind kKind = vault::ItemKind::Template;
+  static constexpr ItemKind kKind = ItemKind::Template;
   static constexpr std::string_view kNotFound = "Template not found";
 
   static Failure name_taken_failure(std::string_view name) {
     return fail("A template named \"{}\" already exists", name);
   }
   static Result<vault::ItemList<Meta>> list(vault::Vault& vault) { return vault::list_templates(vault, kKind); }
-  static Result<std::optional<Meta>> load(vault::Vault& vault, const vault::ItemId& id) {
+  static Result<std::optional<Meta>> load(vault::Vault& vault, const ItemId& id) {
     return vault::load_template_meta(vault, id);
   }
-  static Result<void> put(vault::Vault& vault, const vault::ItemId& id, const Meta& meta) {
+  static Result<void> put(vault::Vault& vault, const ItemId& id, const Meta& meta) {
     return vault::put_template_item(vault, id, kKind, meta, std::nullopt);
   }
-  static Result<void> update(vault::Vault& vault, const vault::ItemId& id, const Meta& meta) {
+  static Result<void> update(vault::Vault& vault, const ItemId& id, const Meta& meta) {
     return vault::update_template_meta(vault, id, kKind, meta);
   }
-  static Result<void> remove(db::Connection& connection, const vault::ItemId& id) {
+  static Result<void> remove(db::Connection& connection, const ItemId& id) {
     return db::tx_delete_template_item(connection, id);
   }
-  static Template record(const vault::ItemId& id, Meta&& meta) {
-    return Template{vault::item_id_hex(id), std::move(meta.name), std::move(meta.fields), std::move(meta.created)};
+  static Template record(const ItemId& id, Meta&& meta) {
+    return Template{item_id_hex(id), std::move(meta.name), std::move(meta.fields), std::move(meta.created)};
   }
 };
 
@@ -53,8 +53,7 @@ const json::Record& json_record(const Template*) {
   return record;
 }
 
-Result<bool> template_name_taken(vault::Vault& vault, std::string_view name,
-                                 const std::optional<vault::ItemId>& excluded) {
+Result<bool> template_name_taken(vault::Vault& vault, std::string_view name, const std::optional<ItemId>& excluded) {
   return named::name_taken<TemplateTraits>(vault, name, excluded);
 }
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
-#include "vault/model.h"
+#include "base/ids.h"
+#include "base/result.h"
+#include "state/app_state.h"
 #include "vault/vault.h"
 
 namespace tsl::json {
@@ -32,8 +32,7 @@ const json::Record& json_record(const Template*);
 
 // On the open vault, with the "vault" lock held.
 // Whether a template other than `excluded` bears exactly this name.
-Result<bool> template_name_taken(vault::Vault& vault, std::string_view name,
-                                 const std::optional<vault::ItemId>& excluded);
+Result<bool> template_name_taken(vault::Vault& vault, std::string_view name, const std::optional<ItemId>& excluded);
 // The new template's id in hex; "A template named \"{}\" already exists" when the name is taken.
 Result<std::string> insert_new_template(vault::Vault& vault, std::string_view name,
                                         std::span<const std::string> fields);

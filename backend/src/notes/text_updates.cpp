@@ -3,15 +3,16 @@
 #include <optional>
 #include <utility>
 
+#include "base/bytes.h"
+#include "base/clock.h"
+#include "base/secure.h"
 #include "blobs/blobs.h"
 #include "db/changes.h"
 #include "db/store.h"
-#include "lib/shared/bytes.h"
-#include "lib/shared/secure.h"
 #include "notes/note_records.h"
 #include "notes/snapshots.h"
-#include "notes/vault_access.h"
-#include "sync/bases.h"
+#include "state/vault_gate.h"
+#include "sync_store/bases.h"
 #include "vault/codecs.h"
 
 namespace tsl::notes {
@@ -25,9 +26,9 @@ struct StoredText {
 };
 
 // The automatic checkpoint of the stored version, sealed and not yet written.
-Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const vault::ItemId& note, const vault::NoteMeta& meta,
+Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const ItemId& note, const vault::NoteMeta& meta,
                                    std::string_view text) {
-  auto rows = vault::list_notes(vault, vault::ItemKind::Note);
+  auto rows = vault::list_notes(vault, ItemKind::Note);
   if (!rows) return rows.failure();
   auto breadcrumb = note_breadcrumb(*rows, meta.parent);
   if (!breadcrumb) return breadcrumb.failure();
@@ -35,8 +36,8 @@ Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const vault::ItemId& not
 }
 
 // Both writes of a text; without a set no checkpoint is ever due.
-Result<bool> replace_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
-                          std::string_view text, const std::set<std::string>* checkpoints) {
+Result<bool> replace_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
+                          const std::set<std::string>* checkpoints) {
   auto row = vault.connection().get_item_meta_row(note);
   if (!row) return row.failure();
   if (!*row) return fail("Note not found");
@@ -47,7 +48,7 @@ Result<bool> replace_text(vault::Vault& vault, const vault::ItemId& note, std::s
   StoredText stored{std::move(*loaded).value_or(std::string())};
   if (title == meta->title && text == stored.text) return false;
 
-  if (auto bases = sync::record_sync_bases(vault, note, meta->title, stored.text); !bases) return bases.failure();
+  if (auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.text); !bases) return bases.failure();
 
   std::optional<db::ItemRow> snapshot;
   if (checkpoints && meta->auto_checkpoint && !checkpoints->contains(checkpoint_key(note))) {
@@ -58,9 +59,9 @@ Result<bool> replace_text(vault::Vault& vault, const vault::ItemId& note, std::s
 
   vault::NoteMeta updated = std::move(*meta);
   updated.title = std::string(title);
-  updated.updated = vault::now_utc();
+  updated.updated = now_utc();
   updated.blobs = blobs::sorted_blob_refs(text);
-  auto sealed = vault::seal_note_row(vault, note, vault::ItemKind::Note, updated, bytes_of(text));
+  auto sealed = vault::seal_note_row(vault, note, ItemKind::Note, updated, bytes_of(text));
   if (!sealed) return sealed.failure();
   if (auto put = db::tx_put_note_items(vault.connection(), snapshot, *sealed); !put) return put.failure();
   return snapshot.has_value();
@@ -68,22 +69,20 @@ Result<bool> replace_text(vault::Vault& vault, const vault::ItemId& note, std::s
 
 }  // namespace
 
-std::string checkpoint_key(const vault::ItemId& note) { return vault::item_id_hex(note); }
+std::string checkpoint_key(const ItemId& note) { return item_id_hex(note); }
 
-Result<bool> update_note_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
-                              std::string_view text, const std::set<std::string>& checkpoints) {
+Result<bool> update_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
+                              const std::set<std::string>& checkpoints) {
   return replace_text(vault, note, title, text, &checkpoints);
 }
 
-Result<void> write_note_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
-                             std::string_view text) {
+Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text) {
   auto written = replace_text(vault, note, title, text, nullptr);
   if (!written) return written.failure();
   return {};
 }
 
-Result<bool> update_note(AppState& state, const vault::ItemId& note, std::string_view title,
-                         std::string_view text) {
+Result<bool> update_note(AppState& state, const ItemId& note, std::string_view title, std::string_view text) {
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<bool> {
     auto checkpoints = lock_auto_checkpoints(state);
     if (!checkpoints) return checkpoints.failure();
@@ -91,6 +90,23 @@ Result<bool> update_note(AppState& state, const vault::ItemId& note, std::string
     if (!wrote) return wrote.failure();
     if (*wrote) (*checkpoints)->insert(checkpoint_key(note));
     return *wrote;
+  });
+}
+
+Result<void> set_note_auto_checkpoint_enabled(AppState& state, const ItemId& note, bool enabled) {
+  return with_open_vault(state, [&](vault::Vault& vault) -> Result<void> {
+    auto meta = vault::load_note_meta(vault, note);
+    if (!meta) return meta.failure();
+    if (!*meta) return fail("Note not found");
+    (*meta)->auto_checkpoint = enabled;
+    auto written = vault::update_note_meta(vault, note, ItemKind::Note, **meta);
+    if (!written) return written;
+    if (!enabled) return {};
+    // Taken after the write and while "vault" is still held, the order every save also takes.
+    auto checkpoints = lock_auto_checkpoints(state);
+    if (!checkpoints) return checkpoints.failure();
+    (*checkpoints)->erase(checkpoint_key(note));
+    return {};
   });
 }
 

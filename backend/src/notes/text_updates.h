@@ -7,28 +7,31 @@
 #include <string>
 #include <string_view>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
-#include "vault/model.h"
+#include "base/ids.h"
+#include "base/result.h"
+#include "state/app_state.h"
 #include "vault/vault.h"
 
 namespace tsl::notes {
 
 // The key of a note in the automatic-checkpoint set: its id in lower-case hex, however the caller
 // spelled it.
-std::string checkpoint_key(const vault::ItemId& note);
+std::string checkpoint_key(const ItemId& note);
 
 // Answers whether it wrote an automatic checkpoint: one is due when the note has them on and
 // `checkpoints` lacks its key. The caller holds both locks and adds the key itself. An unchanged
 // title and text write nothing and answer false.
-Result<bool> update_note_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
-                              std::string_view text, const std::set<std::string>& checkpoints);
+Result<bool> update_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
+                              const std::set<std::string>& checkpoints);
 // The same replacement without any checkpoint.
-Result<void> write_note_text(vault::Vault& vault, const vault::ItemId& note, std::string_view title,
-                             std::string_view text);
+Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text);
 
 // The body of the editor's save: true when this call took the note's automatic checkpoint.
-Result<bool> update_note(AppState& state, const vault::ItemId& note, std::string_view title,
-                         std::string_view text);
+Result<bool> update_note(AppState& state, const ItemId& note, std::string_view title, std::string_view text);
+
+// Rewrites the flag even when it is unchanged; `updated` stays and no merge base is recorded,
+// since the switch is not part of what paired devices merge. Switching on re-arms the note's
+// automatic checkpoint.
+Result<void> set_note_auto_checkpoint_enabled(AppState& state, const ItemId& note, bool enabled);
 
 }  // namespace tsl::notes

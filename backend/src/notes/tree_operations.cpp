@@ -9,13 +9,14 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/clock.h"
+#include "base/secure.h"
 #include "blobs/blobs.h"
 #include "db/changes.h"
 #include "db/store.h"
-#include "lib/shared/secure.h"
 #include "notes/note_records.h"
 #include "notes/snapshots.h"
-#include "sync/bases.h"
+#include "sync_store/bases.h"
 #include "vault/id_lists.h"
 
 namespace tsl::notes {
@@ -38,7 +39,7 @@ std::int64_t one_more(std::int64_t sort) {
 }
 
 // The note's text as stored now; a note without a body has the empty text.
-Result<std::string> stored_text(vault::Vault& vault, const vault::ItemId& id) {
+Result<std::string> stored_text(vault::Vault& vault, const ItemId& id) {
   auto text = vault::load_note_body(vault, id);
   if (!text) return text.failure();
   return std::move(*text).value_or(std::string());
@@ -57,7 +58,7 @@ struct WipedTexts {
 bool lies_in_subtree(const NoteRows& rows, const std::string& note_hex, std::string_view destination) {
   std::unordered_map<std::string, const std::optional<std::string>*> parents;
   parents.reserve(rows.size());
-  for (const auto& [id, meta] : rows) parents.emplace(vault::item_id_hex(id), &meta.parent);
+  for (const auto& [id, meta] : rows) parents.emplace(item_id_hex(id), &meta.parent);
   std::unordered_set<std::string> visited;
   std::optional<std::string> current{std::string(destination)};
   while (current) {
@@ -71,25 +72,25 @@ bool lies_in_subtree(const NoteRows& rows, const std::string& note_hex, std::str
 }
 
 // The move's updates without its bases: the caller records them for its whole list at once.
-Result<std::vector<MetaUpdate>> plan_move_updates(const vault::Vault& vault, const NoteRows& rows,
-                                                  const vault::ItemId& note, Parent destination,
-                                                  std::int64_t sort) {
+Result<std::vector<MetaUpdate>> plan_move_updates(const vault::Vault& vault, const NoteRows& rows, const ItemId& note,
+                                                  Parent destination, std::int64_t sort) {
   const auto moved = std::ranges::find(rows, note, &NoteRows::value_type::first);
   if (moved == rows.end()) return fail("Note not found");
   if (destination) {
-    const bool found = std::ranges::any_of(rows, [&](const auto& row) { return vault::item_id_hex(row.first) == *destination; });
+    const bool found =
+        std::ranges::any_of(rows, [&](const auto& row) { return item_id_hex(row.first) == *destination; });
     if (!found) return fail("Destination note not found");
-    if (lies_in_subtree(rows, vault::item_id_hex(note), *destination)) {
+    if (lies_in_subtree(rows, item_id_hex(note), *destination)) {
       return fail("A note cannot be moved into its own subtree");
     }
   }
-  const std::string now = vault::now_utc();
+  const std::string now = now_utc();
   std::vector<MetaUpdate> updates;
   for (const auto& [id, meta] : rows) {
     if (id == note || !has_parent(meta, destination) || meta.sort < sort) continue;
     vault::NoteMeta shifted = meta;
     shifted.sort = one_more(meta.sort);
-    auto sealed = vault::seal_note_meta(vault, id, vault::ItemKind::Note, shifted);
+    auto sealed = vault::seal_note_meta(vault, id, ItemKind::Note, shifted);
     if (!sealed) return sealed.failure();
     updates.push_back(std::move(*sealed));
   }
@@ -97,7 +98,7 @@ Result<std::vector<MetaUpdate>> plan_move_updates(const vault::Vault& vault, con
   placed.parent = owned(destination);
   placed.sort = sort;
   placed.updated = now;
-  auto sealed = vault::seal_note_meta(vault, note, vault::ItemKind::Note, placed);
+  auto sealed = vault::seal_note_meta(vault, note, ItemKind::Note, placed);
   if (!sealed) return sealed.failure();
   updates.push_back(std::move(*sealed));
   return updates;
@@ -108,13 +109,13 @@ Result<std::vector<MetaUpdate>> plan_move_updates(const vault::Vault& vault, con
 Result<std::vector<MetaUpdate>> reparent_children(const vault::Vault& vault, NoteRows& rows,
                                                   const std::string& parent_hex,
                                                   const std::optional<std::string>& new_parent) {
-  const std::string now = vault::now_utc();
+  const std::string now = now_utc();
   std::vector<MetaUpdate> updates;
   for (auto& [id, meta] : rows) {
     if (meta.parent != parent_hex) continue;
     meta.parent = new_parent;
     meta.updated = now;
-    auto sealed = vault::seal_note_meta(vault, id, vault::ItemKind::Note, meta);
+    auto sealed = vault::seal_note_meta(vault, id, ItemKind::Note, meta);
     if (!sealed) return sealed.failure();
     updates.push_back(std::move(*sealed));
   }
@@ -130,7 +131,7 @@ vault::NoteMeta build_new_note_meta(std::string_view title, std::optional<std::s
   meta.title = std::string(title);
   meta.parent = owned(parent);
   meta.sort = sort;
-  meta.created = vault::now_utc();
+  meta.created = now_utc();
   meta.updated = meta.created;
   meta.auto_checkpoint = auto_checkpoint;
   return meta;
@@ -148,25 +149,25 @@ std::int64_t next_sort_order(const vault::ItemList<vault::NoteMeta>& rows, std::
 Result<std::string> create_note_item(vault::Vault& vault, std::string_view title,
                                      std::optional<std::string_view> parent, bool auto_checkpoint) {
   if (parent) {
-    auto parent_id = vault::parse_item_id(*parent);
+    auto parent_id = parse_item_id(*parent);
     if (!parent_id) return parent_id.failure();
     auto exists = vault.connection().item_exists(*parent_id);
     if (!exists) return exists.failure();
     if (!*exists) return fail("Parent note not found");
   }
-  auto rows = vault::list_notes(vault, vault::ItemKind::Note);
+  auto rows = vault::list_notes(vault, ItemKind::Note);
   if (!rows) return rows.failure();
   const vault::NoteMeta meta = build_new_note_meta(title, parent, next_sort_order(*rows, parent), auto_checkpoint);
-  auto id = vault::new_item_id();
+  auto id = new_item_id();
   if (!id) return id.failure();
-  if (auto bases = sync::record_sync_bases(vault, *id, "", ""); !bases) return bases.failure();
+  if (auto bases = sync_store::record_sync_bases(vault, *id, "", ""); !bases) return bases.failure();
   if (auto put = vault::put_note_item(vault, *id, meta, ""); !put) return put.failure();
-  return vault::item_id_hex(*id);
+  return item_id_hex(*id);
 }
 
 Result<std::vector<MetaUpdate>> plan_note_move(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
-                                               const vault::ItemId& note,
-                                               std::optional<std::string_view> destination, std::int64_t sort) {
+                                               const ItemId& note, std::optional<std::string_view> destination,
+                                               std::int64_t sort) {
   auto updates = plan_move_updates(vault, rows, note, destination, sort);
   if (!updates) return updates.failure();
   if (auto bases = record_sync_bases_for_updates(vault, rows, *updates); !bases) return bases.failure();
@@ -175,11 +176,11 @@ Result<std::vector<MetaUpdate>> plan_note_move(vault::Vault& vault, const vault:
 
 Result<void> record_sync_bases_for_updates(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
                                            const std::vector<MetaUpdate>& updates) {
-  std::map<vault::ItemId, const vault::NoteMeta*> by_id;
+  std::map<ItemId, const vault::NoteMeta*> by_id;
   for (const auto& [id, meta] : rows) by_id.emplace(id, &meta);
   // A note updated twice (lifted, then renumbered) has one base: its title and text are the same.
-  std::set<vault::ItemId> seen;
-  std::vector<std::pair<vault::ItemId, const vault::NoteMeta*>> notes;
+  std::set<ItemId> seen;
+  std::vector<std::pair<ItemId, const vault::NoteMeta*>> notes;
   for (const MetaUpdate& update : updates) {
     auto found = by_id.find(update.id);
     if (found == by_id.end() || !seen.insert(update.id).second) continue;
@@ -187,22 +188,22 @@ Result<void> record_sync_bases_for_updates(vault::Vault& vault, const vault::Ite
   }
   WipedTexts texts;
   texts.texts.reserve(notes.size());
-  std::vector<sync::NoteBase> bases;
+  std::vector<sync_store::NoteBase> bases;
   bases.reserve(notes.size());
   for (const auto& [id, meta] : notes) {
     auto text = stored_text(vault, id);
     if (!text) return text.failure();
     texts.texts.push_back(std::move(*text));
-    bases.push_back(sync::NoteBase{id, meta->title, texts.texts.back()});
+    bases.push_back(sync_store::NoteBase{id, meta->title, texts.texts.back()});
   }
   if (bases.empty()) return {};
-  auto written = sync::record_sync_bases(vault, std::span<const sync::NoteBase>(bases));
+  auto written = sync_store::record_sync_bases(vault, std::span<const sync_store::NoteBase>(bases));
   if (!written) return written.failure();
   return {};
 }
 
-Result<void> move_note_item(vault::Vault& vault, const vault::ItemId& note,
-                            std::optional<std::string_view> destination, std::int64_t sort) {
+Result<void> move_note_item(vault::Vault& vault, const ItemId& note, std::optional<std::string_view> destination,
+                            std::int64_t sort) {
   auto rows = load_notes_sorted(vault);
   if (!rows) return rows.failure();
   auto updates = plan_note_move(vault, *rows, note, destination, sort);
@@ -210,14 +211,14 @@ Result<void> move_note_item(vault::Vault& vault, const vault::ItemId& note,
   return db::tx_update_item_metas(vault.connection(), *updates);
 }
 
-Result<void> move_note_item_as_leaf(vault::Vault& vault, const vault::ItemId& note,
+Result<void> move_note_item_as_leaf(vault::Vault& vault, const ItemId& note,
                                     std::optional<std::string_view> destination, std::int64_t sort) {
   auto rows = load_notes_sorted(vault);
   if (!rows) return rows.failure();
   const auto found = std::ranges::find(*rows, note, &NoteRows::value_type::first);
   if (found == rows->end()) return fail("Note not found");
   const std::optional<std::string> old_parent = found->second.parent;
-  auto updates = reparent_children(vault, *rows, vault::item_id_hex(note), old_parent);
+  auto updates = reparent_children(vault, *rows, item_id_hex(note), old_parent);
   if (!updates) return updates.failure();
   // Planned on the changed rows, so the lifted children already count among the destination's
   // siblings; where a child has two updates the later carries both changes.
@@ -228,7 +229,7 @@ Result<void> move_note_item_as_leaf(vault::Vault& vault, const vault::ItemId& no
   return db::tx_update_item_metas(vault.connection(), *updates);
 }
 
-Result<void> delete_note_item(vault::Vault& vault, const vault::ItemId& note) {
+Result<void> delete_note_item(vault::Vault& vault, const ItemId& note) {
   auto row = vault.connection().get_item_meta_row(note);
   if (!row) return row.failure();
   if (!*row) return fail("Note not found");
@@ -246,12 +247,12 @@ Result<void> delete_note_item(vault::Vault& vault, const vault::ItemId& note) {
                                   vault::SnapshotKind::Deletion, std::nullopt);
   if (!snapshot) return snapshot.failure();
   // The children's titles and texts do not change, so they get no bases.
-  auto children = reparent_children(vault, *rows, vault::item_id_hex(note), meta->parent);
+  auto children = reparent_children(vault, *rows, item_id_hex(note), meta->parent);
   if (!children) return children.failure();
   return db::tx_delete_note(vault.connection(), *snapshot, *children, note);
 }
 
-Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const vault::ItemId& root) {
+Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const ItemId& root) {
   auto rows = load_notes_sorted(vault);
   if (!rows) return rows.failure();
   const std::vector<std::string> ids = vault::note_ids_hex(*rows);
@@ -261,7 +262,7 @@ Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const vault
     index_of.emplace(ids[i], i);
     if (const auto& parent = (*rows)[i].second.parent) children_of[*parent].push_back(i);
   }
-  const auto start = index_of.find(vault::item_id_hex(root));
+  const auto start = index_of.find(item_id_hex(root));
   if (start == index_of.end()) return fail("Note not found");
 
   // Breadth first; an id met again (a loop in the parent chain) is passed over, so the walk ends.
@@ -282,7 +283,7 @@ Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const vault
   std::map<std::string, vault::NoteMeta> by_id;
   vault::index_notes_by_id(*rows, by_id);
   std::vector<db::ItemRow> snapshots;
-  std::vector<vault::ItemId> notes;
+  std::vector<ItemId> notes;
   snapshots.reserve(order.size());
   notes.reserve(order.size());
   for (const std::size_t i : order) {
@@ -305,11 +306,11 @@ Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const vault
   return static_cast<std::uint64_t>(notes.size());
 }
 
-Result<std::string> recover_deleted_note_item(vault::Vault& vault, const vault::ItemId& note) {
+Result<std::string> recover_deleted_note_item(vault::Vault& vault, const ItemId& note) {
   auto exists = vault.connection().item_exists(note);
   if (!exists) return exists.failure();
   if (*exists) return fail("This deleted note has already been recovered");
-  const std::string note_hex = vault::item_id_hex(note);
+  const std::string note_hex = item_id_hex(note);
   auto snapshots = history_snapshots(vault, note_hex);
   if (!snapshots) return snapshots.failure();
   const auto newest = std::ranges::find_if(
@@ -321,13 +322,13 @@ Result<std::string> recover_deleted_note_item(vault::Vault& vault, const vault::
   auto loaded = stored_text(vault, newest->first);
   if (!loaded) return loaded.failure();
   text.texts.push_back(std::move(*loaded));
-  auto rows = vault::list_notes(vault, vault::ItemKind::Note);
+  auto rows = vault::list_notes(vault, ItemKind::Note);
   if (!rows) return rows.failure();
 
   // The old parent when it still exists, otherwise the root.
   std::optional<std::string_view> parent;
   if (snapshot.parent) {
-    auto parent_id = vault::parse_item_id(*snapshot.parent);
+    auto parent_id = parse_item_id(*snapshot.parent);
     if (!parent_id) return parent_id.failure();
     auto parent_exists = vault.connection().item_exists(*parent_id);
     if (!parent_exists) return parent_exists.failure();
@@ -336,7 +337,7 @@ Result<std::string> recover_deleted_note_item(vault::Vault& vault, const vault::
   vault::NoteMeta meta = build_new_note_meta(snapshot.note_title, parent, next_sort_order(*rows, parent), true);
   meta.blobs = blobs::sorted_blob_refs(text.texts.front());
 
-  if (auto bases = sync::record_sync_bases(vault, note, "", ""); !bases) return bases.failure();
+  if (auto bases = sync_store::record_sync_bases(vault, note, "", ""); !bases) return bases.failure();
   if (auto put = vault::put_note_item(vault, note, meta, text.texts.front()); !put) return put.failure();
   if (auto cleared = vault.connection().delete_tombstone(note); !cleared) return cleared.failure();
   return note_hex;

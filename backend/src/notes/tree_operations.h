@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ids.h"
+#include "base/result.h"
 #include "db/rows.h"
-#include "lib/shared/result.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
-#include "vault/model.h"
 #include "vault/vault.h"
 
 namespace tsl::notes {
@@ -34,24 +34,24 @@ Result<std::string> create_note_item(vault::Vault& vault, std::string_view title
 // The updates that put the note under `destination` at `sort`, later siblings moved up by one, the
 // note last; the bases of every updated note are recorded, nothing else is written.
 Result<std::vector<MetaUpdate>> plan_note_move(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
-                                               const vault::ItemId& note,
-                                               std::optional<std::string_view> destination, std::int64_t sort);
+                                               const ItemId& note, std::optional<std::string_view> destination,
+                                               std::int64_t sort);
 // The stored title and text of each updated note as its bases, in one transaction.
 Result<void> record_sync_bases_for_updates(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
                                            const std::vector<MetaUpdate>& updates);
 
 // The note with its subtree.
-Result<void> move_note_item(vault::Vault& vault, const vault::ItemId& note,
-                            std::optional<std::string_view> destination, std::int64_t sort);
+Result<void> move_note_item(vault::Vault& vault, const ItemId& note, std::optional<std::string_view> destination,
+                            std::int64_t sort);
 // The note alone: its children take its old parent first.
-Result<void> move_note_item_as_leaf(vault::Vault& vault, const vault::ItemId& note,
+Result<void> move_note_item_as_leaf(vault::Vault& vault, const ItemId& note,
                                     std::optional<std::string_view> destination, std::int64_t sort);
 
 // Keeps a deletion snapshot; the children take the note's parent.
-Result<void> delete_note_item(vault::Vault& vault, const vault::ItemId& note);
+Result<void> delete_note_item(vault::Vault& vault, const ItemId& note);
 // The note and everything below it, breadth first; answers how many notes went.
-Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const vault::ItemId& root);
+Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const ItemId& root);
 // The note again under its old id, from its newest deletion snapshot; answers the id in hex.
-Result<std::string> recover_deleted_note_item(vault::Vault& vault, const vault::ItemId& note);
+Result<std::string> recover_deleted_note_item(vault::Vault& vault, const ItemId& note);
 
 }  // namespace tsl::notes

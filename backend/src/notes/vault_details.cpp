@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "lib/shared/unicode.h"
+#include "base/ids.h"
+#include "base/unicode.h"
 #include "notes/text_updates.h"
 #include "notes/tree_operations.h"
-#include "vault/model.h"
 
 namespace tsl::notes {
 
@@ -52,7 +52,7 @@ std::string vault_details_text(std::string_view date, std::string_view host) {
 Result<void> seed_vault_details_note(vault::Vault& vault, std::string_view date) {
   auto created = create_note_item(vault, kTitle, std::nullopt, true);
   if (!created) return created.failure();
-  auto id = vault::parse_item_id(*created);
+  auto id = parse_item_id(*created);
   if (!id) return id.failure();
   return write_note_text(vault, *id, kTitle, vault_details_text(date, host_name()));
 }

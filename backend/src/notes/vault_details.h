@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/shared/result.h"
+#include "base/result.h"
 #include "vault/vault.h"
 
 namespace tsl::notes {

@@ -3,28 +3,27 @@
 #include <span>
 #include <utility>
 
+#include "base/bytes.h"
+#include "base/unicode.h"
+#include "json/record.h"
 #include "json/writer.h"
-#include "lib/shared/bytes.h"
-#include "lib/shared/unicode.h"
-#include "notes/vault_access.h"
+#include "state/vault_gate.h"
 
 namespace tsl::notes {
 
 namespace {
 
-using vault::ViewState;
-
 // Read, change and write under one hold of the vault, so that two updates of one note cannot
 // interleave. A stored state that does not read is dropped without a word.
 template <class Change>
-Result<void> update_view_state(AppState& state, const vault::ItemId& note, Change change) {
+Result<void> update_view_state(AppState& state, const ItemId& note, Change change) {
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<void> {
     auto exists = vault.connection().item_exists(note);
     if (!exists) return exists.failure();
     if (!*exists) return fail("Note not found");
     auto stored = load_view_state_json(vault, note);
     if (!stored) return stored.failure();
-    auto read = vault::view_state_from_json(*stored);
+    auto read = view_state_from_json(*stored);
     ViewState view = read ? std::move(*read) : ViewState{};
     change(view);
     auto row = vault::seal_view_state(vault, note, bytes_of(view_state_to_json(view)));
@@ -35,15 +34,26 @@ Result<void> update_view_state(AppState& state, const vault::ItemId& note, Chang
 
 }  // namespace
 
-Result<std::string> load_view_state_json(vault::Vault& vault, const vault::ItemId& note) {
+const json::Record& json_record(const ViewState*) {
+  static const json::Record record("struct ViewState", json::defaulted("folds", &ViewState::folds),
+                                   json::defaulted("position", &ViewState::position),
+                                   json::defaulted("filters", &ViewState::filters),
+                                   json::defaulted("filters_enabled", &ViewState::filters_enabled),
+                                   json::defaulted("folds_enabled", &ViewState::folds_enabled));
+  return record;
+}
+
+Result<ViewState> view_state_from_json(std::string_view text) { return json::parse<ViewState>(text); }
+
+Result<std::string> load_view_state_json(vault::Vault& vault, const ItemId& note) {
   auto row = vault.connection().get_view_state_row(note);
   if (!row) return row.failure();
   if (!*row) return std::string("{}");
   const db::SealedRow& sealed = (*row)->sealed;
-  std::optional<vault::ByteView> nonce;
-  if (sealed.nonce) nonce = vault::ByteView(*sealed.nonce);
-  auto opened = vault::open_sealed(vault.sealing_keys(), sealed.payload, nonce, sealed.enc, note.bytes,
-                                   vault::SealDomain::NoteViewState);
+  std::optional<ByteView> nonce;
+  if (sealed.nonce) nonce = ByteView(*sealed.nonce);
+  auto opened = crypto::open_sealed(vault.sealing_keys(), sealed.payload, nonce, sealed.enc, note.bytes,
+                                    crypto::SealDomain::NoteViewState);
   if (!opened) return opened.failure();
   if (!is_valid_utf8(opened->text())) return fail("fold state is not valid UTF-8");
   return std::string(opened->text());
@@ -87,7 +97,7 @@ std::string view_state_to_json(const ViewState& state) {
 
 Result<void> update_note_fold_state(AppState& state, std::string_view note_id, std::string_view key,
                                     bool collapsed) {
-  auto note = vault::parse_item_id(note_id);
+  auto note = parse_item_id(note_id);
   if (!note) return note.failure();
   return update_view_state(state, *note, [&](ViewState& view) {
     if (collapsed) {
@@ -98,7 +108,7 @@ Result<void> update_note_fold_state(AppState& state, std::string_view note_id, s
   });
 }
 
-Result<void> update_note_filter_state(AppState& state, const vault::ItemId& note, std::string_view key,
+Result<void> update_note_filter_state(AppState& state, const ItemId& note, std::string_view key,
                                       std::optional<json::Value> filter) {
   return update_view_state(state, note, [&](ViewState& view) {
     if (!filter || filter->is_null()) {
@@ -109,21 +119,21 @@ Result<void> update_note_filter_state(AppState& state, const vault::ItemId& note
   });
 }
 
-Result<void> update_note_folds_enabled(AppState& state, const vault::ItemId& note, bool enabled) {
+Result<void> update_note_folds_enabled(AppState& state, const ItemId& note, bool enabled) {
   return update_view_state(state, note, [&](ViewState& view) {
     view.folds_enabled = enabled;
     if (!enabled) view.folds.clear();
   });
 }
 
-Result<void> update_note_filters_enabled(AppState& state, const vault::ItemId& note, bool enabled) {
+Result<void> update_note_filters_enabled(AppState& state, const ItemId& note, bool enabled) {
   return update_view_state(state, note, [&](ViewState& view) {
     view.filters_enabled = enabled;
     if (!enabled) view.filters.clear();
   });
 }
 
-Result<void> update_note_view_position(AppState& state, const vault::ItemId& note, json::Value position) {
+Result<void> update_note_view_position(AppState& state, const ItemId& note, json::Value position) {
   return update_view_state(state, note, [&](ViewState& view) { view.position = std::move(position); });
 }
 

@@ -4,8 +4,8 @@
 // secret, never something the user copied since.
 #include <string_view>
 
-#include "lib/shared/result.h"
-#include "lib/state/app_state.h"
+#include "base/result.h"
+#include "state/app_state.h"
 
 namespace tsl::secure_clipboard {
 

@@ -1,12 +1,12 @@
 // Checking, suggestions, the personal word list and the status.
 #include <algorithm>
 
-#include "lib/state/app_state.h"
 #include "spelling/slot.h"
 #include "spelling/spelling.h"
 #include "spelling/store.h"
 #include "spelling/tokenizer.h"
 #include "spelling/trim.h"
+#include "state/app_state.h"
 
 namespace tsl::spelling {
 namespace {
@@ -24,7 +24,7 @@ bool accepted(std::vector<Dictionary>& dictionaries, const std::string& word) {
 Result<SpellCheckAnswer> spell_check(AppState& app, const std::vector<std::string>& texts, bool markdown) {
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
-  std::vector<Dictionary>& dictionaries = (*slot)->state->dictionaries;
+  std::vector<Dictionary>& dictionaries = loaded_state(**slot).dictionaries;
   SpellCheckAnswer answer(texts.size());
   if (dictionaries.empty()) return answer;
   std::string word;
@@ -42,7 +42,7 @@ Result<std::vector<std::string>> spell_suggest(AppState& app, const std::string&
   if (!slot) return slot.failure();
   std::vector<std::string> result;
   if (word.size() > kMaxSuggestedWordBytes) return result;
-  for (Dictionary& dictionary : (*slot)->state->dictionaries) {
+  for (Dictionary& dictionary : loaded_state(**slot).dictionaries) {
     for (std::string& suggestion : dictionary.checker.suggest(word)) {
       if (result.size() == kMaxSuggestions) break;
       if (std::ranges::find(result, suggestion) == result.end()) result.push_back(std::move(suggestion));
@@ -54,7 +54,7 @@ Result<std::vector<std::string>> spell_suggest(AppState& app, const std::string&
 Result<SpellingStatus> spell_add_word(AppState& app, std::string_view word) {
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
-  SpellingState& state = *(*slot)->state;
+  SpellingState& state = loaded_state(**slot);
   const std::string_view trimmed = trim_white_space(word);
   const std::vector<SpellToken> tokens = spell_tokenize(trimmed, false);
   if (tokens.size() != 1 || tokens.front().word != trimmed) {
@@ -71,7 +71,7 @@ Result<SpellingStatus> spell_add_word(AppState& app, std::string_view word) {
 Result<SpellingStatus> spell_remove_word(AppState& app, std::string_view word) {
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
-  SpellingState& state = *(*slot)->state;
+  SpellingState& state = loaded_state(**slot);
   const auto found = state.personal.find(std::string(trim_white_space(word)));
   if (found == state.personal.end()) return spelling_status(state);
   state.personal.erase(found);
@@ -84,7 +84,7 @@ Result<SpellingStatus> spell_remove_word(AppState& app, std::string_view word) {
 Result<SpellingStatus> spell_status(AppState& app) {
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
-  return spelling_status(*(*slot)->state);
+  return spelling_status(loaded_state(**slot));
 }
 
 }  // namespace tsl::spelling

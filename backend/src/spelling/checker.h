@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/result.h"
+#include "base/result.h"
 
 class Hunspell;
 

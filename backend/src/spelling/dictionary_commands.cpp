@@ -8,13 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "lib/shared/unicode.h"
-#include "lib/state/app_state.h"
+#include "base/unicode.h"
 #include "spelling/encoding.h"
 #include "spelling/files.h"
 #include "spelling/slot.h"
 #include "spelling/spelling.h"
 #include "spelling/store.h"
+#include "state/app_state.h"
 
 namespace tsl::spelling {
 namespace {
@@ -126,13 +126,13 @@ Result<SpellingStatus> spell_add_dictionary(AppState& app, const DictionaryPicke
   if (!*picked) return fail("CANCELLED");
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
-  return install(*(*slot)->state, **picked);
+  return install(loaded_state(**slot), **picked);
 }
 
 Result<SpellingStatus> spell_remove_dictionary(AppState& app, std::string_view name) {
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
-  SpellingState& state = *(*slot)->state;
+  SpellingState& state = loaded_state(**slot);
   if (!is_installed(state.folder, name)) return fail("No dictionary named {}", name);
   const fs::path dictionaries = dictionaries_folder(state.folder);
   for (const char* extension : {".aff", ".dic"}) {
@@ -147,7 +147,7 @@ Result<SpellingStatus> spell_remove_dictionary(AppState& app, std::string_view n
 Result<SpellingStatus> spell_set_dictionary_active(AppState& app, std::string_view name, bool active) {
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
-  SpellingState& state = *(*slot)->state;
+  SpellingState& state = loaded_state(**slot);
   if (!is_installed(state.folder, name)) return fail("No dictionary named {}", name);
   const bool changed = active ? state.inactive.erase(std::string(name)) == 1
                               : state.inactive.emplace(name).second;

@@ -5,8 +5,8 @@
 
 #include <unicode/uchar.h>
 
-#include "lib/shared/text.h"
-#include "lib/shared/unicode.h"
+#include "base/text.h"
+#include "base/unicode.h"
 #include "spelling/trim.h"
 
 namespace tsl::spelling {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/shared/result.h"
+#include "base/result.h"
 
 namespace tsl::spelling {
 

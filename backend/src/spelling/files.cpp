@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "lib/shared/bytes.h"
+#include "base/bytes.h"
 
 namespace tsl::spelling {
 namespace {

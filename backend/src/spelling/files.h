@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "lib/shared/fd.h"  // read_whole_file
-#include "lib/shared/result.h"
+#include "base/fd.h"  // read_whole_file
+#include "base/result.h"
 
 namespace tsl::spelling {
 

@@ -1,3 +1,5 @@
+#include "spelling/records.h"
+
 #include "json/record.h"
 #include "spelling/spelling.h"
 
@@ -15,5 +17,13 @@ const json::Record& json_record(const SpellingStatus*) {
                                    json::required("personal", &SpellingStatus::personal));
   return record;
 }
+
+const json::Record& json_record(const Stored*) {
+  static const json::Record record("struct Stored", json::defaulted("inactive", &Stored::inactive),
+                                   json::defaulted("personal", &Stored::personal));
+  return record;
+}
+
+Result<Stored> spelling_settings_from_json(std::span<const std::uint8_t> bytes) { return json::parse<Stored>(bytes); }
 
 }  // namespace tsl::spelling

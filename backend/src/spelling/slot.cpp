@@ -1,7 +1,7 @@
 #include "spelling/slot.h"
 
-#include "lib/state/app_state.h"
 #include "spelling/store.h"
+#include "state/app_state.h"
 
 namespace tsl::spelling {
 
@@ -12,7 +12,7 @@ Result<LockGuard<SpellingSlot>> lock_loaded(AppState& app) {
   if (!slot.state) {
     Result<SpellingState> loaded = load_spelling(slot.folder);
     if (!loaded) return loaded.failure();
-    slot.state = std::move(*loaded);
+    slot.state = std::make_unique<SpellingState>(std::move(*loaded));
   }
   return guard;
 }

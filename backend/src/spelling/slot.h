@@ -1,9 +1,9 @@
 #pragma once
 // The common start of every spelling command: the "spelling" lock, and the state loaded into
 // the slot when it holds none yet.
-#include "lib/shared/result.h"
-#include "lib/state/named_lock.h"
+#include "base/result.h"
 #include "spelling/spelling_state.h"
+#include "state/named_lock.h"
 
 namespace tsl {
 struct AppState;

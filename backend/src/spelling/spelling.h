@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/shared/file_dialog.h"
-#include "lib/shared/result.h"
+#include "base/file_dialog.h"
+#include "base/result.h"
 
 namespace tsl {
 struct AppState;

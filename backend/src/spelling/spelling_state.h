@@ -1,6 +1,6 @@
 #pragma once
-// What the "spelling" slot of the application state holds: the spelling folder, and once a
-// spelling command has loaded it, the state every spelling command works on.
+// The state every spelling command works on, held in the "spelling" slot of the application state
+// once a spelling command has loaded it.
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "spelling/checker.h"
+#include "state/app_state.h"
 
 namespace tsl::spelling {
 
@@ -16,7 +17,7 @@ struct Dictionary {
   Checker checker;  // already knows every personal word
 };
 
-struct SpellingState {
+struct SpellingState : FeatureState {
   std::filesystem::path folder;
   // The dictionaries to consult: installed, not switched off and loaded, in byte order of name.
   std::vector<Dictionary> dictionaries;
@@ -24,9 +25,7 @@ struct SpellingState {
   std::set<std::string> personal;  // the personal word list
 };
 
-struct SpellingSlot {
-  std::filesystem::path folder;         // set by start-up; no file is touched until first use
-  std::optional<SpellingState> state;   // none until a command loads it
-};
+// The state of a slot that a spelling command has loaded.
+inline SpellingState& loaded_state(SpellingSlot& slot) { return static_cast<SpellingState&>(*slot.state); }
 
 }  // namespace tsl::spelling

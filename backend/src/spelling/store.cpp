@@ -6,11 +6,11 @@
 #include <span>
 #include <system_error>
 
+#include "base/log.h"
+#include "base/unicode.h"
 #include "json/writer.h"
-#include "lib/log/log.h"
-#include "lib/shared/unicode.h"
 #include "spelling/files.h"
-#include "vault/neighbour_records.h"
+#include "spelling/records.h"
 
 namespace tsl::spelling {
 namespace {
@@ -96,11 +96,12 @@ Result<SpellingState> load_spelling(const fs::path& folder) {
   fs::create_directories(dictionaries_folder(folder), error);
   if (error) return fail("Could not create {}: {}", folder.string(), error.message());
 
-  SpellingState state{.folder = folder, .dictionaries = {}, .inactive = {}, .personal = {}};
+  SpellingState state;
+  state.folder = folder;
   std::optional<std::string> bytes = read_whole_file(folder / kSettingsFile, error);
   if (bytes) {
-    Result<vault::spelling::Stored> stored = vault::spelling_settings_from_json(
-        std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
+    Result<Stored> stored =
+        spelling_settings_from_json(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
     if (!stored) return fail("spelling.json is corrupt: {}", stored.error());
     state.inactive = std::move(stored->inactive);
     state.personal = std::move(stored->personal);

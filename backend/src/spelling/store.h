@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/shared/result.h"
+#include "base/result.h"
 #include "spelling/spelling.h"
 #include "spelling/spelling_state.h"
 

@@ -4,7 +4,7 @@
 
 #include <unicode/uchar.h>
 
-#include "lib/shared/unicode.h"
+#include "base/unicode.h"
 
 namespace tsl::spelling {
 namespace {

@@ -1,6 +1,6 @@
 #include "spelling/trim.h"
 
-#include "lib/shared/unicode.h"
+#include "base/unicode.h"
 
 namespace tsl::spelling {
 

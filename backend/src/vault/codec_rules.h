@@ -7,10 +7,10 @@
 #include <span>
 #include <string_view>
 
+#include "base/result.h"
+#include "base/secure.h"
+#include "crypto/crypto.h"
 #include "db/rows.h"
-#include "lib/shared/result.h"
-#include "lib/shared/secure.h"
-#include "vault/crypto.h"
 
 namespace tsl::vault::detail {
 
@@ -26,13 +26,12 @@ struct StoredColumns {
 struct Binding {
   IdView row;
   std::optional<IdView> second;
-  SealDomain domain;
+  crypto::SealDomain domain;
 };
 
 // The stored bytes as they are when plain; opened with the vault key when sealed. The key is
 // tested before the nonce, so a locked vault says so whatever the row holds.
-Result<SecureBytes> open_stored(const SealingKeys& keys, const StoredColumns& stored,
-                                const Binding& binding);
+Result<SecureBytes> open_stored(const crypto::SealingKeys& keys, const StoredColumns& stored, const Binding& binding);
 
 template <class R>
 using Parser = Result<R> (*)(std::span<const std::uint8_t>);
@@ -41,7 +40,7 @@ using Parser = Result<R> (*)(std::span<const std::uint8_t>);
 // The plaintext never leaves: it is wiped over its whole capacity before the result returns,
 // whether the parse succeeded or not.
 template <class R>
-Result<R> open_record(const SealingKeys& keys, const StoredColumns& stored, const Binding& binding,
+Result<R> open_record(const crypto::SealingKeys& keys, const StoredColumns& stored, const Binding& binding,
                       Parser<R> parse, std::string_view prefix) {
   Result<SecureBytes> plain = open_stored(keys, stored, binding);
   if (!plain) return plain.failure();
@@ -51,10 +50,10 @@ Result<R> open_record(const SealingKeys& keys, const StoredColumns& stored, cons
 }
 
 // Sealed with a fresh nonce when the vault holds a key, else the JSON bytes themselves.
-Result<StoredPayload> seal_stored(const SealingKeys& keys, std::string_view json,
-                                  const Binding& binding);
+Result<crypto::StoredPayload> seal_stored(const crypto::SealingKeys& keys, std::string_view json,
+                                          const Binding& binding);
 
 // The nonce column of a stored payload: NULL when plain.
-std::optional<db::Bytes> nonce_column(const StoredPayload& payload);
+std::optional<db::Bytes> nonce_column(const crypto::StoredPayload& payload);
 
 }  // namespace tsl::vault::detail

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/bytes.h"
 #include "json/record.h"
-#include "lib/shared/bytes.h"
 #include "vault/codec_rules.h"
 
 namespace tsl::vault {
@@ -12,9 +12,7 @@ namespace {
 
 constexpr std::string_view kDecodeItem = "failed to decode item payload: ";
 
-detail::Binding meta_binding(const ItemId& id) {
-  return {id.bytes, std::nullopt, SealDomain::ItemMeta};
-}
+detail::Binding meta_binding(const ItemId& id) { return {id.bytes, std::nullopt, crypto::SealDomain::ItemMeta}; }
 
 template <class R>
 Result<R> open_meta(const Vault& vault, const db::ItemMetaRow& row, detail::Parser<R> parse) {
@@ -130,7 +128,7 @@ Result<ItemList<json::Value>> list_meta_values(Vault& vault, ItemKind kind) {
 Result<std::vector<ItemWithBody>> list_items_with_bodies(Vault& vault, ItemKind kind) {
   auto rows = vault.connection().list_item_rows_with_bodies(kind);
   if (!rows) return rows.failure();
-  const SealingKeys keys = vault.sealing_keys();
+  const crypto::SealingKeys keys = vault.sealing_keys();
   std::vector<ItemWithBody> items;
   items.reserve(rows->size());
   for (const db::ItemRow& row : *rows) {
@@ -141,7 +139,7 @@ Result<std::vector<ItemWithBody>> list_items_with_bodies(Vault& vault, ItemKind 
     if (row.body) {
       // Handed over unparsed: what a body holds depends on its kind.
       auto body = detail::open_stored(keys, {row.enc, row.body->body_nonce, row.body->body},
-                                      {row.id.bytes, std::nullopt, SealDomain::ItemBody});
+                                      {row.id.bytes, std::nullopt, crypto::SealDomain::ItemBody});
       if (!body) return body.failure();
       item.body = std::move(*body);
     }

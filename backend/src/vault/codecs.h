@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
+#include "base/secure.h"
 #include "db/rows.h"
 #include "json/value.h"
-#include "lib/shared/result.h"
-#include "lib/shared/secure.h"
 #include "vault/item_records.h"
 #include "vault/vault.h"
 

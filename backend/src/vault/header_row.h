@@ -1,7 +1,7 @@
 #pragma once
 // The header's columns as both the insert and the adoption bind them (?1 … ?6). Internal.
+#include "base/result.h"
 #include "db/statement.h"
-#include "lib/shared/result.h"
 #include "vault/vault.h"
 
 namespace tsl::vault {

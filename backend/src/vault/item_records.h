@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/shared/result.h"
+#include "base/result.h"
 
 namespace tsl::json {
 class Record;

@@ -1,7 +1,7 @@
 #include <array>
 
+#include "base/unicode.h"
 #include "db/changes.h"
-#include "lib/shared/unicode.h"
 #include "vault/vault.h"
 
 namespace tsl::vault {
@@ -12,7 +12,7 @@ namespace {
 constexpr std::array kAllKinds = {ItemKind::Note, ItemKind::Snapshot, ItemKind::Blob, ItemKind::Tag,
                                   ItemKind::Template};
 
-std::optional<db::Bytes> nonce_column(const StoredPayload& payload) {
+std::optional<db::Bytes> nonce_column(const crypto::StoredPayload& payload) {
   if (!payload.nonce) return std::nullopt;
   return db::Bytes(payload.nonce->begin(), payload.nonce->end());
 }
@@ -26,13 +26,13 @@ std::optional<ByteView> nonce_view(const std::optional<db::Bytes>& nonce) {
 
 Result<db::ItemRow> seal_item_row(const Vault& vault, const ItemId& id, ItemKind kind, ByteView meta,
                                   std::optional<ByteView> body) {
-  SealingKeys keys = vault.sealing_keys();
-  auto sealed_meta = seal_if_keyed(keys, meta, id.bytes, SealDomain::ItemMeta);
+  crypto::SealingKeys keys = vault.sealing_keys();
+  auto sealed_meta = crypto::seal_if_keyed(keys, meta, id.bytes, crypto::SealDomain::ItemMeta);
   if (!sealed_meta) return sealed_meta.failure();
   db::ItemRow row{id, kind, sealed_meta->enc, nonce_column(*sealed_meta), std::move(sealed_meta->payload),
                   std::nullopt};
   if (body) {
-    auto sealed_body = seal_if_keyed(keys, *body, id.bytes, SealDomain::ItemBody);
+    auto sealed_body = crypto::seal_if_keyed(keys, *body, id.bytes, crypto::SealDomain::ItemBody);
     if (!sealed_body) return sealed_body.failure();
     row.body = db::ItemBody{nonce_column(*sealed_body), std::move(sealed_body->payload)};
   }
@@ -44,8 +44,8 @@ Result<std::optional<SecureBytes>> load_item_body(Vault& vault, const ItemId& id
   if (!row) return row.failure();
   if (!*row) return std::optional<SecureBytes>{};
   const db::ItemBodyRow& stored = **row;
-  auto opened = open_sealed(vault.sealing_keys(), stored.body, nonce_view(stored.body_nonce), stored.enc,
-                            id.bytes, SealDomain::ItemBody);
+  auto opened = crypto::open_sealed(vault.sealing_keys(), stored.body, nonce_view(stored.body_nonce), stored.enc,
+                                    id.bytes, crypto::SealDomain::ItemBody);
   if (!opened) return opened.failure();
   return std::optional<SecureBytes>{std::move(*opened)};
 }
@@ -59,17 +59,17 @@ Result<std::optional<std::string>> load_note_body(Vault& vault, const ItemId& id
   return std::optional<std::string>{std::string(text)};
 }
 
-Result<std::optional<SealedPayload>> seal_device_entry(const Vault& vault, ByteView bytes) {
-  SealingKeys keys = vault.sealing_keys();
-  if (keys.key == nullptr) return std::optional<SealedPayload>{};
-  auto sealed = seal_item(bytes, *keys.key, keys.vault_id.bytes, kDeviceKeyEntryId, std::nullopt,
-                          SealDomain::DeviceKeyEntry);
+Result<std::optional<crypto::SealedPayload>> seal_device_entry(const Vault& vault, ByteView bytes) {
+  crypto::SealingKeys keys = vault.sealing_keys();
+  if (keys.key == nullptr) return std::optional<crypto::SealedPayload>{};
+  auto sealed = crypto::seal_item(bytes, *keys.key, keys.vault_id.bytes, crypto::kDeviceKeyEntryId, std::nullopt,
+                                  crypto::SealDomain::DeviceKeyEntry);
   if (!sealed) return sealed.failure();
-  return std::optional<SealedPayload>{std::move(*sealed)};
+  return std::optional<crypto::SealedPayload>{std::move(*sealed)};
 }
 
 Result<db::ViewStateRow> seal_view_state(const Vault& vault, const ItemId& note, ByteView bytes) {
-  auto sealed = seal_if_keyed(vault.sealing_keys(), bytes, note.bytes, SealDomain::NoteViewState);
+  auto sealed = crypto::seal_if_keyed(vault.sealing_keys(), bytes, note.bytes, crypto::SealDomain::NoteViewState);
   if (!sealed) return sealed.failure();
   return db::ViewStateRow{note, db::SealedRow{sealed->enc, nonce_column(*sealed), std::move(sealed->payload)}};
 }
@@ -89,8 +89,8 @@ Result<std::size_t> copy_items_into(Vault& source, Vault& target) {
     auto metas = source.connection().list_item_meta_rows(kind);
     if (!metas) return metas.failure();
     for (const db::ItemMetaRow& meta_row : *metas) {
-      auto meta = open_sealed(source.sealing_keys(), meta_row.meta, nonce_view(meta_row.meta_nonce),
-                              meta_row.enc, meta_row.id.bytes, SealDomain::ItemMeta);
+      auto meta = crypto::open_sealed(source.sealing_keys(), meta_row.meta, nonce_view(meta_row.meta_nonce),
+                                      meta_row.enc, meta_row.id.bytes, crypto::SealDomain::ItemMeta);
       if (!meta) return meta.failure();
       auto body = load_item_body(source, meta_row.id);
       if (!body) return body.failure();

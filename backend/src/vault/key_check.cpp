@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "json/record.h"
+
 namespace tsl::vault {
 
 namespace {
@@ -18,15 +20,22 @@ ByteView label_bytes() {
 
 }  // namespace
 
-Result<KeyCheckWire> seal_key_check(const VaultKey& key, const VaultId& vault_id) {
-  auto sealed = seal_item(label_bytes(), key, vault_id.bytes, kKeyCheckId, std::nullopt, SealDomain::KeyCheck);
+const json::Record& json_record(const KeyCheckWire*) {
+  static const json::Record record("struct KeyCheckWire", json::required("nonce", &KeyCheckWire::nonce),
+                                   json::required("bytes", &KeyCheckWire::bytes));
+  return record;
+}
+
+Result<KeyCheckWire> seal_key_check(const crypto::VaultKey& key, const VaultId& vault_id) {
+  auto sealed = crypto::seal_item(label_bytes(), key, vault_id.bytes, crypto::kKeyCheckId, std::nullopt,
+                                  crypto::SealDomain::KeyCheck);
   if (!sealed) return sealed.failure();
   return KeyCheckWire{{sealed->nonce.begin(), sealed->nonce.end()}, std::move(sealed->ciphertext)};
 }
 
-bool key_check_opens(const KeyCheckWire& check, const VaultKey& key, const VaultId& vault_id) {
-  auto opened = open_item(check.bytes, check.nonce, key, vault_id.bytes, kKeyCheckId, std::nullopt,
-                          SealDomain::KeyCheck);
+bool key_check_opens(const KeyCheckWire& check, const crypto::VaultKey& key, const VaultId& vault_id) {
+  auto opened = crypto::open_item(check.bytes, check.nonce, key, vault_id.bytes, crypto::kKeyCheckId, std::nullopt,
+                                  crypto::SealDomain::KeyCheck);
   if (!opened) return false;
   ByteView label = label_bytes();
   return opened->size() == label.size() && sodium_memcmp(opened->data(), label.data(), label.size()) == 0;
@@ -36,7 +45,7 @@ db::SealedRow key_check_row(const KeyCheckWire& check) {
   return db::SealedRow{EncState::Sealed, check.nonce, check.bytes};
 }
 
-Result<std::optional<bool>> stored_key_check_accepts(db::Store& store, const VaultKey& key,
+Result<std::optional<bool>> stored_key_check_accepts(db::Store& store, const crypto::VaultKey& key,
                                                      const VaultId& vault_id) {
   auto row = store.get_key_check_row();
   if (!row) return row.failure();
@@ -47,7 +56,7 @@ Result<std::optional<bool>> stored_key_check_accepts(db::Store& store, const Vau
 }
 
 Result<std::optional<KeyCheckWire>> make_key_check(const Vault& vault) {
-  SealingKeys keys = vault.sealing_keys();
+  crypto::SealingKeys keys = vault.sealing_keys();
   if (keys.key == nullptr) return std::optional<KeyCheckWire>{};
   auto check = seal_key_check(*keys.key, keys.vault_id);
   if (!check) return check.failure();
@@ -59,7 +68,7 @@ Result<bool> verify_key_check(const VaultHeader& other, std::string_view passphr
   if (!other.kdf_salt || !other.kdf_params) {
     return fail("that vault's header carries no key derivation parameters");
   }
-  auto key = derive_key(passphrase, *other.kdf_salt, *other.kdf_params);
+  auto key = crypto::derive_key(passphrase, *other.kdf_salt, *other.kdf_params);
   if (!key) return key.failure();
   return key_check_opens(check, *key, other.vault_id);
 }

@@ -1,10 +1,12 @@
 #include <array>
 
+#include "base/clock.h"
+#include "base/random.h"
+#include "base/unicode.h"
 #include "db/schema.h"
 #include "db/statement.h"
-#include "vault/header_row.h"
 #include "db/transaction.h"
-#include "lib/shared/unicode.h"
+#include "vault/header_row.h"
 #include "vault/key_check.h"
 #include "vault/vault.h"
 
@@ -44,7 +46,7 @@ Result<db::Connection> connect_to_vault_file(const std::filesystem::path& path) 
 
 struct NewHeader {
   VaultHeader header;
-  std::optional<VaultKey> key;
+  std::optional<crypto::VaultKey> key;
 };
 
 Result<NewHeader> draw_header(std::optional<std::string_view> passphrase, std::optional<std::string_view> tier,
@@ -57,16 +59,16 @@ Result<NewHeader> draw_header(std::optional<std::string_view> passphrase, std::o
   if (addressing_key) {
     made.header.addressing_key.assign(addressing_key->begin(), addressing_key->end());
   } else {
-    made.header.addressing_key.resize(kKeyBytes);
+    made.header.addressing_key.resize(crypto::kKeyBytes);
     if (auto drawn = fill_random(made.header.addressing_key); !drawn) {
       return fail("failed to generate random bytes: {}", drawn.error());
     }
   }
   if (!passphrase) return made;
-  std::array<std::uint8_t, kSaltBytes> salt{};
+  std::array<std::uint8_t, crypto::kSaltBytes> salt{};
   if (auto drawn = fill_random(salt); !drawn) return fail("failed to generate random bytes: {}", drawn.error());
-  KdfParams params = kdf_params_for_tier(tier);
-  auto key = derive_key(*passphrase, salt, params);
+  crypto::KdfParams params = crypto::kdf_params_for_tier(tier);
+  auto key = crypto::derive_key(*passphrase, salt, params);
   if (!key) return key.failure();
   made.header.encrypted = true;
   made.header.kdf_salt = salt;
@@ -84,7 +86,7 @@ Result<void> insert_header(db::Store& store, const VaultHeader& header) {
 }
 
 // Either the stored key check or, in a vault that keeps none, its first sealed item decides.
-Result<void> accept_key(db::Connection& connection, const VaultHeader& header, const VaultKey& key) {
+Result<void> accept_key(db::Connection& connection, const VaultHeader& header, const crypto::VaultKey& key) {
   auto stored = stored_key_check_accepts(connection, key, header.vault_id);
   if (!stored) return stored.failure();
   if (*stored) {
@@ -137,7 +139,7 @@ Result<Vault> open_vault(const std::filesystem::path& path, std::optional<std::s
   if (!passphrase) return fail("ENCRYPTED");
   if (!found.kdf_salt) return fail("vault is encrypted but has no salt");
   if (!found.kdf_params) return fail("vault is encrypted but has no KDF parameters");
-  auto key = derive_key(*passphrase, *found.kdf_salt, *found.kdf_params);
+  auto key = crypto::derive_key(*passphrase, *found.kdf_salt, *found.kdf_params);
   if (!key) return key.failure();
   if (auto accepted = accept_key(*connection, found, *key); !accepted) return accepted.failure();
   return Vault(std::move(found), std::move(*connection), std::move(*key));
@@ -159,7 +161,7 @@ Result<std::optional<VaultHeader>> read_vault_header(db::Connection& connection)
     return std::optional<VaultHeader>{};
   }
   if (vault_id->size() != 16) return fail("vault id is not 16 bytes");
-  if (*salt && (*salt)->size() != kSaltBytes) return fail("vault salt is not 16 bytes");
+  if (*salt && (*salt)->size() != crypto::kSaltBytes) return fail("vault salt is not 16 bytes");
   VaultHeader header;
   header.format_version = *version;
   std::copy(vault_id->begin(), vault_id->end(), header.vault_id.bytes.begin());
@@ -170,22 +172,22 @@ Result<std::optional<VaultHeader>> read_vault_header(db::Connection& connection)
     std::copy((*salt)->begin(), (*salt)->end(), header.kdf_salt->begin());
   }
   if (*params) {
-    auto parsed = kdf_params_from_json(**params);
+    auto parsed = crypto::kdf_params_from_json(**params);
     if (!parsed) return parsed.failure();
     header.kdf_params = *parsed;
   }
   return std::optional<VaultHeader>{std::move(header)};
 }
 
-Result<void> check_passphrase(db::Connection& connection, const VaultHeader& header, const VaultKey& key) {
+Result<void> check_passphrase(db::Connection& connection, const VaultHeader& header, const crypto::VaultKey& key) {
   for (ItemKind kind : kPassphraseCheckKinds) {
     auto rows = connection.list_item_meta_rows(kind);
     if (!rows) return rows.failure();
     for (const db::ItemMetaRow& row : *rows) {
       if (row.enc != EncState::Sealed) continue;
       if (!row.meta_nonce) return fail("ENCRYPTED");
-      auto opened = open_item(row.meta, *row.meta_nonce, key, header.vault_id.bytes, row.id.bytes,
-                              std::nullopt, SealDomain::ItemMeta);
+      auto opened = crypto::open_item(row.meta, *row.meta_nonce, key, header.vault_id.bytes, row.id.bytes, std::nullopt,
+                                      crypto::SealDomain::ItemMeta);
       if (!opened) return fail("ENCRYPTED");
       return {};
     }

@@ -9,13 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ids.h"
+#include "base/result.h"
+#include "base/secure.h"
+#include "crypto/crypto.h"
+#include "crypto/kdf_params.h"
 #include "db/connection.h"
 #include "db/rows.h"
-#include "lib/shared/result.h"
-#include "lib/shared/secure.h"
-#include "vault/crypto.h"
-#include "vault/kdf_params.h"
-#include "vault/model.h"
+
+namespace tsl::json {
+class Record;
+}
 
 namespace tsl::vault {
 
@@ -27,8 +31,8 @@ struct VaultHeader {
   VaultId vault_id;
   std::vector<std::uint8_t> addressing_key;
   bool encrypted = false;
-  std::optional<std::array<std::uint8_t, kSaltBytes>> kdf_salt;
-  std::optional<KdfParams> kdf_params;
+  std::optional<std::array<std::uint8_t, crypto::kSaltBytes>> kdf_salt;
+  std::optional<crypto::KdfParams> kdf_params;
 
   bool operator==(const VaultHeader&) const = default;
 };
@@ -41,6 +45,7 @@ struct KeyCheckWire {
 
   bool operator==(const KeyCheckWire&) const = default;
 };
+const json::Record& json_record(const KeyCheckWire*);
 
 class Vault {
  public:
@@ -52,12 +57,12 @@ class Vault {
   bool encrypted() const { return header_.encrypted; }
   bool has_key() const { return key_.has_value(); }
   // What sealing and opening need: the key (none when plain or locked) and the vault id.
-  SealingKeys sealing_keys() const { return {key_ ? &*key_ : nullptr, header_.vault_id}; }
+  crypto::SealingKeys sealing_keys() const { return {key_ ? &*key_ : nullptr, header_.vault_id}; }
   // The vault's connection, which is also its store.
   db::Connection& connection() { return connection_; }
 
  private:
-  Vault(VaultHeader header, db::Connection connection, std::optional<VaultKey> key)
+  Vault(VaultHeader header, db::Connection connection, std::optional<crypto::VaultKey> key)
       : header_(std::move(header)), connection_(std::move(connection)), key_(std::move(key)) {}
 
   friend Result<Vault> create_vault(const std::filesystem::path&, std::optional<std::string_view>,
@@ -67,7 +72,7 @@ class Vault {
 
   VaultHeader header_;
   db::Connection connection_;
-  std::optional<VaultKey> key_;  // VaultKey wipes itself when dropped
+  std::optional<crypto::VaultKey> key_;  // VaultKey wipes itself when dropped
 };
 
 // A new vault file (or an empty one): sealed and unlocked with a passphrase (an empty one counts),
@@ -83,7 +88,7 @@ Result<Vault> open_vault(const std::filesystem::path& path, std::optional<std::s
 // None when there is no readable header row.
 Result<std::optional<VaultHeader>> read_vault_header(db::Connection& connection);
 // Accepts the key when it opens the vault's first sealed item; "ENCRYPTED" otherwise.
-Result<void> check_passphrase(db::Connection& connection, const VaultHeader& header, const VaultKey& key);
+Result<void> check_passphrase(db::Connection& connection, const VaultHeader& header, const crypto::VaultKey& key);
 
 // None when the handle holds no key.
 Result<std::optional<KeyCheckWire>> make_key_check(const Vault& vault);
@@ -98,7 +103,7 @@ Result<std::optional<SecureBytes>> load_item_body(Vault& vault, const ItemId& id
 Result<std::optional<std::string>> load_note_body(Vault& vault, const ItemId& id);
 
 // A device key entry sealed for this vault; none when the handle holds no key.
-Result<std::optional<SealedPayload>> seal_device_entry(const Vault& vault, ByteView bytes);
+Result<std::optional<crypto::SealedPayload>> seal_device_entry(const Vault& vault, ByteView bytes);
 Result<db::ViewStateRow> seal_view_state(const Vault& vault, const ItemId& note, ByteView bytes);
 
 Result<bool> vault_is_empty(Vault& vault);

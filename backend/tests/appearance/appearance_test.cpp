@@ -1,5 +1,5 @@
 // The appearance file carried between the page and a file picked in a scripted dialog.
-#include "lib/appearance/appearance.h"
+#include "appearance/appearance.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace tsl::appearance {
 namespace {

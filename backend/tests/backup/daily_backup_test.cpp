@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/fixture.h"
-#include "vault/config/app_config.h"
+#include "config/app_config.h"
 
 namespace tsl::backup {
 namespace {
@@ -94,7 +94,7 @@ TEST_F(DailyBackupTest, WritesOnePrivateCompleteCopyPerUtcDay) {
   EXPECT_EQ(integrity_of(**first), "ok");
   auto copy = vault::open_vault(**first, std::nullopt);
   ASSERT_TRUE(copy) << copy.error();
-  EXPECT_EQ(copy->connection().count_items_of_kind(vault::ItemKind::Note).value(), 3);
+  EXPECT_EQ(copy->connection().count_items_of_kind(ItemKind::Note).value(), 3);
   auto original = vault::open_vault(vault_path(), std::nullopt);
   ASSERT_TRUE(original);
   EXPECT_EQ(copy->vault_id(), original->vault_id());
@@ -205,9 +205,9 @@ TEST_F(DailyBackupTest, SpawningRunsOnlyWhenTheConfigurationAsksForBackups) {
   CapturedLog log;
   // Backups are off (no file, then a file that says so): a run would log a failure first.
   spawn_daily_backup(config, dir_ / "absent.vault");
-  ASSERT_TRUE(vault::save_app_config(config, {std::nullopt, false}));
+  ASSERT_TRUE(config::save_app_config(config, {std::nullopt, false}));
   spawn_daily_backup(config, dir_ / "absent.vault");
-  ASSERT_TRUE(vault::save_app_config(config, {std::nullopt, true}));
+  ASSERT_TRUE(config::save_app_config(config, {std::nullopt, true}));
   spawn_daily_backup(config, vault_path());
   auto lines = log.wait_for(1);
   ASSERT_EQ(lines.size(), 1u);

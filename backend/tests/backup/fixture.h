@@ -14,23 +14,21 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/items.h"
+#include "support/temp_dir.h"
 
-#include "lib/log/log.h"
+#include "base/log.h"
 #include "vault/vault.h"
 
 namespace tsl::backup::testing {
+
+using tsl::testing::integrity_of;
+using tsl::testing::mode_of;
 
 using tsl::testing::TempDir;
 
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline unsigned mode_of(const std::filesystem::path& path) {
-  struct stat st {};
-  ::stat(path.c_str(), &st);
-  return st.st_mode & 0777;
 }
 
 inline std::vector<std::string> names_in(const std::filesystem::path& folder) {
@@ -48,27 +46,12 @@ inline void make_vault(const std::filesystem::path& path, int notes) {
   const std::vector<std::uint8_t> meta(meta_text.begin(), meta_text.end());
   const std::vector<std::uint8_t> body(body_text.begin(), body_text.end());
   for (int i = 0; i < notes; ++i) {
-    auto id = vault::new_item_id();
+    auto id = new_item_id();
     ASSERT_TRUE(id);
-    auto row = vault::seal_item_row(*vault, *id, vault::ItemKind::Note, meta, vault::ByteView(body));
+    auto row = vault::seal_item_row(*vault, *id, ItemKind::Note, meta, ByteView(body));
     ASSERT_TRUE(row) << row.error();
     ASSERT_TRUE(vault->connection().put_item_row(*row));
   }
-}
-
-inline std::string integrity_of(const std::filesystem::path& path) {
-  sqlite3* db = nullptr;
-  std::string answer = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-      answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return answer;
 }
 
 // Log records as "LEVEL|target|message"; a test can wait for the record a backup thread writes.

@@ -13,7 +13,7 @@ TEST(ReadOnlyConnection, ReadsAVaultButNeverWritesOrCreatesAFile) {
   backup::testing::make_vault(dir / "work.vault", 2);
   auto reader = open_connection(dir / "work.vault", kBusyTimeout, OpenMode::kReadOnly);
   ASSERT_TRUE(reader) << reader.error();
-  EXPECT_EQ(reader->count_items_of_kind(vault::ItemKind::Note).value(), 2);
+  EXPECT_EQ(reader->count_items_of_kind(ItemKind::Note).value(), 2);
   auto write = reader->exec("DELETE FROM items");
   ASSERT_FALSE(write);
   EXPECT_EQ(write.error(), "attempt to write a readonly database");

@@ -6,9 +6,9 @@
 
 #include "backup/daily_backup.h"
 #include "backup/fixture.h"
+#include "config/app_config.h"
 #include "json/record.h"
-#include "lib/state/app_state.h"
-#include "vault/config/app_config.h"
+#include "state/app_state.h"
 
 namespace tsl::backup {
 namespace {
@@ -22,7 +22,7 @@ class BackupSettingsTest : public ::testing::Test {
  protected:
   BackupSettingsTest() : state_(dir_ / "tessaline.vault", dir_ / "config.json") {}
 
-  vault::AppConfig config() { return vault::load_app_config(state_.config_path).value(); }
+  config::AppConfig config() { return config::load_app_config(state_.config_path).value(); }
 
   template <class T>
   static void poison(NamedLock<T>& lock) {
@@ -48,9 +48,9 @@ TEST_F(BackupSettingsTest, SettingsAreTheSwitchAndTheCurrentVaultsBackupFolder) 
 }
 
 TEST_F(BackupSettingsTest, SwitchingOnWithoutAVaultOnlyStoresTheSwitch) {
-  ASSERT_TRUE(vault::save_app_config(state_.config_path, {"/v/a.vault", false}));
+  ASSERT_TRUE(config::save_app_config(state_.config_path, {"/v/a.vault", false}));
   ASSERT_TRUE(set_daily_backups(state_, true));
-  EXPECT_EQ(config(), (vault::AppConfig{"/v/a.vault", true}));
+  EXPECT_EQ(config(), (config::AppConfig{"/v/a.vault", true}));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "backups"));
 }
 

@@ -1,7 +1,7 @@
+#include "base/base64.h"
 #include "blobs/commands.h"
 #include "fixture.h"
 #include "json/record.h"
-#include "lib/shared/base64.h"
 
 namespace tsl::blobs::testing {
 namespace {
@@ -109,6 +109,11 @@ TEST_F(CommandsTest, EveryCommandAnswersTheNoDatabaseTextWithoutAVault) {
   EXPECT_EQ(get_image_blob(state(), hex_id(1)).error(), kNoVault);
   EXPECT_EQ(preview_orphaned_blobs(state()).error(), kNoVault);
   EXPECT_EQ(delete_content_blobs(state(), ids).error(), kNoVault);
+}
+
+TEST(OrphanedBlobsPreview, IsWrittenWithEveryMemberInOrder) {
+  EXPECT_EQ(json::encode(OrphanedBlobsPreview{{std::string(32, 'a')}, 1, 9007199254740993}),
+            R"({"blob_ids":[")" + std::string(32, 'a') + R"("],"count":1,"total_bytes":9007199254740993})");
 }
 
 }  // namespace

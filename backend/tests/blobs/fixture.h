@@ -10,29 +10,21 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/items.h"
+#include "support/temp_dir.h"
 
 #include "blobs/blobs.h"
-#include "lib/state/app_state.h"
+#include "state/app_state.h"
 #include "vault/codecs.h"
 #include "vault/vault.h"
 
 namespace tsl::blobs::testing {
 
-using vault::ItemId;
-using vault::ItemKind;
-
-inline std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
-
-inline ItemId id_of(std::uint8_t first) {
-  ItemId id;
-  id.bytes.fill(0x3c);
-  id.bytes.front() = first;
-  return id;
-}
+using tsl::testing::bytes_of;
+using tsl::testing::id_of;
 
 // A link target in text form: 32 lower-case hex digits made from one byte.
-inline std::string hex_id(std::uint8_t first) { return vault::item_id_hex(id_of(first)); }
+inline std::string hex_id(std::uint8_t first) { return item_id_hex(id_of(first)); }
 
 inline vault::NoteMeta note_meta(std::vector<std::string> listed) {
   vault::NoteMeta meta;
@@ -75,8 +67,8 @@ class BlobsTest : public ::testing::Test {
   void put_row(std::uint8_t n, ItemKind kind, std::string_view meta, std::optional<std::string_view> body) {
     with_vault([&](vault::Vault& vault) {
       std::vector<std::uint8_t> body_bytes = bytes_of(body.value_or(""));
-      std::optional<vault::ByteView> body_view;
-      if (body) body_view = vault::ByteView(body_bytes);
+      std::optional<ByteView> body_view;
+      if (body) body_view = ByteView(body_bytes);
       auto row = vault::seal_item_row(vault, id_of(n), kind, bytes_of(meta), body_view);
       ASSERT_TRUE(row) << row.error();
       auto put = vault.connection().put_item_row(*row);
@@ -95,7 +87,8 @@ class BlobsTest : public ::testing::Test {
     auto blobs = with_vault([](vault::Vault& vault) { return vault::list_blobs(vault, ItemKind::Blob); });
     EXPECT_TRUE(blobs) << blobs.error();
     std::set<std::string> ids;
-    if (blobs) for (const auto& [id, meta] : *blobs) ids.insert(vault::item_id_hex(id));
+    if (blobs)
+      for (const auto& [id, meta] : *blobs) ids.insert(item_id_hex(id));
     return ids;
   }
 
@@ -103,7 +96,8 @@ class BlobsTest : public ::testing::Test {
     auto found = with_vault([](vault::Vault& vault) { return find_orphaned_blobs(vault); });
     EXPECT_TRUE(found) << found.error();
     std::set<std::string> ids;
-    if (found) for (const auto& [id, meta] : *found) ids.insert(vault::item_id_hex(id));
+    if (found)
+      for (const auto& [id, meta] : *found) ids.insert(item_id_hex(id));
     return ids;
   }
 

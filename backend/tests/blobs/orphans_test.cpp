@@ -108,8 +108,8 @@ class SealedOrphansTest : public BlobsTest {
     with_vault([&](vault::Vault& vault) {
       const auto meta_bytes = bytes_of(vault::encode_note_meta(meta));
       const auto body = bytes_of("text");
-      auto row = vault::seal_item_row(vault, id_of(n), ItemKind::Note, meta_bytes, vault::ByteView(body));
-      auto other = vault::seal_item_row(vault, id_of(n + 1), ItemKind::Note, meta_bytes, vault::ByteView(body));
+      auto row = vault::seal_item_row(vault, id_of(n), ItemKind::Note, meta_bytes, ByteView(body));
+      auto other = vault::seal_item_row(vault, id_of(n + 1), ItemKind::Note, meta_bytes, ByteView(body));
       ASSERT_TRUE(row && other);
       row->body = other->body;  // sealed for another id: it will not open as this one's
       auto put = vault.connection().put_item_row(*row);

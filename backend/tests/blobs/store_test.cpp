@@ -20,8 +20,8 @@ TEST_F(StoreBlobTest, AcceptsThirtyTwoMiBAndRefusesOneByteMore) {
 TEST_F(StoreBlobTest, NamesTheBlobByTheKeyedHashOfItsBytes) {
   const std::string id = store("png bytes");
   with_vault([&](vault::Vault& vault) {
-    EXPECT_EQ(id, vault::item_id_hex(vault::keyed_content_hash(vault.header().addressing_key, bytes_of("png bytes"))));
-    auto body = vault::load_item_body(vault, *vault::parse_item_id(id));
+    EXPECT_EQ(id, item_id_hex(crypto::keyed_content_hash(vault.header().addressing_key, bytes_of("png bytes"))));
+    auto body = vault::load_item_body(vault, *parse_item_id(id));
     ASSERT_TRUE(body && *body);
     EXPECT_EQ((*body)->text(), "png bytes");
   });
@@ -29,13 +29,15 @@ TEST_F(StoreBlobTest, NamesTheBlobByTheKeyedHashOfItsBytes) {
 
 TEST_F(StoreBlobTest, SameBytesAgainKeepTheFirstMeta) {
   const std::string first = store("same bytes", "image/png");
-  auto meta_before = with_vault([&](vault::Vault& vault) { return vault::load_blob_meta(vault, *vault::parse_item_id(first)); });
+  auto meta_before =
+      with_vault([&](vault::Vault& vault) { return vault::load_blob_meta(vault, *parse_item_id(first)); });
   ASSERT_TRUE(meta_before && *meta_before);
   EXPECT_EQ((*meta_before)->mime, "image/png");
   EXPECT_EQ((*meta_before)->bytes, 10);
 
   EXPECT_EQ(store("same bytes", "IMAGE/JPEG"), first);
-  auto meta_after = with_vault([&](vault::Vault& vault) { return vault::load_blob_meta(vault, *vault::parse_item_id(first)); });
+  auto meta_after =
+      with_vault([&](vault::Vault& vault) { return vault::load_blob_meta(vault, *parse_item_id(first)); });
   ASSERT_TRUE(meta_after && *meta_after);
   EXPECT_EQ(**meta_after, **meta_before);
   EXPECT_EQ(stored_blobs().size(), 1u);

@@ -1,4 +1,4 @@
-#include "vault/config/app_config.h"
+#include "config/app_config.h"
 
 #include <sys/stat.h>
 
@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
-#include "lib/log/log.h"
-#include "lib/state/app_state.h"
+#include "base/log.h"
+#include "state/app_state.h"
 
-namespace tsl::vault {
+namespace tsl::config {
 namespace {
 
 using tsl::testing::TempDir;
@@ -236,4 +236,4 @@ TEST_F(ConfigFileTest, RememberingFailsWhenTheConfigurationCannotBeRead) {
 }
 
 }  // namespace
-}  // namespace tsl::vault
+}  // namespace tsl::config

@@ -1,4 +1,4 @@
-#include "vault/config/data_dir.h"
+#include "config/data_dir.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
-namespace tsl::vault {
+namespace tsl::config {
 namespace {
 
 using tsl::testing::TempDir;
@@ -121,4 +121,4 @@ TEST(CreatePrivateFolders, KeepsAnExistingFolderAsItIs) {
 }
 
 }  // namespace
-}  // namespace tsl::vault
+}  // namespace tsl::config

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "db/fixture.h"
 
 namespace tsl::db {
@@ -19,8 +20,6 @@ using testing::meta_of;
 using testing::peer_id;
 using testing::plain_item;
 using testing::StatementLog;
-using vault::ItemId;
-using vault::ItemKind;
 using ::testing::ElementsAre;
 
 const ItemId kNote = item_id(0x10);
@@ -109,9 +108,9 @@ TEST_F(Changes, OneMissingItemUndoesEveryMetaUpdateOfTheList) {
 
 TEST_F(Changes, DeletingANoteKeepsTheSnapshotMovesTheChildrenAndRecordsATombstone) {
   seed_note_with_children();
-  const std::uint64_t before = vault::now_unix_nanos();
-  ASSERT_TRUE(tx_delete_note(db_, plain_item(kSnapshot, ItemKind::Snapshot, "{}", "last text"),
-                             moved_children(false), kNote));
+  const std::uint64_t before = now_unix_nanos();
+  ASSERT_TRUE(
+      tx_delete_note(db_, plain_item(kSnapshot, ItemKind::Snapshot, "{}", "last text"), moved_children(false), kNote));
   EXPECT_FALSE(*db_.item_exists(kNote));
   EXPECT_FALSE(db_.get_view_state_row(kNote)->has_value());
   EXPECT_TRUE(*db_.item_exists(kSnapshot));
@@ -188,7 +187,7 @@ TEST_F(Changes, TagsAndTemplatesAreTombstonedEvenWhenNoItemHadTheId) {
 }
 
 TEST_F(Changes, ANewTombstoneFollowsStoredOnesWhenTheClockLags) {
-  const std::uint64_t ahead = vault::now_unix_nanos() + 1'000'000'000'000'000;
+  const std::uint64_t ahead = now_unix_nanos() + 1'000'000'000'000'000;
   ASSERT_TRUE(db_.put_tombstone({item_id(1), ItemKind::Note, ahead}));
   ASSERT_TRUE(tx_delete_tag_item(db_, item_id(2)));
   EXPECT_EQ(seqs(tombstones()), (std::vector{ahead, ahead + 1}));

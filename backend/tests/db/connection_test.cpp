@@ -113,14 +113,14 @@ TEST_F(ConnectionTest, ABatchStopsAtItsFirstFailingStatement) {
 }
 
 TEST_F(ConnectionTest, RowReadsKeepTheirStatementsPreparedAndEverythingElseIsFinalized) {
-  const vault::ItemId id = testing::item_id(1);
+  const ItemId id = testing::item_id(1);
   const PeerId peer = testing::peer_id(1);
-  ASSERT_TRUE(db_.put_item_row(testing::plain_item(id, vault::ItemKind::Note, "{}", "body")));
+  ASSERT_TRUE(db_.put_item_row(testing::plain_item(id, ItemKind::Note, "{}", "body")));
   // Twice each: a second call must find its statement in the cache, not prepare another.
   for (int round = 0; round < 2; ++round) {
     ASSERT_TRUE(db_.get_item_meta_row(id));
-    ASSERT_TRUE(db_.list_item_meta_rows(vault::ItemKind::Note));
-    ASSERT_TRUE(db_.list_item_rows_with_bodies(vault::ItemKind::Note));
+    ASSERT_TRUE(db_.list_item_meta_rows(ItemKind::Note));
+    ASSERT_TRUE(db_.list_item_rows_with_bodies(ItemKind::Note));
     ASSERT_TRUE(db_.get_item_body_row(id));
     ASSERT_TRUE(db_.get_sync_peer_row(peer));
     ASSERT_TRUE(db_.list_sync_peers());
@@ -130,7 +130,7 @@ TEST_F(ConnectionTest, RowReadsKeepTheirStatementsPreparedAndEverythingElseIsFin
     ASSERT_TRUE(db_.tombstones_since(0));
     ASSERT_TRUE(db_.get_sync_identity_row());
     ASSERT_TRUE(db_.item_exists(id));
-    ASSERT_TRUE(db_.count_items_of_kind(vault::ItemKind::Note));
+    ASSERT_TRUE(db_.count_items_of_kind(ItemKind::Note));
     ASSERT_TRUE(db_.max_tombstone_seq());
   }
   EXPECT_THAT(

@@ -22,8 +22,8 @@ constexpr int kRounds = 30;
 constexpr int kItemsPerTransaction = 3;
 
 // The first 8 bytes of an item id carry the number of the transaction that wrote it.
-vault::ItemId id_in(std::uint64_t transaction, int index) {
-  vault::ItemId id;
+ItemId id_in(std::uint64_t transaction, int index) {
+  ItemId id;
   for (int b = 0; b < 8; ++b) id.bytes[b] = static_cast<std::uint8_t>(transaction >> (56 - 8 * b));
   id.bytes[8] = static_cast<std::uint8_t>(index);
   return id;
@@ -40,7 +40,7 @@ vault::ItemId id_in(std::uint64_t transaction, int index) {
     const std::uint64_t transaction = static_cast<std::uint64_t>(round) << 32 | n;
     std::vector<ItemRow> rows;
     for (int i = 0; i < kItemsPerTransaction; ++i) {
-      rows.push_back(testing::plain_item(id_in(transaction, i), vault::ItemKind::Note, "{}", body));
+      rows.push_back(testing::plain_item(id_in(transaction, i), ItemKind::Note, "{}", body));
     }
     if (!tx_put_items(*db, rows)) _exit(3);
     if (write(report, &transaction, sizeof transaction) != sizeof transaction) _exit(4);

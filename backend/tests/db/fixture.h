@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
+#include "base/ids.h"
 #include "db/connection.h"
 #include "db/rows.h"
 #include "db/schema.h"
-#include "vault/model.h"
 
 namespace tsl::db::testing {
 
@@ -22,8 +22,8 @@ using tsl::testing::TempDir;
 using tsl::testing::file_bytes;
 
 // An id whose first byte is `first` and last byte `last`, so that tests can choose the order.
-inline vault::ItemId item_id(std::uint8_t first, std::uint8_t last = 0) {
-  vault::ItemId id;
+inline ItemId item_id(std::uint8_t first, std::uint8_t last = 0) {
+  ItemId id;
   id.bytes.fill(0x11);
   id.bytes.front() = first;
   id.bytes.back() = last;
@@ -39,7 +39,7 @@ inline PeerId peer_id(std::uint8_t first) {
 
 inline Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
-inline ItemRow plain_item(const vault::ItemId& id, vault::ItemKind kind, std::string_view meta,
+inline ItemRow plain_item(const ItemId& id, ItemKind kind, std::string_view meta,
                           std::optional<std::string_view> body = std::nullopt) {
   ItemRow row{id, kind, EncState::Plain, std::nullopt, bytes_of(meta), std::nullopt};
   if (body) row.body = ItemBody{std::nullopt, bytes_of(*body)};

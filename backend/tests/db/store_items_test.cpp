@@ -15,7 +15,6 @@ using testing::bytes_of;
 using testing::item_id;
 using testing::meta_of;
 using testing::plain_item;
-using vault::ItemKind;
 
 class ItemStore : public testing::VaultTest {
  protected:
@@ -27,8 +26,8 @@ class ItemStore : public testing::VaultTest {
   }
 };
 
-const vault::ItemId kA = item_id(0xa0);
-const vault::ItemId kB = item_id(0xb0);
+const ItemId kA = item_id(0xa0);
+const ItemId kB = item_id(0xb0);
 
 TEST_F(ItemStore, RowsComeBackAsTheyWereWritten) {
   ItemRow sealed{kA,

@@ -15,7 +15,6 @@ namespace {
 using testing::bytes_of;
 using testing::item_id;
 using testing::peer_id;
-using vault::ItemKind;
 using ::testing::ElementsAre;
 
 constexpr std::uint64_t kU64Max = std::numeric_limits<std::uint64_t>::max();

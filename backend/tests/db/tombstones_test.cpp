@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "db/fixture.h"
 
 namespace tsl::db {
 namespace {
 
 using testing::item_id;
-using vault::ItemKind;
 
 TEST(NextTombstoneSeq, IsTheClockUnlessTheLargestStoredSeqHasCaughtUp) {
   struct Case {
@@ -37,9 +37,9 @@ TEST(NextTombstoneSeq, IsTheClockUnlessTheLargestStoredSeqHasCaughtUp) {
 using RecordTombstone = testing::VaultTest;
 
 TEST_F(RecordTombstone, NumbersByTheWallClockOnAnEmptyTable) {
-  const std::uint64_t before = vault::now_unix_nanos();
+  const std::uint64_t before = now_unix_nanos();
   auto seq = record_tombstone(db_, item_id(1), ItemKind::Note);
-  const std::uint64_t after = vault::now_unix_nanos();
+  const std::uint64_t after = now_unix_nanos();
   ASSERT_TRUE(seq) << seq.error();
   EXPECT_GE(*seq, before);
   EXPECT_LE(*seq, after);
@@ -47,7 +47,7 @@ TEST_F(RecordTombstone, NumbersByTheWallClockOnAnEmptyTable) {
 }
 
 TEST_F(RecordTombstone, FollowsTheLargestSeqWhenTheClockLagsAndReplacesTheItemsOldOne) {
-  const std::uint64_t ahead = vault::now_unix_nanos() + 1'000'000'000'000'000;
+  const std::uint64_t ahead = now_unix_nanos() + 1'000'000'000'000'000;
   ASSERT_TRUE(db_.put_tombstone({item_id(1), ItemKind::Tag, ahead}));
   ASSERT_TRUE(db_.put_tombstone({item_id(2), ItemKind::Note, 1}));
   auto seq = record_tombstone(db_, item_id(2), ItemKind::Snapshot);

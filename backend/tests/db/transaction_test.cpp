@@ -16,7 +16,6 @@ namespace {
 using testing::item_id;
 using testing::plain_item;
 using testing::StatementLog;
-using vault::ItemKind;
 using ::testing::ElementsAre;
 
 using TransactionTest = testing::VaultTest;

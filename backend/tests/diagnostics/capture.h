@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/log/log.h"
+#include "base/log.h"
 
 namespace tsl::diagnostics::testing {
 

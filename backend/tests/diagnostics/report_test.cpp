@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include "diagnostics/diagnostics.h"
 #include "json/record.h"

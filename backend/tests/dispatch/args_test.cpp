@@ -1,4 +1,4 @@
-#include "lib/dispatch/args.h"
+#include "dispatch/args.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,10 +8,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "dispatch/command.h"
 #include "json/value.h"
-#include "lib/dispatch/command.h"
-#include "temp_dir.h"
+#include "support/dispatch_harness.h"
+#include "support/temp_dir.h"
 
 namespace tsl::dispatch {
 namespace {
@@ -111,9 +111,8 @@ const Command& with_ids() {
          std::string tail) -> Result<std::string> {
         std::vector<std::string> texts;
         for (const CheckedId& id : list.value_or(std::vector<CheckedId>{})) texts.push_back(id.text);
-        return fmt::format("{}|{}|{}|{}|{}", first.text, vault::item_id_hex(first.id),
-                           second ? second->text : "none", list ? fmt::format("[{}]", fmt::join(texts, ",")) : "none",
-                           tail);
+        return fmt::format("{}|{}|{}|{}|{}", first.text, item_id_hex(first.id), second ? second->text : "none",
+                           list ? fmt::format("[{}]", fmt::join(texts, ",")) : "none", tail);
       },
       arg::Id{"first"}, arg::OptionalId{"second"}, arg::OptionalIds{"list"}, arg::Required<std::string>{"tail"});
   return row;

@@ -1,4 +1,4 @@
-#include "lib/dispatch/dispatcher.h"
+#include "dispatch/dispatcher.h"
 
 #include <atomic>
 #include <future>
@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
-#include "lib/dispatch/table.h"
-#include "temp_dir.h"
+#include "app/command_table.h"
+#include "dispatch/platform.h"
+#include "support/dispatch_harness.h"
+#include "support/temp_dir.h"
 
 namespace tsl::dispatch {
 namespace {
@@ -29,7 +30,7 @@ class DispatcherTest : public ::testing::Test {
 };
 
 TEST_F(DispatcherTest, OnlyTheExactNameMatches) {
-  Dispatcher dispatcher(state_, command_table());
+  Dispatcher dispatcher(state_, app::command_table());
   for (std::string_view name : {"get_Note", "get_note ", "get_notex", "", "plugin:dialog|open"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(call(dispatcher, name), fmt::format("error:Command {} not found", name));
@@ -87,7 +88,7 @@ TEST_F(DispatcherTest, EveryCallIsAnsweredOnceWhateverItsBodyDoes) {
 }
 
 TEST_F(DispatcherTest, APoisonedVaultLockFailsVaultCommandsAndSparesTheOtherLocks) {
-  std::vector<Command> table = command_table();
+  std::vector<Command> table = app::command_table();
   table.push_back(sync_row("throws_holding_vault", [](AppState& state) -> Result<void> {
     auto held = lock_named(state.vault);
     if (!held) return held.failure();

@@ -12,12 +12,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "harness.h"
-#include "lib/dispatch/table.h"
+#include "app/command_table.h"
+#include "dispatch/platform.h"
 #include "notes/fixture.h"
-#include "notes/note_commands.h"
+#include "notes/note_records.h"
 #include "notes/text_updates.h"
-#include "vault/files/verify.h"
+#include "state/vault_gate.h"
+#include "support/dispatch_harness.h"
+#include "vault_files/verify.h"
 
 namespace tsl::dispatch {
 namespace {
@@ -33,9 +35,9 @@ class LoadTest : public notes::testing::NotesTest {};
 TEST_F(LoadTest, ManyCallersGetEveryAnswerOnceAndLeaveTheVaultWhole) {
   install("load passphrase");
   put_note(id_of(1), note_meta("Root"), "root");
-  std::vector<Command> table = command_table();
+  std::vector<Command> table = app::command_table();
   table.push_back(async_row("async_get_all_notes", [](AppState& state) -> asio::awaitable<Result<std::size_t>> {
-    auto all = notes::get_all_notes(state);
+    auto all = on_open_vault(state, notes::list_all_notes);
     if (!all) co_return all.failure();
     co_return all->size();
   }));
@@ -115,7 +117,7 @@ TEST_F(LoadTest, ManyCallersGetEveryAnswerOnceAndLeaveTheVaultWhole) {
     calls += counts[t].size();
   }
   EXPECT_GT(calls, std::size_t{kCallers});
-  auto report = vault::verify_vault_now(state());
+  auto report = vault_files::verify_vault_now(state());
   ASSERT_TRUE(report) << report.error();
   EXPECT_TRUE(report->problems.empty()) << json::encode(*report);
   EXPECT_EQ(report->notes, 1 + created.load());

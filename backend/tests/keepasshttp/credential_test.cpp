@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/shared/base64.h"
+#include "base/base64.h"
 
 namespace tsl::keepasshttp {
 namespace {

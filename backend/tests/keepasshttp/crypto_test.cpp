@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/shared/base64.h"
-#include "vectors.h"
+#include "base/base64.h"
+#include "support/vectors.h"
 
 namespace tsl::keepasshttp {
 namespace {

@@ -21,13 +21,14 @@
 #include <gtest/gtest.h>
 
 #include "keepasshttp/transport.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
 namespace tsl::testing {
 
 inline constexpr const char* kPython = "/usr/bin/python3";
+inline constexpr const char* kFakeKeepass = TSL_TESTS_DIR "/keepasshttp/fake_keepass.py";
 
 // A paired credential the fake knows from its start: id "tessaline-test", key bytes 1 to 32.
 inline constexpr std::string_view kTestId = "tessaline-test";
@@ -91,7 +92,7 @@ class FakeKeePass {
     const std::string port = std::to_string(port_);
     const std::string config = (dir_ / "config.json").string();
     const std::string log = log_path();
-    std::vector<char*> argv{const_cast<char*>(kPython), const_cast<char*>(TSL_KEEPASS_FAKE),
+    std::vector<char*> argv{const_cast<char*>(kPython), const_cast<char*>(kFakeKeepass),
                             const_cast<char*>(port.c_str()), const_cast<char*>(config.c_str()),
                             const_cast<char*>(log.c_str()), nullptr};
     if (posix_spawn(&pid_, kPython, &actions, nullptr, argv.data(), environ) != 0) {

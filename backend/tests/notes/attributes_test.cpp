@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "notes/attributes.h"
 #include "peers.h"
+#include "state/vault_gate.h"
 
-#include "lib/shared/result.h"
-#include "notes/attribute_commands.h"
+#include "base/result.h"
 #include "notes/text_updates.h"
 
 namespace tsl::notes::testing {
@@ -29,13 +30,13 @@ const std::string kTagA = hex(0xa1);
 const std::string kTagB = hex(0xb2);
 
 Command tags(TagList list) {
-  return [list](AppState& s, const ItemId& id) { return update_note_tags(s, id, list); };
+  return [list](AppState& s, const ItemId& id) { return on_open_vault(s, set_note_tags, id, list); };
 }
 Command color(OptionalText c, OptionalText t) {
-  return [c, t](AppState& s, const ItemId& id) { return update_note_color(s, id, c, t); };
+  return [c, t](AppState& s, const ItemId& id) { return on_open_vault(s, set_note_color, id, c, t); };
 }
 Command leaf(OptionalText c) {
-  return [c](AppState& s, const ItemId& id) { return update_note_leaf_color(s, id, c); };
+  return [c](AppState& s, const ItemId& id) { return on_open_vault(s, set_note_leaf_color, id, c); };
 }
 
 void tagged(NoteMeta& m) { m.tags = std::vector{kTagA, kTagB}; }
@@ -78,8 +79,8 @@ class AttributesTest : public NotesTest {
     with_vault([](vault::Vault& vault) { pair_device(vault, 1); });
   }
 
-  std::optional<vault::BaseRecord> base(const ItemId& note) {
-    std::optional<vault::BaseRecord> found;
+  std::optional<sync_store::BaseRecord> base(const ItemId& note) {
+    std::optional<sync_store::BaseRecord> found;
     with_vault([&](vault::Vault& vault) { found = base_of(vault, note, 1); });
     return found;
   }
@@ -115,23 +116,23 @@ TEST_F(AttributesTest, WritesOnlyAChangedValueAfterRecordingBases) {
     c.change(expected);
     expected.updated = after.updated;
     EXPECT_EQ(after, expected);
-    EXPECT_EQ(base(id), (vault::BaseRecord{1, "Stored title", "stored text"}));
+    EXPECT_EQ(base(id), (sync_store::BaseRecord{1, "Stored title", "stored text"}));
   }
 }
 
 TEST_F(AttributesTest, ANoteWithoutBodyGivesAnEmptyBase) {
   const ItemId id = id_of(1);
-  put_raw(id, vault::ItemKind::Note, vault::encode_note_meta(note_meta("Bodiless")), std::nullopt);
-  ASSERT_TRUE(update_note_leaf_color(state(), id, "#123456"));
-  EXPECT_EQ(base(id), (vault::BaseRecord{1, "Bodiless", ""}));
+  put_raw(id, ItemKind::Note, vault::encode_note_meta(note_meta("Bodiless")), std::nullopt);
+  ASSERT_TRUE(on_open_vault(state(), set_note_leaf_color, id, "#123456"));
+  EXPECT_EQ(base(id), (sync_store::BaseRecord{1, "Bodiless", ""}));
   EXPECT_EQ(stored_meta(id).leaf_color, "#123456");
 }
 
 TEST_F(AttributesTest, AnUnreadableBodyLeavesTheNoteUnchanged) {
   const ItemId id = id_of(1);
   const NoteMeta before = note_meta("Broken");
-  put_raw(id, vault::ItemKind::Note, vault::encode_note_meta(before), "\xff\xfe");
-  EXPECT_EQ(update_note_tags(state(), id, std::vector{kTagA}).error(), "note body is not valid UTF-8");
+  put_raw(id, ItemKind::Note, vault::encode_note_meta(before), "\xff\xfe");
+  EXPECT_EQ(on_open_vault(state(), set_note_tags, id, std::vector{kTagA}).error(), "note body is not valid UTF-8");
   EXPECT_EQ(stored_meta(id), before);
 }
 
@@ -184,9 +185,9 @@ TEST(AttributeCommands, AnswerTheNoVaultText) {
   tsl::testing::TempDir dir;
   AppState state(dir / "default.vault", dir / "config.json");
   const ItemId id = id_of(1);
-  EXPECT_EQ(update_note_tags(state, id, std::nullopt).error(), kNoVault);
-  EXPECT_EQ(update_note_color(state, id, std::nullopt, std::nullopt).error(), kNoVault);
-  EXPECT_EQ(update_note_leaf_color(state, id, std::nullopt).error(), kNoVault);
+  EXPECT_EQ(on_open_vault(state, set_note_tags, id, std::nullopt).error(), kNoVault);
+  EXPECT_EQ(on_open_vault(state, set_note_color, id, std::nullopt, std::nullopt).error(), kNoVault);
+  EXPECT_EQ(on_open_vault(state, set_note_leaf_color, id, std::nullopt).error(), kNoVault);
   EXPECT_EQ(set_note_auto_checkpoint_enabled(state, id, true).error(), kNoVault);
 }
 

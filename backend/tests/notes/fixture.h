@@ -9,29 +9,25 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.h"
+#include "support/items.h"
+#include "support/temp_dir.h"
 
 #include "json/record.h"
-#include "lib/state/app_state.h"
+#include "state/app_state.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
 #include "vault/vault.h"
 
 namespace tsl::notes::testing {
 
-using vault::ItemId;
+using tsl::testing::bytes_of;
+using tsl::testing::id_of;
+
 using vault::NoteMeta;
 using vault::SnapshotKind;
 using vault::SnapshotMeta;
 
-inline ItemId id_of(std::uint8_t first, std::uint8_t fill = 0x11) {
-  ItemId id;
-  id.bytes.fill(fill);
-  id.bytes.front() = first;
-  return id;
-}
-
-inline std::string hex(std::uint8_t first, std::uint8_t fill = 0x11) { return vault::item_id_hex(id_of(first, fill)); }
+inline std::string hex(std::uint8_t first, std::uint8_t fill = 0x11) { return item_id_hex(id_of(first, fill)); }
 
 inline NoteMeta note_meta(std::string title, std::optional<std::string> parent = std::nullopt, std::int64_t sort = 0) {
   NoteMeta meta;
@@ -54,8 +50,6 @@ inline SnapshotMeta snapshot_meta(std::string note, std::string created, std::ui
   meta.note_title = std::move(title);
   return meta;
 }
-
-inline std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 class NotesTest : public ::testing::Test {
  protected:
@@ -84,24 +78,12 @@ class NotesTest : public ::testing::Test {
   }
 
   // Any row: a body that is not text, or a snapshot whose clock the test chooses.
-  void put_raw(const ItemId& id, vault::ItemKind kind, std::string_view meta, std::optional<std::string_view> body) {
-    with_vault([&](vault::Vault& vault) {
-      auto meta_bytes = bytes_of(meta);
-      std::vector<std::uint8_t> body_bytes;
-      std::optional<vault::ByteView> body_view;
-      if (body) {
-        body_bytes = bytes_of(*body);
-        body_view = vault::ByteView(body_bytes);
-      }
-      auto row = vault::seal_item_row(vault, id, kind, meta_bytes, body_view);
-      ASSERT_TRUE(row) << row.error();
-      auto put = vault.connection().put_item_row(*row);
-      ASSERT_TRUE(put) << put.error();
-    });
+  void put_raw(const ItemId& id, ItemKind kind, std::string_view meta, std::optional<std::string_view> body) {
+    with_vault([&](vault::Vault& vault) { tsl::testing::put_item(vault, id, kind, meta, body); });
   }
 
   void put_snapshot(const ItemId& id, const SnapshotMeta& meta, std::string_view text = "") {
-    put_raw(id, vault::ItemKind::Snapshot, vault::encode_snapshot_meta(meta), text);
+    put_raw(id, ItemKind::Snapshot, vault::encode_snapshot_meta(meta), text);
   }
 
   NoteMeta stored_meta(const ItemId& id) {

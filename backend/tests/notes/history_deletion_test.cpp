@@ -19,7 +19,6 @@ using testing::id_of;
 using testing::note_meta;
 using testing::NotesTest;
 using testing::snapshot_meta;
-using vault::ItemKind;
 using vault::SnapshotKind;
 using Ids = std::vector<std::string>;
 
@@ -47,9 +46,7 @@ class DeletionTest : public NotesTest {
 
   bool exists(std::string_view id) {
     bool found = false;
-    with_vault([&](vault::Vault& vault) {
-      found = vault.connection().item_exists(vault::parse_item_id(id).value()).value();
-    });
+    with_vault([&](vault::Vault& vault) { found = vault.connection().item_exists(parse_item_id(id).value()).value(); });
     return found;
   }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "fixture.h"
 #include "notes/snapshots.h"
 
@@ -26,7 +27,7 @@ class HistoryTest : public NotesTest {
   SnapshotMeta meta_of(std::string_view snapshot_id) {
     SnapshotMeta meta;
     with_vault([&](vault::Vault& vault) {
-      auto id = vault::parse_item_id(snapshot_id);
+      auto id = parse_item_id(snapshot_id);
       ASSERT_TRUE(id);
       auto loaded = vault::load_snapshot_meta(vault, *id);
       ASSERT_TRUE(loaded && *loaded);
@@ -73,7 +74,7 @@ TEST_F(HistoryTest, AManualSnapshotOfAnEmptyRootNote) {
   EXPECT_EQ(meta.v, 1u);
   EXPECT_EQ(meta.note, hex(1));
   EXPECT_EQ(meta.kind, SnapshotKind::Manual);
-  EXPECT_EQ(meta.created, vault::format_utc(static_cast<std::int64_t>(meta.seq / 1'000'000'000)));
+  EXPECT_EQ(meta.created, format_utc(static_cast<std::int64_t>(meta.seq / 1'000'000'000)));
   EXPECT_EQ(meta.bytes, 0);
   EXPECT_TRUE(meta.blobs.empty());
   EXPECT_FALSE(meta.parent);
@@ -121,8 +122,8 @@ TEST_F(HistoryTest, StoreSnapshotBuildsTheRowAndWritesNothing) {
                               "from laptop");
     ASSERT_TRUE(row) << row.error();
     EXPECT_EQ(row->id, id_of(0x77));
-    EXPECT_EQ(row->kind, vault::ItemKind::Snapshot);
-    auto listed = vault::list_snapshots(vault, vault::ItemKind::Snapshot);
+    EXPECT_EQ(row->kind, ItemKind::Snapshot);
+    auto listed = vault::list_snapshots(vault, ItemKind::Snapshot);
     ASSERT_TRUE(listed && listed->empty());
     ASSERT_TRUE(vault.connection().put_item_row(*row));
   });

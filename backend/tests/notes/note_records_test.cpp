@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "notes/note_commands.h"
 #include "notes/view_state.h"
+#include "state/vault_gate.h"
 
 namespace tsl::notes {
 namespace {
@@ -21,17 +21,17 @@ std::vector<std::string> ids_of(const std::vector<Note>& notes) {
 }
 
 TEST_F(NotesTest, EveryBodyAnswersTheNoVaultTextWithAnEmptySlot) {
-  EXPECT_EQ(get_note(state(), id_of(1)).error(), testing::kNoVault);
-  EXPECT_EQ(get_all_notes(state()).error(), testing::kNoVault);
-  EXPECT_EQ(get_notes_for_ref_lookup(state()).error(), testing::kNoVault);
+  EXPECT_EQ(on_open_vault(state(), load_note_record, id_of(1)).error(), testing::kNoVault);
+  EXPECT_EQ(on_open_vault(state(), list_all_notes).error(), testing::kNoVault);
+  EXPECT_EQ(on_open_vault(state(), list_notes_for_ref_lookup).error(), testing::kNoVault);
 }
 
 TEST_F(NotesTest, AnEmptyVaultListsNothing) {
   install();
-  auto all = get_all_notes(state());
+  auto all = on_open_vault(state(), list_all_notes);
   ASSERT_TRUE(all) << all.error();
   EXPECT_EQ(json::encode(*all), "[]");
-  auto lookup = get_notes_for_ref_lookup(state());
+  auto lookup = on_open_vault(state(), list_notes_for_ref_lookup);
   ASSERT_TRUE(lookup) << lookup.error();
   EXPECT_TRUE(lookup->empty());
 }
@@ -39,7 +39,7 @@ TEST_F(NotesTest, AnEmptyVaultListsNothing) {
 TEST_F(NotesTest, ANewNoteIsSentWithDefaultsAndItsIdAsHistoryId) {
   install();
   put_note(id_of(0xab), note_meta("Fresh"));
-  auto note = get_note(state(), id_of(0xab));
+  auto note = on_open_vault(state(), load_note_record, id_of(0xab));
   ASSERT_TRUE(note && *note) << (note ? "null" : note.error());
   const std::string id = hex(0xab);
   EXPECT_EQ(json::encode(**note),
@@ -52,10 +52,10 @@ TEST_F(NotesTest, ANewNoteIsSentWithDefaultsAndItsIdAsHistoryId) {
 TEST_F(NotesTest, GetNoteAnswersNoneForAnUnknownIdAndKeepsAMissingParent) {
   install();
   put_note(id_of(2), note_meta("Orphan", hex(9)), "text");
-  auto missing = get_note(state(), id_of(3));
+  auto missing = on_open_vault(state(), load_note_record, id_of(3));
   ASSERT_TRUE(missing) << missing.error();
   EXPECT_FALSE(*missing);
-  auto all = get_all_notes(state());
+  auto all = on_open_vault(state(), list_all_notes);
   ASSERT_TRUE(all && all->size() == 1);
   EXPECT_EQ((*all)[0].parent_id, hex(9));
   EXPECT_EQ((*all)[0].content, "text");
@@ -69,14 +69,14 @@ TEST_F(NotesTest, ListsComeInSortOrderThenByIdText) {
   put_note(id_of(0x0a), note_meta("0a", std::nullopt, 0));
   put_note(id_of(0xff), note_meta("ff", std::nullopt, -1));
   const std::vector<std::string> expected = {hex(0xff), hex(0x0a), hex(0x0b), hex(0xa1), hex(0xa0)};
-  auto all = get_all_notes(state());
+  auto all = on_open_vault(state(), list_all_notes);
   ASSERT_TRUE(all) << all.error();
   EXPECT_EQ(ids_of(*all), expected);
   with_vault([&](vault::Vault& vault) {
     auto sorted = load_notes_sorted(vault);
     ASSERT_TRUE(sorted) << sorted.error();
     std::vector<std::string> ids;
-    for (const auto& row : *sorted) ids.push_back(vault::item_id_hex(row.first));
+    for (const auto& row : *sorted) ids.push_back(item_id_hex(row.first));
     EXPECT_EQ(ids, expected);
   });
 }
@@ -95,7 +95,7 @@ TEST_F(NotesTest, TheLookupListKeepsOnlyTextsWithAReferenceMarker) {
   install();
   std::uint8_t n = 1;
   for (const Case& c : kCases) put_note(id_of(n++), note_meta("t"), c.text);
-  auto lookup = get_notes_for_ref_lookup(state());
+  auto lookup = on_open_vault(state(), list_notes_for_ref_lookup);
   ASSERT_TRUE(lookup) << lookup.error();
   ASSERT_EQ(lookup->size(), std::size(kCases));
   for (std::size_t i = 0; i < std::size(kCases); ++i) {
@@ -108,16 +108,16 @@ TEST_F(NotesTest, TheLookupListKeepsOnlyTextsWithAReferenceMarker) {
 TEST_F(NotesTest, ABodyThatIsNotTextFailsTheListAndTheNote) {
   install();
   put_note(id_of(1), note_meta("fine"));
-  put_raw(id_of(2), vault::ItemKind::Note, vault::encode_note_meta(note_meta("bad")), "\xff\xfe");
-  EXPECT_EQ(get_all_notes(state()).error(), "note " + hex(2) + " body is not valid UTF-8");
-  EXPECT_EQ(get_notes_for_ref_lookup(state()).error(), "note " + hex(2) + " body is not valid UTF-8");
-  EXPECT_EQ(get_note(state(), id_of(2)).error(), "note body is not valid UTF-8");
+  put_raw(id_of(2), ItemKind::Note, vault::encode_note_meta(note_meta("bad")), "\xff\xfe");
+  EXPECT_EQ(on_open_vault(state(), list_all_notes).error(), "note " + hex(2) + " body is not valid UTF-8");
+  EXPECT_EQ(on_open_vault(state(), list_notes_for_ref_lookup).error(), "note " + hex(2) + " body is not valid UTF-8");
+  EXPECT_EQ(on_open_vault(state(), load_note_record, id_of(2)).error(), "note body is not valid UTF-8");
 }
 
 TEST_F(NotesTest, GetNoteOnAnItemOfAnotherKindAnswersTheDecodingError) {
   install();
-  put_raw(id_of(4), vault::ItemKind::Blob, R"({"v":1,"mime":"image/png","bytes":3,"created":"x"})", "png");
-  auto note = get_note(state(), id_of(4));
+  put_raw(id_of(4), ItemKind::Blob, R"({"v":1,"mime":"image/png","bytes":3,"created":"x"})", "png");
+  auto note = on_open_vault(state(), load_note_record, id_of(4));
   ASSERT_FALSE(note);
   EXPECT_EQ(note.error(), "failed to decode item payload: missing field `title` at line 1 column 50");
 }
@@ -126,7 +126,7 @@ TEST_F(NotesTest, ASealedVaultListsItsNotesWithTheirViewState) {
   install("passphrase");
   put_note(id_of(1), note_meta("Sealed"), "secret text");
   ASSERT_TRUE(update_note_folds_enabled(state(), id_of(1), true));
-  auto all = get_all_notes(state());
+  auto all = on_open_vault(state(), list_all_notes);
   ASSERT_TRUE(all && all->size() == 1) << (all ? "" : all.error());
   EXPECT_EQ((*all)[0].content, "secret text");
   EXPECT_EQ((*all)[0].view_state, R"({"folds":{},"folds_enabled":true})");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/clock.h"
 #include "fixture.h"
 #include "json/record.h"
 #include "notes/templates.h"
@@ -37,7 +38,7 @@ class TagsTest : public NotesTest {
   vault::TagMeta stored(std::string_view id) {
     vault::TagMeta meta;
     with_vault([&](vault::Vault& vault) {
-      auto loaded = vault::load_tag_meta(vault, vault::parse_item_id(id).value());
+      auto loaded = vault::load_tag_meta(vault, parse_item_id(id).value());
       ASSERT_TRUE(loaded && *loaded);
       meta = **loaded;
     });
@@ -50,7 +51,7 @@ class TagsTest : public NotesTest {
     return all;
   }
 
-  bool exists(const vault::ItemId& id) {
+  bool exists(const ItemId& id) {
     bool found = false;
     with_vault([&](vault::Vault& vault) { found = vault.connection().item_exists(id).value(); });
     return found;
@@ -68,16 +69,16 @@ TEST(TagsNoVault, EveryBodyAnswersTheNoVaultText) {
 
 TEST_F(TagsTest, ANewTagIsStoredAndListedWithItsCreationTime) {
   EXPECT_EQ(json::encode(get_tags(state()).value()), "[]");
-  const std::uint64_t before = vault::now_unix_nanos();
+  const std::uint64_t before = now_unix_nanos();
   const std::string id = create("Work", "#cdd6f4");
-  EXPECT_EQ(id, vault::item_id_hex(vault::parse_item_id(id).value()));  // 32 lower-case hex digits
+  EXPECT_EQ(id, item_id_hex(parse_item_id(id).value()));  // 32 lower-case hex digits
 
   const vault::TagMeta meta = stored(id);
   EXPECT_EQ(meta.v, 1u);
   EXPECT_EQ(meta.color, "#cdd6f4");
   EXPECT_GE(meta.updated, before);
   ASSERT_EQ(meta.created.size(), 20u);
-  EXPECT_EQ(meta.created, vault::format_utc(static_cast<std::int64_t>(meta.updated / 1'000'000'000)));
+  EXPECT_EQ(meta.created, format_utc(static_cast<std::int64_t>(meta.updated / 1'000'000'000)));
   EXPECT_EQ(json::encode(get_tags(state()).value()),
             R"([{"id":")" + id + R"(","name":"Work","color":"#cdd6f4","created_at":")" + meta.created + R"("}])");
 }
@@ -92,7 +93,7 @@ TEST_F(TagsTest, NamesAreUniqueByExactBytesAndListedInNameOrder) {
 
 TEST_F(TagsTest, AnUpdateRenamesAndRecoloursButKeepsVersionAndCreation) {
   vault::TagMeta old{7, "Work", "#111", "2020-01-01T00:00:00Z", 5};
-  put_raw(id_of(1), vault::ItemKind::Tag, vault::encode_tag_meta(old), std::nullopt);
+  put_raw(id_of(1), ItemKind::Tag, vault::encode_tag_meta(old), std::nullopt);
 
   ASSERT_TRUE(update_tag(state(), hex(1), "Work", "#222"));  // its own name passes
   ASSERT_TRUE(update_tag(state(), hex(1), "WORK", "#333"));  // so does a change of case
@@ -125,8 +126,8 @@ TEST_F(TagsTest, DeletionLeavesOneTombstoneOfKindFourAndNotesKeepTheId) {
   EXPECT_TRUE(get_tags(state()).value().empty());
   const auto all = tombstones();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].item, vault::parse_item_id(id).value());
-  EXPECT_EQ(all[0].kind, vault::ItemKind::Tag);
+  EXPECT_EQ(all[0].item, parse_item_id(id).value());
+  EXPECT_EQ(all[0].kind, ItemKind::Tag);
   EXPECT_EQ(stored_meta(id_of(1)).tags, note.tags);
 
   EXPECT_TRUE(delete_tag(state(), id));  // gone by now: nothing more happens

@@ -66,7 +66,7 @@ TEST_F(TemplatesTest, NamesAreUniqueByExactBytes) {
 
 TEST_F(TemplatesTest, AnUpdateReplacesNameAndFieldsAndKeepsCreation) {
   vault::TemplateMeta old{3, "Entry", {"a"}, "2020-01-01T00:00:00Z", 9};
-  put_raw(id_of(1), vault::ItemKind::Template, vault::encode_template_meta(old), std::nullopt);
+  put_raw(id_of(1), ItemKind::Template, vault::encode_template_meta(old), std::nullopt);
   const std::string other = create("Other");
 
   EXPECT_EQ(update_template(state(), hex(1), "Other", Fields{"x"}).error(),
@@ -89,8 +89,8 @@ TEST_F(TemplatesTest, DeletionLeavesOneTombstoneOfKindFive) {
   EXPECT_TRUE(get_templates(state()).value().empty());
   const auto all = tombstones();
   ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].item, vault::parse_item_id(id).value());
-  EXPECT_EQ(all[0].kind, vault::ItemKind::Template);
+  EXPECT_EQ(all[0].item, parse_item_id(id).value());
+  EXPECT_EQ(all[0].kind, ItemKind::Template);
   ASSERT_TRUE(delete_template(state(), hex(9)));
   EXPECT_EQ(tombstones().size(), 1u);
 }

@@ -10,14 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "notes/attribute_commands.h"
 #include "notes/fixture.h"
-#include "notes/hooks.h"
-#include "notes/note_commands.h"
+#include "notes/note_records.h"
 #include "notes/peers.h"
 #include "notes/snapshots.h"
 #include "notes/vault_details.h"
-#include "vault/files/files.h"
+#include "state/vault_gate.h"
+#include "vault_files/files.h"
 
 namespace tsl::notes::testing {
 namespace {
@@ -43,7 +42,7 @@ class TextUpdatesTest : public NotesTest {
   }
 
   std::string text_of(const ItemId& id) {
-    auto note = get_note(state(), id);
+    auto note = on_open_vault(state(), load_note_record, id);
     EXPECT_TRUE(note && *note);
     return note && *note ? (*note)->content : std::string();
   }
@@ -100,9 +99,9 @@ TEST_F(TextUpdatesTest, ADifferentlyCasedIdIsTheSameNoteInTheCheckpointSet) {
   std::string upper = hex(0xAB);
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   put_note(id_of(0xAB), note_meta("Cased"), "text");
-  auto saved = update_note(state(), vault::parse_item_id(upper).value(), "Cased", "one");
+  auto saved = update_note(state(), parse_item_id(upper).value(), "Cased", "one");
   ASSERT_TRUE(saved && *saved);
-  EXPECT_FALSE(update_note(state(), vault::parse_item_id(hex(0xAB)).value(), "Cased", "two").value());
+  EXPECT_FALSE(update_note(state(), parse_item_id(hex(0xAB)).value(), "Cased", "two").value());
   EXPECT_EQ(history(0xAB).size(), 1u);
   EXPECT_EQ(*lock_auto_checkpoints(state()).value(), (std::set<std::string>{hex(0xAB)}));
 }
@@ -113,7 +112,7 @@ TEST_F(TextUpdatesTest, ACheckpointIsDueAgainAfterTheVaultIsInstalledOrTheSwitch
 
   auto reopened = vault::open_vault(dir_ / "notes.vault", std::nullopt);
   ASSERT_TRUE(reopened) << reopened.error();
-  auto installed = vault::install_vault(state(), std::move(*reopened), dir_ / "notes.vault", std::nullopt);
+  auto installed = vault_files::install_vault(state(), std::move(*reopened), dir_ / "notes.vault", std::nullopt);
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_TRUE(save(2, "Title", "three"));
   EXPECT_FALSE(save(2, "Title", "four"));
@@ -139,7 +138,9 @@ TEST_F(TextUpdatesTest, AChangedTitleAloneCountsAsAChange) {
   EXPECT_EQ(stored_meta(id_of(2)).title, "Renamed");
   EXPECT_NE(stored_meta(id_of(2)).updated, kStamp);
   EXPECT_EQ(history(2).at(0).second.note_title, "Title");
-  with_vault([](vault::Vault& vault) { EXPECT_EQ(base_of(vault, id_of(2), 1), (vault::BaseRecord{1, "Title", "old text"})); });
+  with_vault([](vault::Vault& vault) {
+    EXPECT_EQ(base_of(vault, id_of(2), 1), (sync_store::BaseRecord{1, "Title", "old text"}));
+  });
 }
 
 TEST_F(TextUpdatesTest, BasesHoldTheStoredVersionOncePerDevice) {
@@ -152,7 +153,7 @@ TEST_F(TextUpdatesTest, BasesHoldTheStoredVersionOncePerDevice) {
   with_vault([](vault::Vault& vault) {
     for (std::uint8_t peer : {1, 2}) {
       SCOPED_TRACE(peer);
-      EXPECT_EQ(base_of(vault, id_of(2), peer), (vault::BaseRecord{1, "Title", "old text"}));
+      EXPECT_EQ(base_of(vault, id_of(2), peer), (sync_store::BaseRecord{1, "Title", "old text"}));
     }
   });
 }
@@ -227,15 +228,14 @@ TEST(VaultDetailsText, IsTheFiveParagraphsByteForByte) {
 
 TEST_F(TextUpdatesTest, SeedingAddsTheVaultDetailsNoteLastAmongTheRoots) {
   put_note(id_of(3), note_meta("Other root", std::nullopt, 4));
-  install_notes_hooks(state());
   with_vault([&](vault::Vault& vault) {
-    auto seeded = state().hooks.seed_vault_details_note(vault, "2025-03-04");
+    auto seeded = seed_vault_details_note(vault, "2025-03-04");
     ASSERT_TRUE(seeded) << seeded.error();
   });
   std::array<char, HOST_NAME_MAX + 1> host{};
   ASSERT_EQ(gethostname(host.data(), host.size() - 1), 0);
 
-  auto notes = get_all_notes(state());
+  auto notes = on_open_vault(state(), list_all_notes);
   ASSERT_TRUE(notes) << notes.error();
   ASSERT_EQ(notes->size(), 4u);
   const Note& details = notes->back();
@@ -245,7 +245,8 @@ TEST_F(TextUpdatesTest, SeedingAddsTheVaultDetailsNoteLastAmongTheRoots) {
   EXPECT_TRUE(details.auto_checkpoint_enabled);
   EXPECT_EQ(details.content, vault_details_text("2025-03-04", host.data()));
   EXPECT_TRUE(details.content.starts_with("Created 2025-03-04, on "));
-  with_vault([](vault::Vault& vault) { EXPECT_TRUE(vault::list_snapshots(vault, vault::ItemKind::Snapshot).value().empty()); });
+  with_vault(
+      [](vault::Vault& vault) { EXPECT_TRUE(vault::list_snapshots(vault, ItemKind::Snapshot).value().empty()); });
 }
 
 }  // namespace

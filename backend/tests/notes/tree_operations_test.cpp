@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "notes/fixture.h"
-#include "notes/note_commands.h"
+#include "notes/note_records.h"
 #include "notes/peers.h"
 #include "notes/snapshots.h"
-#include "notes/tree_commands.h"
 #include "notes/view_state.h"
+#include "state/vault_gate.h"
 
 namespace tsl::notes::testing {
 namespace {
@@ -56,7 +56,7 @@ class TreeTest : public NotesTest {
   void fold(std::uint8_t n) {
     auto folded = update_note_fold_state(state(), hex(n), "heading", true);
     ASSERT_TRUE(folded) << folded.error();
-    ASSERT_NE(get_note(state(), id_of(n)).value()->view_state, "{}");
+    ASSERT_NE(on_open_vault(state(), load_note_record, id_of(n)).value()->view_state, "{}");
   }
 
   // Every note's place by title; parents written as titles too.
@@ -66,7 +66,7 @@ class TreeTest : public NotesTest {
       auto rows = load_notes_sorted(vault);
       ASSERT_TRUE(rows) << rows.error();
       std::map<std::string, std::string> titles;
-      for (const auto& [id, meta] : *rows) titles[vault::item_id_hex(id)] = meta.title;
+      for (const auto& [id, meta] : *rows) titles[item_id_hex(id)] = meta.title;
       for (const auto& [id, meta] : *rows) {
         std::optional<std::string> parent;
         if (meta.parent) parent = titles.contains(*meta.parent) ? titles[*meta.parent] : *meta.parent;
@@ -128,24 +128,24 @@ TEST(NextSortOrder, IsZeroForAFirstChildAndOneAboveTheLargestSiblingOtherwise) {
 TEST_F(TreeTest, CreateNotePutsAnEmptyNoteLastAmongItsSiblings) {
   put(1, std::nullopt, -3);
   put(2, 1, 5);
-  auto root = create_note(state(), "Root", std::nullopt, std::nullopt);
+  auto root = on_open_vault(state(), create_note_item, "Root", std::nullopt, true);
   ASSERT_TRUE(root) << root.error();
-  auto child = create_note(state(), "Child", hex(1), false);
+  auto child = on_open_vault(state(), create_note_item, "Child", hex(1), false);
   ASSERT_TRUE(child) << child.error();
-  auto first = create_note(state(), "First", *root, true);
+  auto first = on_open_vault(state(), create_note_item, "First", *root, true);
   ASSERT_TRUE(first) << first.error();
 
   EXPECT_EQ(places()["Root"], (Place{std::nullopt, -2, true}));
   EXPECT_EQ(places()["Child"], (Place{"n1", 6, true}));
   EXPECT_EQ(places()["First"], (Place{"Root", 0, true}));
 
-  auto note = get_note(state(), vault::parse_item_id(*child).value());
+  auto note = on_open_vault(state(), load_note_record, parse_item_id(*child).value());
   ASSERT_TRUE(note && *note);
   EXPECT_EQ((*note)->content, "");
   EXPECT_EQ((*note)->created_at, (*note)->updated_at);
   EXPECT_FALSE((*note)->auto_checkpoint_enabled);
   EXPECT_FALSE((*note)->tags || (*note)->note_color || (*note)->leaf_color);
-  EXPECT_TRUE(stored_meta(vault::parse_item_id(*root).value()).auto_checkpoint);
+  EXPECT_TRUE(stored_meta(parse_item_id(*root).value()).auto_checkpoint);
 }
 
 TEST_F(TreeTest, CreateNoteRefusesAParentThatIsNoItem) {
@@ -159,7 +159,7 @@ TEST_F(TreeTest, CreateNoteRefusesAParentThatIsNoItem) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.parent);
-    EXPECT_EQ(create_note(state(), "x", c.parent, std::nullopt).error(), c.error);
+    EXPECT_EQ(on_open_vault(state(), create_note_item, "x", c.parent, true).error(), c.error);
   }
   EXPECT_TRUE(places().empty());
 }
@@ -169,19 +169,20 @@ TEST_F(TreeTest, CreateNoteRecordsEmptyBasesForEveryPairedDevice) {
     pair_device(vault, 1);
     pair_device(vault, 2);
   });
-  auto made = create_note(state(), "New", std::nullopt, std::nullopt);
+  auto made = on_open_vault(state(), create_note_item, "New", std::nullopt, true);
   ASSERT_TRUE(made) << made.error();
   with_vault([&](vault::Vault& vault) {
-    for (std::uint8_t peer : {1, 2}) EXPECT_EQ(base_of(vault, vault::parse_item_id(*made).value(), peer), (vault::BaseRecord{1, "", ""}));
+    for (std::uint8_t peer : {1, 2})
+      EXPECT_EQ(base_of(vault, parse_item_id(*made).value(), peer), (sync_store::BaseRecord{1, "", ""}));
   });
 }
 
 TEST_F(TreeTest, CommandsAnswerTheNoVaultTextWithoutAVault) {
   AppState empty(dir_ / "other.vault", dir_ / "other.json");
-  EXPECT_EQ(create_note(empty, "x", std::nullopt, std::nullopt).error(), kNoVault);
-  EXPECT_EQ(move_note(empty, id_of(1), std::nullopt, 0).error(), kNoVault);
-  EXPECT_EQ(delete_note_subtree(empty, id_of(1)).error(), kNoVault);
-  EXPECT_EQ(recover_deleted_note(empty, id_of(1)).error(), kNoVault);
+  EXPECT_EQ(on_open_vault(empty, create_note_item, "x", std::nullopt, true).error(), kNoVault);
+  EXPECT_EQ(on_open_vault(empty, move_note_item, id_of(1), std::nullopt, 0).error(), kNoVault);
+  EXPECT_EQ(on_open_vault(empty, delete_note_subtree_items, id_of(1)).error(), kNoVault);
+  EXPECT_EQ(on_open_vault(empty, recover_deleted_note_item, id_of(1)).error(), kNoVault);
 }
 
 // --- moves -------------------------------------------------------------------------------------
@@ -221,7 +222,7 @@ TEST_F(TreeTest, MoveOpensASlotByRenumberingTheLaterSiblings) {
     put(4, 1, 0);
     put(5, 4, 0);
     const std::optional<std::string> destination = c.destination ? std::optional(hex(*c.destination)) : std::nullopt;
-    auto moved = move_note(state(), id_of(c.note), destination, c.sort);
+    auto moved = on_open_vault(state(), move_note_item, id_of(c.note), destination, c.sort);
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(places(), c.expected);
   }
@@ -256,8 +257,8 @@ TEST_F(TreeTest, MovesRefuseMissingNotesAndDestinationsInsideTheOwnSubtree) {
   const auto before = places();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error + " " + c.destination);
-    auto moved = c.as_leaf ? move_note_as_leaf(state(), id_of(c.note), c.destination, 0)
-                           : move_note(state(), id_of(c.note), c.destination, 0);
+    auto moved = c.as_leaf ? on_open_vault(state(), move_note_item_as_leaf, id_of(c.note), c.destination, 0)
+                           : on_open_vault(state(), move_note_item, id_of(c.note), c.destination, 0);
     ASSERT_FALSE(moved);
     EXPECT_EQ(moved.error(), c.error);
   }
@@ -292,7 +293,7 @@ TEST_F(TreeTest, MoveAsLeafLiftsTheChildrenToTheOldParentFirst) {
     put(4, 1, 5);
     put(5, 3, 0);
     const std::optional<std::string> destination = c.destination ? std::optional(hex(*c.destination)) : std::nullopt;
-    auto moved = move_note_as_leaf(state(), id_of(1), destination, c.sort);
+    auto moved = on_open_vault(state(), move_note_item_as_leaf, id_of(1), destination, c.sort);
     ASSERT_TRUE(moved) << moved.error();
     EXPECT_EQ(places(), c.expected);
   }
@@ -308,19 +309,21 @@ TEST_F(TreeTest, MovesRecordTheStoredVersionAsBaseForEveryUpdatedNote) {
     pair_device(vault, 2);
   });
   // n1 alone to the root at 0: n3 is lifted and renumbered (two updates), n2 and n4 renumbered.
-  ASSERT_TRUE(move_note_as_leaf(state(), id_of(1), std::nullopt, 0));
+  ASSERT_TRUE(on_open_vault(state(), move_note_item_as_leaf, id_of(1), std::nullopt, 0));
   with_vault([&](vault::Vault& vault) {
     for (std::uint8_t peer : {1, 2}) {
-      EXPECT_EQ(base_of(vault, id_of(1), peer), (vault::BaseRecord{1, "n1", "one"}));
-      EXPECT_EQ(base_of(vault, id_of(2), peer), (vault::BaseRecord{1, "n2", "two"}));
-      EXPECT_EQ(base_of(vault, id_of(3), peer), (vault::BaseRecord{1, "n3", "three"}));
-      EXPECT_EQ(base_of(vault, id_of(4), peer), (vault::BaseRecord{1, "n4", "four"}));
+      EXPECT_EQ(base_of(vault, id_of(1), peer), (sync_store::BaseRecord{1, "n1", "one"}));
+      EXPECT_EQ(base_of(vault, id_of(2), peer), (sync_store::BaseRecord{1, "n2", "two"}));
+      EXPECT_EQ(base_of(vault, id_of(3), peer), (sync_store::BaseRecord{1, "n3", "three"}));
+      EXPECT_EQ(base_of(vault, id_of(4), peer), (sync_store::BaseRecord{1, "n4", "four"}));
     }
   });
   // A base already stored stays: the next move does not overwrite it.
   put(2, std::nullopt, 1, "changed");
-  ASSERT_TRUE(move_note(state(), id_of(2), std::nullopt, 0));
-  with_vault([&](vault::Vault& vault) { EXPECT_EQ(base_of(vault, id_of(2), 1), (vault::BaseRecord{1, "n2", "two"})); });
+  ASSERT_TRUE(on_open_vault(state(), move_note_item, id_of(2), std::nullopt, 0));
+  with_vault([&](vault::Vault& vault) {
+    EXPECT_EQ(base_of(vault, id_of(2), 1), (sync_store::BaseRecord{1, "n2", "two"}));
+  });
 }
 
 // --- deletion ----------------------------------------------------------------------------------
@@ -332,7 +335,7 @@ TEST_F(TreeTest, DeleteNoteKeepsASnapshotAndMovesTheChildrenToItsParent) {
   put(4, 2, 7);
   put(5, 1, 0);
   fold(2);
-  ASSERT_TRUE(delete_note(state(), id_of(2)));
+  ASSERT_TRUE(on_open_vault(state(), delete_note_item, id_of(2)));
 
   const std::map<std::string, Place> expected = {
       {"n1", {std::nullopt, 0, false}}, {"n3", {"n1", 0, true}}, {"n4", {"n1", 7, true}}, {"n5", {"n1", 0, false}}};
@@ -347,12 +350,12 @@ TEST_F(TreeTest, DeleteNoteKeepsASnapshotAndMovesTheChildrenToItsParent) {
   const auto stones = tombstones();
   ASSERT_EQ(stones.size(), 1u);
   EXPECT_EQ(stones[0].item, id_of(2));
-  EXPECT_EQ(stones[0].kind, vault::ItemKind::Note);
+  EXPECT_EQ(stones[0].kind, ItemKind::Note);
 
   // The view state went with the note, so the recovered note shows none.
-  ASSERT_TRUE(recover_deleted_note(state(), id_of(2)));
-  EXPECT_EQ(get_note(state(), id_of(2)).value()->view_state, "{}");
-  EXPECT_EQ(delete_note(state(), id_of(9)).error(), "Note not found");
+  ASSERT_TRUE(on_open_vault(state(), recover_deleted_note_item, id_of(2)));
+  EXPECT_EQ(on_open_vault(state(), load_note_record, id_of(2)).value()->view_state, "{}");
+  EXPECT_EQ(on_open_vault(state(), delete_note_item, id_of(9)).error(), "Note not found");
 }
 
 TEST_F(TreeTest, DeleteSubtreeGoesBreadthFirstWithConsecutiveTombstones) {
@@ -363,7 +366,7 @@ TEST_F(TreeTest, DeleteSubtreeGoesBreadthFirstWithConsecutiveTombstones) {
   put(4, 2, 0);
   put(5, 4, 0);
   put(6, std::nullopt, 1);
-  auto deleted = delete_note_subtree(state(), id_of(1));
+  auto deleted = on_open_vault(state(), delete_note_subtree_items, id_of(1));
   ASSERT_TRUE(deleted) << deleted.error();
   EXPECT_EQ(*deleted, 5u);
 
@@ -373,22 +376,22 @@ TEST_F(TreeTest, DeleteSubtreeGoesBreadthFirstWithConsecutiveTombstones) {
   for (std::size_t i = 0; i < stones.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(stones[i].item, order[i]);
-    EXPECT_EQ(stones[i].kind, vault::ItemKind::Note);
+    EXPECT_EQ(stones[i].kind, ItemKind::Note);
     EXPECT_EQ(stones[i].seq, stones[0].seq + i);
   }
   EXPECT_EQ(places(), (std::map<std::string, Place>{{"n6", {std::nullopt, 1, false}}}));
   EXPECT_EQ(history(5).at(0).second.parent_breadcrumb, "n1 \u203A n2 \u203A n4");
 
-  EXPECT_EQ(delete_note_subtree(state(), id_of(6)).value(), 1u);
-  EXPECT_EQ(delete_note_subtree(state(), id_of(6)).error(), "Note not found");
+  EXPECT_EQ(on_open_vault(state(), delete_note_subtree_items, id_of(6)).value(), 1u);
+  EXPECT_EQ(on_open_vault(state(), delete_note_subtree_items, id_of(6)).error(), "Note not found");
 }
 
 TEST_F(TreeTest, DeleteSubtreeKeepsTheViewStateForARecoveredNote) {
   put(1, std::nullopt, 0);
   fold(1);
-  ASSERT_TRUE(delete_note_subtree(state(), id_of(1)));
-  ASSERT_TRUE(recover_deleted_note(state(), id_of(1)));
-  EXPECT_NE(get_note(state(), id_of(1)).value()->view_state, "{}");
+  ASSERT_TRUE(on_open_vault(state(), delete_note_subtree_items, id_of(1)));
+  ASSERT_TRUE(on_open_vault(state(), recover_deleted_note_item, id_of(1)));
+  EXPECT_NE(on_open_vault(state(), load_note_record, id_of(1)).value()->view_state, "{}");
 }
 
 TEST_F(TreeTest, NotesInAParentLoopCannotBeDeleted) {
@@ -398,8 +401,8 @@ TEST_F(TreeTest, NotesInAParentLoopCannotBeDeleted) {
   put(4, 3, 0);  // below the loop
   for (std::uint8_t n : {1, 2, 4}) {
     SCOPED_TRACE(n);
-    EXPECT_EQ(delete_note(state(), id_of(n)).error(), kLoop);
-    EXPECT_EQ(delete_note_subtree(state(), id_of(n)).error(), kLoop);
+    EXPECT_EQ(on_open_vault(state(), delete_note_item, id_of(n)).error(), kLoop);
+    EXPECT_EQ(on_open_vault(state(), delete_note_subtree_items, id_of(n)).error(), kLoop);
   }
   EXPECT_EQ(places().size(), 4u);
   EXPECT_TRUE(tombstones().empty());
@@ -418,10 +421,10 @@ TEST_F(TreeTest, RecoverBringsTheNoteBackLastUnderItsParentOnce) {
   const std::string blob_b(32, 'b');
   const std::string text = "tsl-blob:" + blob_b + " tsl-blob:" + blob_a + " tsl-blob:" + blob_b;
   put_note(id_of(2), meta, text);
-  ASSERT_TRUE(delete_note(state(), id_of(2)));
+  ASSERT_TRUE(on_open_vault(state(), delete_note_item, id_of(2)));
   put(3, 1, 4);
 
-  auto recovered = recover_deleted_note(state(), id_of(2));
+  auto recovered = on_open_vault(state(), recover_deleted_note_item, id_of(2));
   ASSERT_TRUE(recovered) << recovered.error();
   EXPECT_EQ(*recovered, hex(2));
   EXPECT_EQ(places()["n2"], (Place{"n1", 5, true}));
@@ -431,27 +434,29 @@ TEST_F(TreeTest, RecoverBringsTheNoteBackLastUnderItsParentOnce) {
   EXPECT_NE(back.created, kStamp);
   EXPECT_EQ(back.created, back.updated);
   EXPECT_EQ(back.blobs, (std::vector<std::string>{blob_a, blob_b}));
-  EXPECT_EQ(get_note(state(), id_of(2)).value()->content, text);
+  EXPECT_EQ(on_open_vault(state(), load_note_record, id_of(2)).value()->content, text);
   EXPECT_TRUE(tombstones().empty());
   EXPECT_EQ(history(2).size(), 1u);
 
-  EXPECT_EQ(recover_deleted_note(state(), id_of(2)).error(), "This deleted note has already been recovered");
-  EXPECT_EQ(recover_deleted_note(state(), id_of(1)).error(), "This deleted note has already been recovered");
+  EXPECT_EQ(on_open_vault(state(), recover_deleted_note_item, id_of(2)).error(),
+            "This deleted note has already been recovered");
+  EXPECT_EQ(on_open_vault(state(), recover_deleted_note_item, id_of(1)).error(),
+            "This deleted note has already been recovered");
 }
 
 TEST_F(TreeTest, RecoverPutsTheNoteLastAmongTheRootsWhenItsParentIsGone) {
   put(1, std::nullopt, 0);
   put(2, 1, 0);
   put(3, std::nullopt, 6);
-  ASSERT_TRUE(delete_note(state(), id_of(2)));
-  ASSERT_TRUE(delete_note(state(), id_of(1)));
-  ASSERT_TRUE(recover_deleted_note(state(), id_of(2)));
+  ASSERT_TRUE(on_open_vault(state(), delete_note_item, id_of(2)));
+  ASSERT_TRUE(on_open_vault(state(), delete_note_item, id_of(1)));
+  ASSERT_TRUE(on_open_vault(state(), recover_deleted_note_item, id_of(2)));
   EXPECT_EQ(places()["n2"], (Place{std::nullopt, 7, true}));
 }
 
 TEST_F(TreeTest, RecoverNeedsADeletionSnapshotOfTheNote) {
   put_snapshot(id_of(7), snapshot_meta(hex(2), "2024-05-02T10:00:00Z", 1, SnapshotKind::Manual));
-  EXPECT_EQ(recover_deleted_note(state(), id_of(2)).error(), "Deletion snapshot not found");
+  EXPECT_EQ(on_open_vault(state(), recover_deleted_note_item, id_of(2)).error(), "Deletion snapshot not found");
   EXPECT_TRUE(places().empty());
 }
 

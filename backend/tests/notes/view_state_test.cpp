@@ -7,7 +7,8 @@
 
 #include "fixture.h"
 #include "json/reader.h"
-#include "notes/note_commands.h"
+#include "notes/note_records.h"
+#include "state/vault_gate.h"
 
 namespace tsl::notes {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 using testing::id_of;
 using testing::note_meta;
 using testing::NotesTest;
-using vault::ItemId;
 
 class ViewStateTest : public NotesTest {
  protected:
@@ -60,7 +60,7 @@ TEST_F(ViewStateTest, EachCommandWritesTheStateInItsWrittenForm) {
     std::string_view after;
   };
   const ItemId note = id_of(1);
-  const std::string text_id = vault::item_id_hex(note);
+  const std::string text_id = item_id_hex(note);
   const Step steps[] = {
       {"fold a", [&](AppState& s) { return update_note_fold_state(s, text_id, "a", true); }, R"({"folds":{"a":true}})"},
       {"unfold a key never set", [&](AppState& s) { return update_note_fold_state(s, text_id, "zz", false); },
@@ -94,7 +94,7 @@ TEST_F(ViewStateTest, EachCommandWritesTheStateInItsWrittenForm) {
     EXPECT_EQ(stored(), step.after);
   }
   EXPECT_EQ(stored_meta(note), before);
-  auto record = get_note(state(), note);
+  auto record = on_open_vault(state(), load_note_record, note);
   ASSERT_TRUE(record && *record);
   EXPECT_EQ((*record)->view_state, R"({"folds":{},"position":{"line":3}})");
 }
@@ -116,7 +116,7 @@ TEST_F(ViewStateTest, AStoredStateIsReadByItsRulesBeforeTheChange) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.stored);
     store_text(c.stored);
-    auto done = update_note_fold_state(state(), vault::item_id_hex(id_of(1)), "k", true);
+    auto done = update_note_fold_state(state(), item_id_hex(id_of(1)), "k", true);
     ASSERT_TRUE(done) << done.error();
     EXPECT_EQ(stored(), c.after);
   }
@@ -125,7 +125,7 @@ TEST_F(ViewStateTest, AStoredStateIsReadByItsRulesBeforeTheChange) {
 TEST_F(ViewStateTest, AStateThatIsNotTextFailsTheUpdateAndTheRecord) {
   store_text("\xff");
   EXPECT_EQ(update_note_folds_enabled(state(), id_of(1), true).error(), "fold state is not valid UTF-8");
-  EXPECT_EQ(get_note(state(), id_of(1)).error(), "fold state is not valid UTF-8");
+  EXPECT_EQ(on_open_vault(state(), load_note_record, id_of(1)).error(), "fold state is not valid UTF-8");
 }
 
 TEST_F(ViewStateTest, AnUnknownIdIsNotFoundAndAMalformedOneIsRefusedFirst) {
@@ -133,7 +133,7 @@ TEST_F(ViewStateTest, AnUnknownIdIsNotFoundAndAMalformedOneIsRefusedFirst) {
   EXPECT_EQ(update_note_view_position(state(), id_of(7), json::Value()).error(), "Note not found");
   EXPECT_EQ(update_note_fold_state(state(), "abc", "k", true).error(), "item id must be 32 hex characters, got 3");
   // Either case names the same note.
-  std::string upper = vault::item_id_hex(id_of(0xab));
+  std::string upper = item_id_hex(id_of(0xab));
   put_note(id_of(0xab), note_meta("Upper"));
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(update_note_fold_state(state(), upper, "k", true));
@@ -142,7 +142,7 @@ TEST_F(ViewStateTest, AnUnknownIdIsNotFoundAndAMalformedOneIsRefusedFirst) {
 TEST(ViewStateNoVault, TheCommandsAnswerTheNoVaultText) {
   tsl::testing::TempDir dir;
   AppState state(dir / "v.vault", dir / "config.json");
-  EXPECT_EQ(update_note_fold_state(state, vault::item_id_hex(id_of(1)), "k", true).error(), testing::kNoVault);
+  EXPECT_EQ(update_note_fold_state(state, item_id_hex(id_of(1)), "k", true).error(), testing::kNoVault);
   EXPECT_EQ(update_note_folds_enabled(state, id_of(1), true).error(), testing::kNoVault);
   EXPECT_EQ(update_note_view_position(state, id_of(1), json::Value()).error(), testing::kNoVault);
 }

@@ -12,7 +12,7 @@
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
-#include "platform/clipboard_loop.h"
+#include "secure_clipboard/clipboard_loop.h"
 #include "secure_clipboard/xclip.h"
 
 namespace tsl::secure_clipboard {
@@ -88,7 +88,7 @@ TEST_F(SecureClipboardTest, ClearLeavesWhatWasCopiedSinceAlone) {
       {"another program, the same text", [] { xclip_copy("hunter2"); }, "hunter2"},
       {"this process, as the web view copies",
        [] {
-         auto ran = platform::run_on_gtk_thread(
+         auto ran = secure_clipboard::run_on_gtk_thread(
              [] { gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), "a note's text", -1); });
          ASSERT_TRUE(ran) << ran.error();
        },

@@ -1,11 +1,11 @@
-#include "lib/shell/navigation.h"
+#include "shell/navigation.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "lib/log/log.h"
+#include "base/log.h"
 
 namespace tsl::shell {
 namespace {

@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "json/record.h"
-#include "lib/state/app_state.h"
 #include "spelling/spelling.h"
 #include "spelling_fixture.h"
+#include "state/app_state.h"
 
 namespace tsl::spelling {
 namespace {
@@ -267,7 +267,7 @@ TEST_F(SpellingCommands, ClosingTheDialogChangesNothing) {
   };
   EXPECT_EQ(spell_add_dictionary(app_, failing).error(), "not a local file: https://example.com/x.dic");
   // The state was never loaded: the corrupt file would have been reported.
-  EXPECT_FALSE((*lock_named(app_.spelling))->state.has_value());
+  EXPECT_EQ((*lock_named(app_.spelling))->state, nullptr);
   EXPECT_TRUE(spell_status(app_).error().starts_with("spelling.json is corrupt: "));
 }
 

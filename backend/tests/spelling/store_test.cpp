@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/log.h"
 #include "json/record.h"
-#include "lib/log/log.h"
 #include "spelling_fixture.h"
 
 namespace tsl::spelling {

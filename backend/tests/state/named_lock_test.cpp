@@ -1,11 +1,11 @@
-#include "lib/state/named_lock.h"
+#include "state/named_lock.h"
 
 #include <stdexcept>
 #include <thread>
 
 #include <gtest/gtest.h>
 
-#include "lib/state/app_state.h"
+#include "state/app_state.h"
 
 namespace tsl {
 namespace {

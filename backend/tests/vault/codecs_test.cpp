@@ -120,8 +120,8 @@ TEST_P(Codecs, RowsAreSealedExactlyWhenTheVaultHoldsAKey) {
   const db::ItemMetaRow& tag = tags->front();
   if (keyed()) {
     EXPECT_EQ(note.enc, EncState::Sealed);
-    EXPECT_EQ(note.meta_nonce->size(), kNonceBytes);
-    EXPECT_EQ(note.body->body_nonce->size(), kNonceBytes);
+    EXPECT_EQ(note.meta_nonce->size(), crypto::kNonceBytes);
+    EXPECT_EQ(note.body->body_nonce->size(), crypto::kNonceBytes);
     EXPECT_EQ(note.meta.size() % 256, 16u);
     EXPECT_EQ(note.body->body.size(), 4096u + 16u);
     EXPECT_EQ(tag.enc, EncState::Sealed);

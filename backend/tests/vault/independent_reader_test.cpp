@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "fixture.h"
 #include "json/record.h"
-#include "lib/shared/base64.h"
 #include "vault/codecs.h"
 
 namespace tsl::vault {

@@ -65,11 +65,11 @@ TEST_F(VaultItems, FlippingAnyByteOfASealedPayloadFailsToDecrypt) {
   auto body = testing::bytes_of("the body");
   auto row = seal_item_row(*sealed_, id, ItemKind::Note, meta, ByteView(body));
   ASSERT_TRUE(row);
-  SealingKeys keys = sealed_->sealing_keys();
-  auto try_all_flips = [&](db::Bytes payload, const std::optional<db::Bytes>& nonce, SealDomain domain) {
+  crypto::SealingKeys keys = sealed_->sealing_keys();
+  auto try_all_flips = [&](db::Bytes payload, const std::optional<db::Bytes>& nonce, crypto::SealDomain domain) {
     for (std::size_t i = 0; i < payload.size(); ++i) {
       payload[i] ^= 0x01;
-      auto opened = open_sealed(keys, payload, nonce_of(nonce), EncState::Sealed, id.bytes, domain);
+      auto opened = crypto::open_sealed(keys, payload, nonce_of(nonce), EncState::Sealed, id.bytes, domain);
       ASSERT_FALSE(opened) << "byte " << i;
       ASSERT_EQ(opened.error(), "failed to decrypt item");
       payload[i] ^= 0x01;
@@ -77,13 +77,13 @@ TEST_F(VaultItems, FlippingAnyByteOfASealedPayloadFailsToDecrypt) {
     db::Bytes bad_nonce = *nonce;
     for (std::size_t i = 0; i < bad_nonce.size(); ++i) {
       bad_nonce[i] ^= 0x80;
-      ASSERT_EQ(open_sealed(keys, payload, ByteView(bad_nonce), EncState::Sealed, id.bytes, domain).error(),
+      ASSERT_EQ(crypto::open_sealed(keys, payload, ByteView(bad_nonce), EncState::Sealed, id.bytes, domain).error(),
                 "failed to decrypt item");
       bad_nonce[i] ^= 0x80;
     }
   };
-  try_all_flips(row->meta, row->meta_nonce, SealDomain::ItemMeta);
-  try_all_flips(row->body->body, row->body->body_nonce, SealDomain::ItemBody);
+  try_all_flips(row->meta, row->meta_nonce, crypto::SealDomain::ItemMeta);
+  try_all_flips(row->body->body, row->body->body_nonce, crypto::SealDomain::ItemBody);
 }
 
 TEST_F(VaultItems, EmptinessLooksAtEveryKind) {
@@ -113,8 +113,8 @@ TEST_F(VaultItems, CopyFromSealedToPlainKeepsEveryIdAndValue) {
     const db::ItemRow& copy = target_rows->front();
     EXPECT_EQ(copy.id, source.id);
     EXPECT_EQ(copy.enc, EncState::Plain);
-    auto meta = open_sealed(sealed_->sealing_keys(), source.meta, nonce_of(source.meta_nonce), source.enc,
-                            source.id.bytes, SealDomain::ItemMeta);
+    auto meta = crypto::open_sealed(sealed_->sealing_keys(), source.meta, nonce_of(source.meta_nonce), source.enc,
+                                    source.id.bytes, crypto::SealDomain::ItemMeta);
     EXPECT_EQ(db::Bytes(meta->view().begin(), meta->view().end()), copy.meta);
     auto body = load_item_body(*sealed_, source.id);
     ASSERT_EQ(body->has_value(), copy.body.has_value());
@@ -131,8 +131,9 @@ TEST_F(VaultItems, ViewStatesAndDeviceEntriesSealOnlyWhenKeyed) {
   EXPECT_FALSE(*seal_device_entry(*plain, bytes));
   auto entry = seal_device_entry(*sealed_, bytes);
   ASSERT_TRUE(entry && *entry);
-  auto opened = open_item((*entry)->ciphertext, (*entry)->nonce, *sealed_->sealing_keys().key,
-                          sealed_->vault_id().bytes, kDeviceKeyEntryId, std::nullopt, SealDomain::DeviceKeyEntry);
+  auto opened =
+      crypto::open_item((*entry)->ciphertext, (*entry)->nonce, *sealed_->sealing_keys().key, sealed_->vault_id().bytes,
+                        crypto::kDeviceKeyEntryId, std::nullopt, crypto::SealDomain::DeviceKeyEntry);
   ASSERT_TRUE(opened);
   EXPECT_EQ(opened->text(), R"({"folds":{}})");
 

@@ -37,7 +37,7 @@ TEST(OpenVault, SealedVaultNeedsItsOwnPassphraseEvenWhenEmpty) {
     auto created = create_vault(path, "correct horse", std::nullopt);
     ASSERT_TRUE(created) << created.error();
     EXPECT_TRUE(created->has_key());
-    EXPECT_EQ(created->header().kdf_params, kdf_params_for_tier(std::nullopt));
+    EXPECT_EQ(created->header().kdf_params, crypto::kdf_params_for_tier(std::nullopt));
     id = created->vault_id();
   }
   auto opened = open_vault(path, "correct horse");

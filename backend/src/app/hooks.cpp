@@ -1,0 +1,15 @@
+#include "app/hooks.h"
+
+#include "backup/daily_backup.h"
+#include "blobs/blobs.h"
+#include "notes/vault_details.h"
+
+namespace tsl::app {
+
+void install_hooks(AppState& state) {
+  state.hooks.seed_vault_details_note = notes::seed_vault_details_note;
+  state.hooks.sweep_orphaned_blobs = blobs::sweep_orphaned_blobs;
+  state.hooks.start_daily_backup = backup::spawn_daily_backup;
+}
+
+}  // namespace tsl::app

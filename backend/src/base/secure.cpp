@@ -1,0 +1,68 @@
+#include "base/secure.h"
+
+#include <sodium.h>
+
+namespace tsl {
+
+namespace {
+void wipe_capacity(std::vector<std::uint8_t>& bytes) {
+  // Growing to the capacity never reallocates, so every byte ever written is reached.
+  bytes.resize(bytes.capacity());
+  if (!bytes.empty()) sodium_memzero(bytes.data(), bytes.size());
+  bytes.clear();
+}
+}  // namespace
+
+SecureBytes::SecureBytes(std::size_t size) : bytes_(size) {}
+SecureBytes::SecureBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+SecureBytes::SecureBytes(SecureBytes&& other) noexcept : bytes_(std::move(other.bytes_)) {
+  other.bytes_.clear();
+}
+SecureBytes& SecureBytes::operator=(SecureBytes&& other) noexcept {
+  if (this != &other) {
+    wipe_capacity(bytes_);
+    bytes_ = std::move(other.bytes_);
+    other.bytes_.clear();
+  }
+  return *this;
+}
+SecureBytes::~SecureBytes() { wipe_capacity(bytes_); }
+
+void SecureBytes::truncate(std::size_t size) {
+  if (size >= bytes_.size()) return;
+  sodium_memzero(bytes_.data() + size, bytes_.size() - size);
+  bytes_.resize(size);
+}
+
+void SecureBytes::clear() { wipe_capacity(bytes_); }
+
+SecureString& SecureString::operator=(const SecureString& other) {
+  if (this != &other) {
+    wipe(text_);
+    text_ = other.text_;
+  }
+  return *this;
+}
+
+SecureString::SecureString(SecureString&& other) noexcept : text_(other.text_) { wipe(other.text_); }
+
+SecureString& SecureString::operator=(SecureString&& other) noexcept {
+  if (this != &other) {
+    wipe(text_);
+    text_ = other.text_;
+    wipe(other.text_);
+  }
+  return *this;
+}
+
+SecureString::~SecureString() { wipe(text_); }
+
+void wipe(std::string& text) {
+  text.resize(text.capacity());
+  if (!text.empty()) sodium_memzero(text.data(), text.size());
+  text.clear();
+}
+
+void wipe(std::vector<std::uint8_t>& bytes) { wipe_capacity(bytes); }
+
+}  // namespace tsl

@@ -1,0 +1,155 @@
+#include "shell/bridge.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/log.h"
+#include "base/secure.h"
+#include "shell/bridge_rules.h"
+#include "shell/gtk_calls.h"
+#include "shell/navigation.h"
+
+namespace tsl::shell {
+
+namespace {
+
+constexpr std::string_view kTarget = "tessaline_lib::shell";
+constexpr char kChannel[] = "tsl";
+
+// The page sends the arguments as JSON text, so the backend reads them with its own strict
+// reader; the answer comes back as the text of an envelope, so an error keeps its exact text.
+constexpr char kBridgeScript[] = R"js((() => {
+  "use strict";
+  const channel = window.webkit.messageHandlers.tsl;
+  const post = channel.postMessage.bind(channel);
+  const listeners = new Map();
+  const bridge = {
+    async invoke(name, args = {}) {
+      const reply = JSON.parse(await post({ name: String(name), args: JSON.stringify(args ?? {}) }));
+      if (reply.ok) return reply.value;
+      throw new Error(reply.error);
+    },
+    listen(event, handler) {
+      const key = String(event);
+      if (!listeners.has(key)) listeners.set(key, new Set());
+      // A wrapper of its own, so that listening twice with one handler needs two unlistens.
+      const entry = (payload) => handler(payload);
+      listeners.get(key).add(entry);
+      return () => {
+        listeners.get(key)?.delete(entry);
+      };
+    },
+  };
+  Object.defineProperty(window, "__tsl", { value: Object.freeze(bridge) });
+})();)js";
+
+// The reply of one message, held until its answer arrives. WebKit's objects are touched on the
+// GTK thread only, whichever thread drops the last reference.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::shared_ptr<bool> alive)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        alive_(std::move(alive)) {}
+  ~PendingReply() {
+    post_to_gtk([reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  // On the GTK thread.
+  void send(const std::string& envelope) const {
+    if (!*alive_) return;
+    JSCValue* value = jsc_value_new_string(context_, envelope.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::shared_ptr<bool> alive_;
+};
+
+// Answers exactly once, from any thread; a second answer is ignored. An answer may carry a
+// resolved secret: our copies are zeroed once the page has it.
+dispatch::Respond respond_to(std::shared_ptr<PendingReply> pending) {
+  auto once = std::make_shared<std::once_flag>();
+  return [pending = std::move(pending), once](dispatch::Answer answer) {
+    std::call_once(*once, [&] {
+      std::string envelope = reply_envelope(answer);
+      if (answer) wipe(*answer);
+      post_to_gtk([pending, envelope = std::move(envelope)]() mutable {
+        pending->send(envelope);
+        wipe(envelope);
+      });
+    });
+  };
+}
+
+std::optional<std::string> text_property(JSCValue* object, const char* name) {
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  std::optional<std::string> text;
+  if (jsc_value_is_string(property)) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(property);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    text.emplace(data == nullptr ? "" : std::string(data, size));
+    g_bytes_unref(bytes);
+  }
+  g_object_unref(property);
+  return text;
+}
+
+}  // namespace
+
+Bridge::Bridge(WebKitWebView* view, CallHandler handler)
+    : view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
+      content_(WEBKIT_USER_CONTENT_MANAGER(g_object_ref(webkit_web_view_get_user_content_manager(view)))),
+      handler_(std::move(handler)) {
+  signal_ = g_signal_connect(content_.get(), "script-message-with-reply-received::tsl", G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), kChannel, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), script);
+  webkit_user_script_unref(script);
+}
+
+Bridge::~Bridge() {
+  *alive_ = false;
+  g_signal_handler_disconnect(content_.get(), signal_);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+  auto* self = static_cast<Bridge*>(data);
+  auto respond = respond_to(std::make_shared<PendingReply>(reply, jsc_value_get_context(message), self->alive_));
+
+  const char* page = webkit_web_view_get_uri(self->view_.get());
+  const std::string_view page_uri = page == nullptr ? "" : page;
+  if (!page_may_invoke(page_uri)) {
+    log::warn(kTarget, "Refused a call from a page outside the app: {}", origin_text(page_uri));
+    respond(fail("This page may not call the application"));
+    return TRUE;
+  }
+  std::optional<std::string> name;
+  std::optional<std::string> args;
+  if (jsc_value_is_object(message)) {
+    name = text_property(message, "name");
+    args = text_property(message, "args");
+  }
+  if (!name || !args) {
+    respond(fail("A call needs a command name and its arguments as JSON text"));
+    return TRUE;
+  }
+  self->handler_(dispatch::Invoke{std::move(*name), std::move(*args)}, std::move(respond));
+  return TRUE;
+}
+
+}  // namespace tsl::shell

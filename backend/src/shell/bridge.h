@@ -1,0 +1,40 @@
+#pragma once
+// The page's road to the backend: a script that runs before any script of the page defines
+// `window.__tsl` with invoke(name, args) and listen(event, handler), and the message handler that
+// takes each invoke. Only the application's own page is answered; every call is answered once.
+#include <functional>
+#include <memory>
+
+#include <webkit2/webkit2.h>
+
+#include "dispatch/args.h"
+#include "dispatch/dispatcher.h"
+#include "shell/gobject_ptr.h"
+
+namespace tsl::shell {
+
+// Called on the GTK thread for each accepted call; `respond` may run on any thread, once.
+using CallHandler = std::function<void(dispatch::Invoke, dispatch::Respond)>;
+
+class Bridge {
+ public:
+  // Installs the script and the handler into the view's content manager before its page loads.
+  // Both stay referenced until the bridge goes, also when the window is destroyed first.
+  Bridge(WebKitWebView* view, CallHandler handler);
+  // Answers still on their way are dropped.
+  ~Bridge();
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer self);
+
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  CallHandler handler_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  gulong signal_ = 0;
+};
+
+}  // namespace tsl::shell

@@ -1,0 +1,43 @@
+#include "shell/bridge_rules.h"
+
+#include "json/writer.h"
+#include "shell/navigation.h"
+
+namespace tsl::shell {
+
+namespace {
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool page_may_invoke(std::string_view page_uri) {
+#ifdef TSL_DEV_SERVER
+  if (origin_text(page_uri) == "http://localhost:1420") return true;
+#endif
+  // The scheme's letter case does not matter; the host must be exactly ours and end there.
+  const std::string own = std::string(kAssetScheme) + "://localhost";
+  if (!starts_with_ignoring_case(page_uri, own)) return false;
+  const std::string_view rest = page_uri.substr(own.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+bool is_plugin_call(std::string_view name) { return name.starts_with("plugin:"); }
+
+std::string reply_envelope(const dispatch::Answer& answer) {
+  if (answer) return "{\"ok\":true,\"value\":" + *answer + "}";
+  std::string out = "{\"ok\":false,\"error\":";
+  json::append_string(answer.error(), out);
+  out += '}';
+  return out;
+}
+
+}  // namespace tsl::shell

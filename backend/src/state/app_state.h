@@ -1,0 +1,138 @@
+#pragma once
+// The one state of the application: two plain paths and the slots that commands share, each
+// behind its own named lock.
+//
+// The lock order. A thread may hold several slots only when it took them in ascending rank;
+// taking a lower or equal rank while holding a higher one aborts in checked builds. The pairs the
+// application holds together, all ascending:
+//   "DB path" -> "lock-state"                    switching vaults
+//   "DB path" -> "passphrase"                    saving a vault under a new name
+//   "DB path" -> "vault" -> "sync-reconciling"   switching to the current path: is its vault
+//                                                 open or lent to a sync, or must it be opened
+//   "vault" -> "sync-reconciling" -> "lock-state" the answer of a command that finds no vault
+//   "vault" -> "lock-state" -> "boot open error"  the first status call of the page: it takes
+//                                                 "vault" first (and reads the same three values),
+//                                                 so it agrees with the line above
+//   "vault" -> "automatic-checkpoint"            saving a note's text
+//   "vault" -> "passphrase"                      re-encrypting the open vault
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "base/secure.h"
+#include "state/named_lock.h"
+#include "vault/vault.h"
+
+namespace tsl {
+
+namespace lock_rank {
+inline constexpr int kDbPath = 10;
+inline constexpr int kVault = 20;
+inline constexpr int kSyncReconciling = 30;
+inline constexpr int kLockState = 40;
+inline constexpr int kBootOpenError = 50;
+inline constexpr int kPassphrase = 60;
+inline constexpr int kAutoCheckpoints = 70;
+inline constexpr int kSupersededOriginal = 80;
+inline constexpr int kImportProgress = 90;
+// Held alone for a whole spelling command, never together with another slot.
+inline constexpr int kSpelling = 100;
+}  // namespace lock_rank
+
+// The vault file a re-encryption into a new file left behind, while it may still be removed.
+struct SupersededOriginal {
+  std::filesystem::path path;
+  bool was_encrypted = false;
+};
+
+// The progress of the running import, polled by the page; idle is "" with both counts 0.
+struct ImportProgress {
+  std::string phase;
+  std::uint64_t done = 0;
+  std::uint64_t total = 0;
+};
+
+// The last secret written to the clipboard, kept to compare at the next clear. Its mutex is taken
+// directly, never through lock_named, and never together with another slot.
+struct SecureClipboardState {
+  std::mutex mutex;
+  std::optional<SecureString> text;
+};
+
+// A feature's own part of the state, declared by that feature above this layer; the slot that
+// holds it owns it through this base.
+struct FeatureState {
+  virtual ~FeatureState() = default;
+};
+
+// What the "spelling" slot holds: the spelling folder, set by start-up (no file is touched until
+// first use), and the spelling feature's state once a spelling command has loaded it.
+struct SpellingSlot {
+  std::filesystem::path folder;
+  std::unique_ptr<FeatureState> state;  // none until a command loads it
+};
+
+struct AppState;
+
+// The work of later subsystems that vault file operations call. Start-up fills them in; until
+// then each does nothing and succeeds.
+struct VaultFileHooks {
+  // Writes the "Vault Details" note into a newly created vault; `date` is YYYY-MM-DD.
+  std::function<Result<void>(vault::Vault&, std::string_view date)> seed_vault_details_note =
+      [](vault::Vault&, std::string_view) -> Result<void> { return {}; };
+  // Deletes the blobs nothing refers to; answers how many went.
+  std::function<Result<std::size_t>(vault::Vault&)> sweep_orphaned_blobs =
+      [](vault::Vault&) -> Result<std::size_t> { return std::size_t{0}; };
+  // Starts today's copy of the vault file now current, when the configuration has backups on.
+  std::function<void(const std::filesystem::path& config_path, const std::filesystem::path& vault_path)>
+      start_daily_backup = [](const std::filesystem::path&, const std::filesystem::path&) {};
+  // Stops the sync listener before the current vault changes.
+  std::function<Result<void>(AppState&)> stop_sync_listener = [](AppState&) -> Result<void> { return {}; };
+};
+
+struct AppState {
+  AppState(std::filesystem::path default_vault_path, std::filesystem::path config_path)
+      : db_path("DB path", lock_rank::kDbPath, default_vault_path),
+        default_vault_path(std::move(default_vault_path)),
+        config_path(std::move(config_path)) {}
+
+  NamedLock<std::optional<vault::Vault>> vault{"vault", lock_rank::kVault};
+  NamedLock<std::filesystem::path> db_path;
+  const std::filesystem::path default_vault_path;
+  const std::filesystem::path config_path;
+  NamedLock<std::optional<SecureString>> passphrase{"passphrase", lock_rank::kPassphrase};
+  // Note ids, lower case, that had their automatic checkpoint since the vault was installed.
+  NamedLock<std::set<std::string>> auto_checkpoints{"automatic-checkpoint", lock_rank::kAutoCheckpoints};
+  NamedLock<std::optional<SupersededOriginal>> superseded_original{"superseded original",
+                                                                   lock_rank::kSupersededOriginal};
+  NamedLock<std::optional<std::string>> boot_open_error{"boot open error", lock_rank::kBootOpenError};
+  NamedLock<ImportProgress> import_progress{"import-progress", lock_rank::kImportProgress};
+  // The spelling folder, and the spelling state once a spelling command has loaded it.
+  NamedLock<SpellingSlot> spelling{"spelling", lock_rank::kSpelling};
+  NamedLock<bool> sync_reconciling{"sync-reconciling", lock_rank::kSyncReconciling, false};
+  // True while the vault named by "DB path" is encrypted and waits for its passphrase.
+  NamedLock<bool> lock_state{"lock-state", lock_rank::kLockState, false};
+  SecureClipboardState secure_clipboard;
+  VaultFileHooks hooks;
+};
+
+inline Result<LockGuard<std::optional<SecureString>>> lock_passphrase(AppState& state) {
+  return lock_named(state.passphrase);
+}
+inline Result<LockGuard<std::optional<SupersededOriginal>>> lock_superseded_original(AppState& state) {
+  return lock_named(state.superseded_original);
+}
+inline Result<LockGuard<std::optional<std::string>>> lock_boot_open_error(AppState& state) {
+  return lock_named(state.boot_open_error);
+}
+inline Result<LockGuard<std::set<std::string>>> lock_auto_checkpoints(AppState& state) {
+  return lock_named(state.auto_checkpoints);
+}
+
+}  // namespace tsl

@@ -1,0 +1,31 @@
+#pragma once
+// Merge bases: before a note changes, each paired device that has no base for it yet gets the
+// note's title and text as they stand. The row is both that device's merge base and the mark that
+// the note has a change the device has not received.
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "base/ids.h"
+#include "base/result.h"
+#include "vault/vault.h"
+
+namespace tsl::sync_store {
+
+// A note's title and text before a change (both empty for a note that is new or brought back).
+struct NoteBase {
+  ItemId note;
+  std::string_view title;
+  std::string_view content;
+};
+
+// Writes a base for every paired device without one for the note, each row on its own; rows
+// already there are left as they are. Answers how many were written, or the first error (rows
+// written before it stay).
+Result<std::uint64_t> record_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view title,
+                                        std::string_view content);
+
+// The same rule for several notes of one change, written in one transaction: all of them or none.
+Result<std::uint64_t> record_sync_bases(vault::Vault& vault, std::span<const NoteBase> notes);
+
+}  // namespace tsl::sync_store

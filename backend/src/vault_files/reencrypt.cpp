@@ -1,0 +1,160 @@
+#include <fmt/format.h>
+
+#include "base/unicode.h"
+#include "vault_files/files.h"
+#include "vault_files/held_slot.h"
+#include "vault_files/paths.h"
+
+namespace tsl::vault_files {
+
+namespace {
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+// ".{name}.rekey-{ms}" beside the file; "vault" stands in for a name that is missing or not text.
+std::filesystem::path rekey_temp_path(const std::filesystem::path& path) {
+  std::string name = path.filename().native();
+  if (name.empty() || !is_valid_utf8(name)) name = "vault";
+  return path.parent_path() / fmt::format(".{}.rekey-{}", name, unix_millis());
+}
+
+// A new vault at a missing or empty path with every item of the source, keeping the source's
+// addressing key so that blob ids stay the hashes of their bytes.
+Result<void> write_copy(vault::Vault& source, const std::filesystem::path& target, OptionalText passphrase,
+                        OptionalText tier) {
+  if (!path_exists(target)) {
+    if (auto made = create_private_file(target); !made) return made.failure();
+  }
+  auto copy = vault::create_vault(target, passphrase, tier, ByteView(source.header().addressing_key));
+  if (!copy) return copy.failure();
+  if (auto copied = vault::copy_items_into(source, *copy); !copied) return copied.failure();
+  return {};
+}
+
+Result<void> write_checked_copy(vault::Vault& source, const std::filesystem::path& target, OptionalText passphrase,
+                                OptionalText tier) {
+  if (auto written = write_copy(source, target, passphrase, tier); !written) return written;
+  auto check = open_or_create_vault(target, passphrase, std::nullopt);
+  if (!check) return check.failure();
+  return {};
+}
+
+// "vault" stays held from the copy until the result is current: a write that lands in the old
+// vault after the copy began would otherwise vanish with the file the copy replaces.
+Result<std::string> reencrypt_in_place(AppState& state, OptionalText passphrase, OptionalText tier) {
+  std::filesystem::path path;
+  {
+    auto db_path = lock_named(state.db_path);
+    if (!db_path) return db_path.failure();
+    path = **db_path;
+  }
+  std::filesystem::path temp = rekey_temp_path(path);
+  auto slot = lock_named(state.vault);
+  if (!slot) return slot.failure();
+  if (!(*slot)->has_value()) return fail("No database is open");
+  if (auto written = write_checked_copy(***slot, temp, passphrase, tier); !written) {
+    remove_quietly(temp);
+    return written.failure();
+  }
+  if (auto stopped = state.hooks.stop_sync_listener(state); !stopped) {
+    remove_quietly(temp);
+    return stopped.failure();
+  }
+  std::optional<SecureString> old_passphrase;
+  {
+    auto stored = lock_passphrase(state);
+    if (!stored) {
+      remove_quietly(temp);
+      return stored.failure();
+    }
+    old_passphrase = **stored;
+  }
+  (*slot)->reset();
+  OptionalText old_text;
+  if (old_passphrase) old_text = old_passphrase->view();
+
+  std::error_code renamed;
+  std::filesystem::rename(temp, path, renamed);
+  if (renamed) {
+    remove_quietly(temp);
+    auto reopened = open_or_create_vault(path, old_text, std::nullopt);
+    if (!reopened) return reopened.failure();
+    sweep_orphans(state, *reopened);
+    auto installed = install_into_held_slot(state, std::move(*slot), std::move(*reopened), path, old_text);
+    if (!installed) return installed.failure();
+    return fail("Could not replace the database file: {}", renamed.message());
+  }
+  auto reopened = open_or_create_vault(path, passphrase, std::nullopt);
+  if (!reopened) return reopened.failure();
+  sweep_orphans(state, *reopened);
+  auto installed = install_into_held_slot(state, std::move(*slot), std::move(*reopened), path, passphrase);
+  if (!installed) return installed.failure();
+  return path_text(path);
+}
+
+// Nothing at newPath is touched until the copy is complete beside it; the rename then replaces
+// whatever was there, and a journal left by the file it replaced goes with it.
+Result<std::string> reencrypt_into(AppState& state, const std::filesystem::path& new_path, OptionalText passphrase,
+                                   OptionalText tier) {
+  std::filesystem::path old_path;
+  {
+    auto db_path = lock_named(state.db_path);
+    if (!db_path) return db_path.failure();
+    if (same_path(new_path, **db_path) || same_file(new_path, **db_path)) {
+      return fail("Choose a different file than the one currently open");
+    }
+    old_path = **db_path;
+  }
+  bool was_encrypted = false;
+  {
+    auto stored = lock_passphrase(state);
+    if (!stored) return stored.failure();
+    was_encrypted = (*stored)->has_value();
+  }
+  std::filesystem::path temp = rekey_temp_path(new_path);
+  if (auto written = write_reencrypted_copy(state, temp, passphrase, tier); !written) {
+    remove_quietly(temp);
+    return written.failure();
+  }
+  std::error_code renamed;
+  std::filesystem::rename(temp, new_path, renamed);
+  if (renamed) {
+    remove_quietly(temp);
+    return fail(renamed.message());
+  }
+  remove_quietly(std::filesystem::path(new_path.native() + "-journal"));
+  auto switched = switch_database(state, new_path, passphrase);
+  if (!switched) return switched.failure();
+  {
+    auto superseded = lock_superseded_original(state);
+    if (!superseded) return superseded.failure();
+    if (passphrase) {
+      **superseded = SupersededOriginal{old_path, was_encrypted};
+    } else {
+      **superseded = std::nullopt;
+    }
+  }
+  return switched;
+}
+
+}  // namespace
+
+Result<void> write_reencrypted_copy(AppState& state, const std::filesystem::path& target, OptionalText passphrase,
+                                    OptionalText tier) {
+  auto slot = lock_named(state.vault);
+  if (!slot) return slot.failure();
+  if (!(*slot)->has_value()) return fail(no_database_message(state));
+  return write_copy(***slot, target, passphrase, tier);
+}
+
+Result<std::string> reencrypt_database(AppState& state, const std::optional<std::filesystem::path>& new_path,
+                                       OptionalText passphrase, OptionalText tier) {
+  auto serialized = serialize_file_commands();
+  if (new_path) return reencrypt_into(state, *new_path, passphrase, tier);
+  return reencrypt_in_place(state, passphrase, tier);
+}
+
+}  // namespace tsl::vault_files
