@@ -3,6 +3,7 @@
 #include "backup/daily_backup.h"
 #include "blobs/blobs.h"
 #include "notes/vault_details.h"
+#include "sync/device_key_hooks.h"
 
 namespace tsl::app {
 
@@ -10,6 +11,7 @@ void install_hooks(AppState& state) {
   state.hooks.seed_vault_details_note = notes::seed_vault_details_note;
   state.hooks.sweep_orphaned_blobs = blobs::sweep_orphaned_blobs;
   state.hooks.start_daily_backup = backup::spawn_daily_backup;
+  sync::install_device_key_hooks(state);
 }
 
 }  // namespace tsl::app

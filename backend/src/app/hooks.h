@@ -5,7 +5,8 @@
 namespace tsl::app {
 
 // Seeding a new vault's "Vault Details" note, sweeping orphaned blobs when a vault is installed,
-// and starting the daily backup of the vault now current.
+// starting the daily backup of the vault now current, and carrying this device's sync key to a
+// re-encrypted copy.
 void install_hooks(AppState& state);
 
 }  // namespace tsl::app

@@ -5,17 +5,6 @@
 
 namespace tsl {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 Result<ItemId> new_item_id() {
   ItemId id;
   if (auto drawn = fill_random(id.bytes); !drawn) {
@@ -30,8 +19,8 @@ Result<ItemId> parse_item_id(std::string_view text) {
   }
   ItemId id;
   for (std::size_t i = 0; i < 16; ++i) {
-    int high = hex_value(text[2 * i]);
-    int low = hex_value(text[2 * i + 1]);
+    int high = hex_digit_value(text[2 * i]);
+    int low = hex_digit_value(text[2 * i + 1]);
     if (high < 0 || low < 0) return fail("item id is not valid hex: {}", text);
     id.bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
   }

@@ -94,6 +94,10 @@ struct VaultFileHooks {
       start_daily_backup = [](const std::filesystem::path&, const std::filesystem::path&) {};
   // Stops the sync listener before the current vault changes.
   std::function<Result<void>(AppState&)> stop_sync_listener = [](AppState&) -> Result<void> { return {}; };
+  // Gives a re-encrypted copy this device's sync key of the original, whose entry in the device
+  // keys file the copy's new id and key no longer find; `in_place` when the copy replaces it.
+  std::function<Result<void>(AppState&, const vault::Vault& original, const vault::Vault& copy, bool in_place)>
+      carry_device_key = [](AppState&, const vault::Vault&, const vault::Vault&, bool) -> Result<void> { return {}; };
 };
 
 struct AppState {

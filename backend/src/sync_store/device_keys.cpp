@@ -70,6 +70,11 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
+std::unique_lock<std::mutex> lock_device_keys_file() {
+  static std::mutex file;
+  return std::unique_lock(file);
+}
+
 std::filesystem::path device_keys_path(const std::filesystem::path& vault_file) {
   return vault_file.parent_path() / kFileName;
 }
@@ -131,6 +136,7 @@ std::optional<std::size_t> find_device_key_entry(const vault::Vault& vault, cons
 }
 
 Result<void> remove_device_key(const vault::Vault& vault, const std::filesystem::path& keys_file) {
+  const auto held = lock_device_keys_file();
   Result<Entries> entries = read_device_keys_file(keys_file);
   if (!entries) return entries.failure();
   const std::optional<std::size_t> index = find_device_key_entry(vault, *entries);

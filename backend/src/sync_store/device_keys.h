@@ -3,6 +3,7 @@
 // for each vault, kept outside the vault so that a copied vault file does not carry them.
 #include <cstddef>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 
 #include "base/result.h"
@@ -25,6 +26,11 @@ Result<void> write_device_keys_file(const std::filesystem::path& keys_file, cons
 // This vault's entry: for a plain vault the first "plain" entry naming its id, for a vault with
 // passphrase the first "sealed" entry its key opens. Entries of the other kind are passed over.
 std::optional<std::size_t> find_device_key_entry(const vault::Vault& vault, const Entries& entries);
+
+// Every read-modify-write of the file in this process holds this one lock from the read to the
+// rename: two that overlapped would each write back what they read, and one change would be lost
+// (a lost entry gives this device a new key for its vault, which its peers then refuse).
+[[nodiscard]] std::unique_lock<std::mutex> lock_device_keys_file();
 
 // Drops this vault's entry and writes the others back in their order; without an entry the file
 // is left untouched.

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include "base/log.h"
 #include "base/unicode.h"
 #include "vault_files/files.h"
 #include "vault_files/held_slot.h"
@@ -23,23 +24,22 @@ std::filesystem::path rekey_temp_path(const std::filesystem::path& path) {
 
 // A new vault at a missing or empty path with every item of the source, keeping the source's
 // addressing key so that blob ids stay the hashes of their bytes.
-Result<void> write_copy(vault::Vault& source, const std::filesystem::path& target, OptionalText passphrase,
-                        OptionalText tier) {
+Result<vault::Vault> write_copy(vault::Vault& source, const std::filesystem::path& target, OptionalText passphrase,
+                                OptionalText tier) {
   if (!path_exists(target)) {
     if (auto made = create_private_file(target); !made) return made.failure();
   }
   auto copy = vault::create_vault(target, passphrase, tier, ByteView(source.header().addressing_key));
   if (!copy) return copy.failure();
   if (auto copied = vault::copy_items_into(source, *copy); !copied) return copied.failure();
-  return {};
+  return copy;
 }
 
-Result<void> write_checked_copy(vault::Vault& source, const std::filesystem::path& target, OptionalText passphrase,
-                                OptionalText tier) {
-  if (auto written = write_copy(source, target, passphrase, tier); !written) return written;
-  auto check = open_or_create_vault(target, passphrase, std::nullopt);
-  if (!check) return check.failure();
-  return {};
+// The copy as its file opens again.
+Result<vault::Vault> write_checked_copy(vault::Vault& source, const std::filesystem::path& target,
+                                        OptionalText passphrase, OptionalText tier) {
+  if (auto written = write_copy(source, target, passphrase, tier); !written) return written.failure();
+  return open_or_create_vault(target, passphrase, std::nullopt);
 }
 
 // "vault" stays held from the copy until the result is current: a write that lands in the old
@@ -55,22 +55,34 @@ Result<std::string> reencrypt_in_place(AppState& state, OptionalText passphrase,
   auto slot = lock_named(state.vault);
   if (!slot) return slot.failure();
   if (!(*slot)->has_value()) return fail("No database is open");
-  if (auto written = write_checked_copy(***slot, temp, passphrase, tier); !written) {
+  auto written = write_checked_copy(***slot, temp, passphrase, tier);
+  if (!written) {
     remove_quietly(temp);
     return written.failure();
   }
-  if (auto stopped = state.hooks.stop_sync_listener(state); !stopped) {
+  std::optional<vault::Vault> copy(std::move(*written));
+  auto discard_copy = [&] {
+    copy.reset();
     remove_quietly(temp);
+  };
+  if (auto stopped = state.hooks.stop_sync_listener(state); !stopped) {
+    discard_copy();
     return stopped.failure();
   }
   std::optional<SecureString> old_passphrase;
   {
     auto stored = lock_passphrase(state);
     if (!stored) {
-      remove_quietly(temp);
+      discard_copy();
       return stored.failure();
     }
     old_passphrase = **stored;
+  }
+  // This device's sync key follows the vault to its new id and key before the file is replaced,
+  // so that a failure here changes nothing.
+  if (auto carried = state.hooks.carry_device_key(state, ***slot, *copy, true); !carried) {
+    discard_copy();
+    return carried.failure();
   }
   (*slot)->reset();
   OptionalText old_text;
@@ -79,14 +91,22 @@ Result<std::string> reencrypt_in_place(AppState& state, OptionalText passphrase,
   std::error_code renamed;
   std::filesystem::rename(temp, path, renamed);
   if (renamed) {
-    remove_quietly(temp);
     auto reopened = open_or_create_vault(path, old_text, std::nullopt);
-    if (!reopened) return reopened.failure();
+    if (!reopened) {
+      discard_copy();
+      return reopened.failure();
+    }
+    // The original stays current, so its sync key goes back to it.
+    if (auto restored = state.hooks.carry_device_key(state, *copy, *reopened, true); !restored) {
+      log::warn(kLogTarget, "Could not give the device key back to the vault (non-fatal): {}", restored.error());
+    }
+    discard_copy();
     sweep_orphans(state, *reopened);
     auto installed = install_into_held_slot(state, std::move(*slot), std::move(*reopened), path, old_text);
     if (!installed) return installed.failure();
     return fail("Could not replace the database file: {}", renamed.message());
   }
+  copy.reset();
   auto reopened = open_or_create_vault(path, passphrase, std::nullopt);
   if (!reopened) return reopened.failure();
   sweep_orphans(state, *reopened);
@@ -147,7 +167,10 @@ Result<void> write_reencrypted_copy(AppState& state, const std::filesystem::path
   auto slot = lock_named(state.vault);
   if (!slot) return slot.failure();
   if (!(*slot)->has_value()) return fail(no_database_message(state));
-  return write_copy(***slot, target, passphrase, tier);
+  auto copy = write_copy(***slot, target, passphrase, tier);
+  if (!copy) return copy.failure();
+  // The original file stays, with its own sync key; the copy gets the same key under its new id.
+  return state.hooks.carry_device_key(state, ***slot, *copy, false);
 }
 
 Result<std::string> reencrypt_database(AppState& state, const std::optional<std::filesystem::path>& new_path,
