@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "sync/noise_ik.h"
 #include "support/vectors.h"
+#include "sync/noise_ik.h"
 
 namespace tsl::sync {
 namespace {
