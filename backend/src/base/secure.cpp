@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+
 namespace tsl {
 
 namespace {
@@ -27,6 +29,17 @@ SecureBytes& SecureBytes::operator=(SecureBytes&& other) noexcept {
   return *this;
 }
 SecureBytes::~SecureBytes() { wipe_capacity(bytes_); }
+
+void SecureBytes::append(std::span<const std::uint8_t> bytes) {
+  if (bytes_.size() + bytes.size() > bytes_.capacity()) {
+    std::vector<std::uint8_t> larger;
+    larger.reserve(std::max(bytes_.size() + bytes.size(), 2 * bytes_.capacity()));
+    larger.insert(larger.end(), bytes_.begin(), bytes_.end());
+    wipe_capacity(bytes_);
+    bytes_ = std::move(larger);
+  }
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+}
 
 void SecureBytes::truncate(std::size_t size) {
   if (size >= bytes_.size()) return;

@@ -30,6 +30,9 @@ class SecureBytes {
   std::string_view text() const {
     return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
   }
+  // Adds the bytes at the end. Storage grows by doubling, and storage it outgrows is wiped before
+  // it is released.
+  void append(std::span<const std::uint8_t> bytes);
   // Shrinks to the first `size` bytes; the bytes cut off are wiped first.
   void truncate(std::size_t size);
   // Wipes everything and leaves an empty buffer.

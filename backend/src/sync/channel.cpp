@@ -16,22 +16,43 @@
 
 namespace tsl::sync {
 
+Outcome<void, ChannelError> channel_encrypt_in_place(TransportState& transport,
+                                                     std::span<std::uint8_t> piece) {
+  const std::size_t plaintext = piece.size() - kTagBytes;
+  if (plaintext > kMaxTransportPlaintext) return channel_error::TooLarge{plaintext};
+  if (!transport.send.encrypt_with_ad({}, piece.first(plaintext), piece)) {
+    return channel_error::HandshakeFailed{};
+  }
+  return {};
+}
+
 Outcome<std::vector<std::uint8_t>, ChannelError> channel_encrypt(
     TransportState& transport, std::span<const std::uint8_t> plaintext) {
-  if (plaintext.size() > kMaxTransportPlaintext) return channel_error::TooLarge{plaintext.size()};
   std::vector<std::uint8_t> ciphertext(plaintext.size() + kTagBytes);
-  if (!transport.send.encrypt_with_ad({}, plaintext, ciphertext)) {
-    return channel_error::HandshakeFailed{};
+  std::copy(plaintext.begin(), plaintext.end(), ciphertext.begin());
+  if (auto sealed = channel_encrypt_in_place(transport, ciphertext); !sealed) {
+    return std::move(sealed).error();
   }
   return ciphertext;
 }
 
+Outcome<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
+    TransportState& transport, std::span<const std::uint8_t> ciphertext, SecureBytes& into) {
+  if (ciphertext.size() < kTagBytes || ciphertext.size() - kTagBytes > into.size()) {
+    return channel_error::HandshakeFailed{};
+  }
+  const std::span<std::uint8_t> plaintext = into.span().first(ciphertext.size() - kTagBytes);
+  if (!transport.receive.decrypt_with_ad({}, ciphertext, plaintext)) {
+    return channel_error::HandshakeFailed{};
+  }
+  return std::span<const std::uint8_t>(plaintext);
+}
+
 Outcome<SecureBytes, ChannelError> channel_decrypt(TransportState& transport,
                                                    std::span<const std::uint8_t> ciphertext) {
-  if (ciphertext.size() < kTagBytes) return channel_error::HandshakeFailed{};
-  SecureBytes plaintext(ciphertext.size() - kTagBytes);
-  if (!transport.receive.decrypt_with_ad({}, ciphertext, plaintext.span())) {
-    return channel_error::HandshakeFailed{};
+  SecureBytes plaintext(ciphertext.size() < kTagBytes ? 0 : ciphertext.size() - kTagBytes);
+  if (auto opened = channel_decrypt_into(transport, ciphertext, plaintext); !opened) {
+    return std::move(opened).error();
   }
   return plaintext;
 }

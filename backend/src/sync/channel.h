@@ -46,6 +46,14 @@ Outcome<std::vector<std::uint8_t>, ChannelError> channel_encrypt(
 Outcome<SecureBytes, ChannelError> channel_decrypt(TransportState& transport,
                                                    std::span<const std::uint8_t> ciphertext);
 
+// The same two on the caller's buffers, for a sender and a receiver that reuse theirs. Encrypting
+// turns the first size() - 16 bytes of `piece` into the ciphertext in place; decrypting gives the
+// view of `into` that holds the plaintext.
+Outcome<void, ChannelError> channel_encrypt_in_place(TransportState& transport,
+                                                     std::span<std::uint8_t> piece);
+Outcome<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
+    TransportState& transport, std::span<const std::uint8_t> ciphertext, SecureBytes& into);
+
 // The local secret is borrowed until the set-up completes.
 //
 // The initiator: message 1 out, message 2 in. A responder that refuses closes the connection, so

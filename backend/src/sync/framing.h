@@ -22,14 +22,16 @@ inline constexpr std::size_t kReadChunk = 16384;
 
 class FramedStream {
  public:
-  // Each read of the stream waits at most `read_deadline` for bytes (then Silent).
+  // Each read of the stream waits at most `read_deadline` for bytes (then Silent). The socket is
+// put in non-blocking mode: bytes already waiting are taken without arming the deadline.
   explicit FramedStream(asio::ip::tcp::socket socket,
                         std::chrono::milliseconds read_deadline = Deadlines{}.read);
 
   asio::ip::tcp::socket& socket() { return socket_; }
 
  private:
-  friend asio::awaitable<Outcome<std::vector<std::uint8_t>, LinkError>> read_frame(FramedStream&);
+  friend asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
+      FramedStream&);
 
   asio::ip::tcp::socket socket_;
   asio::steady_timer timer_;
@@ -38,8 +40,13 @@ class FramedStream {
   // room for one read.
   std::vector<std::uint8_t> pending_;
   std::size_t filled_ = 0;
+  std::size_t taken_ = 0;  // the frame last read in place, dropped at the next read
 };
 
+// The next frame's body where it lies in the stream's buffer, valid until the next read of the
+// stream: for a reader that decrypts it in place. Errors as read_frame's.
+asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
+    FramedStream& stream);
 // One frame's body. Wire FrameTooLarge as soon as a header claims more than 65535 (the body is
 // not awaited); Closed when the stream ends, also mid-frame; Silent when a read waits past the
 // deadline; Io for any other read failure.
@@ -48,6 +55,11 @@ asio::awaitable<Outcome<std::vector<std::uint8_t>, LinkError>> read_frame(Framed
 // refused (Wire FrameTooLarge) before anything is written. Writes have no deadline.
 asio::awaitable<Outcome<void, LinkError>> write_frame(FramedStream& stream,
                                                       std::span<const std::uint8_t> body);
+
+// The same for a body built in place: `frame` is four bytes left for the header, then the body,
+// so that the frame goes out from that one buffer without another copy.
+asio::awaitable<Outcome<void, LinkError>> write_frame_in_place(FramedStream& stream,
+                                                               std::span<std::uint8_t> frame);
 
 // The same operations under the names the handshake and pairing use, before any channel exists.
 inline asio::awaitable<Outcome<std::vector<std::uint8_t>, LinkError>> read_raw_frame(

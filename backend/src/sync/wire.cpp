@@ -4,7 +4,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "base/bytes.h"
@@ -15,34 +14,6 @@ namespace {
 
 constexpr std::uint8_t kLastPiece = 0;
 constexpr std::uint8_t kMorePieces = 1;
-constexpr std::size_t kFirstCapacity = 65536;
-
-// The joined plaintext of a message; it may hold note texts, so storage it outgrows is wiped
-// before it is released.
-class JoinedMessage {
- public:
-  std::size_t size() const { return used_; }
-
-  void append(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return;
-    if (used_ + bytes.size() > buffer_.size()) {
-      SecureBytes larger(std::max({used_ + bytes.size(), 2 * buffer_.size(), kFirstCapacity}));
-      if (used_ > 0) std::memcpy(larger.data(), buffer_.data(), used_);
-      buffer_ = std::move(larger);
-    }
-    std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-  }
-
-  SecureBytes take() && {
-    buffer_.truncate(used_);
-    return std::move(buffer_);
-  }
-
- private:
-  SecureBytes buffer_;
-  std::size_t used_ = 0;
-};
 
 std::uint32_t version_of(const Message& message) {
   return std::visit([](const auto& variant) { return variant.v; }, message);
@@ -63,31 +34,37 @@ std::vector<Piece> split_message(std::span<const std::uint8_t> bytes) {
 
 asio::awaitable<Outcome<void, LinkError>> send_bytes(SecureChannel& channel,
                                                      std::span<const std::uint8_t> bytes) {
-  SecureBytes plaintext(1 + kMaxPieceSlice);
+  // One buffer for every frame: the piece is laid out behind the header and encrypted in place.
+  SecureBytes frame(kFrameHeaderBytes + kMaxFrameBody);
   for (const Piece& piece : split_message(bytes)) {
-    plaintext.data()[0] = piece.more ? kMorePieces : kLastPiece;
-    std::copy(piece.slice.begin(), piece.slice.end(), plaintext.data() + 1);
-    auto ciphertext =
-        channel_encrypt(channel.transport(), plaintext.view().first(1 + piece.slice.size()));
-    if (!ciphertext) co_return link_error::Channel{std::move(ciphertext).error()};
-    if (auto sent = co_await write_frame(channel.stream(), *ciphertext); !sent) co_return sent;
+    const std::span<std::uint8_t> body =
+        frame.span().subspan(kFrameHeaderBytes, 1 + piece.slice.size() + kTagBytes);
+    body[0] = piece.more ? kMorePieces : kLastPiece;
+    std::copy(piece.slice.begin(), piece.slice.end(), body.begin() + 1);
+    if (auto sealed = channel_encrypt_in_place(channel.transport(), body); !sealed) {
+      co_return link_error::Channel{std::move(sealed).error()};
+    }
+    const auto whole = frame.span().first(kFrameHeaderBytes + body.size());
+    if (auto sent = co_await write_frame_in_place(channel.stream(), whole); !sent) co_return sent;
   }
   co_return Outcome<void, LinkError>{};
 }
 
 asio::awaitable<Outcome<SecureBytes, LinkError>> recv_bytes(SecureChannel& channel) {
-  JoinedMessage joined;
+  // The joined message may hold note texts: it lives in storage that wipes itself.
+  SecureBytes joined;
+  SecureBytes opened(kMaxTransportPlaintext);
   while (true) {
-    auto frame = co_await read_frame(channel.stream());
-    if (!frame) co_return std::move(frame).error();
-    auto piece = channel_decrypt(channel.transport(), *frame);
+    auto frame = co_await read_frame_in_place(channel.stream());
+    if (!frame) co_return frame.error();
+    auto piece = channel_decrypt_into(channel.transport(), *frame, opened);
     if (!piece) co_return link_error::Channel{channel_error::HandshakeFailed{}};
     if (piece->empty()) co_return link_error::Wire{wire_error::Malformed{wire_error::kEmptyPiece}};
     const std::uint64_t total = joined.size() + piece->size() - 1;
     if (total > kMaxMessageBytes) co_return link_error::Wire{wire_error::MessageTooLarge{total}};
-    joined.append(piece->view().subspan(1));
-    const std::uint8_t flag = piece->view()[0];
-    if (flag == kLastPiece) co_return std::move(joined).take();
+    joined.append(piece->subspan(1));
+    const std::uint8_t flag = (*piece)[0];
+    if (flag == kLastPiece) co_return joined;
     if (flag != kMorePieces) {
       co_return link_error::Wire{wire_error::Malformed{wire_error::kUnknownFlag}};
     }
