@@ -23,7 +23,7 @@ inline constexpr std::size_t kReadChunk = 16384;
 class FramedStream {
  public:
   // Each read of the stream waits at most `read_deadline` for bytes (then Silent). The socket is
-// put in non-blocking mode: bytes already waiting are taken without arming the deadline.
+  // put in non-blocking mode: bytes already waiting are taken without arming the deadline.
   explicit FramedStream(asio::ip::tcp::socket socket,
                         std::chrono::milliseconds read_deadline = Deadlines{}.read);
 
