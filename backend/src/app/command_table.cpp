@@ -4,6 +4,7 @@
 #include "backup/rows.h"
 #include "blobs/rows.h"
 #include "diagnostics/rows.h"
+#include "import_export/rows.h"
 #include "keepasshttp/rows.h"
 #include "notes/rows.h"
 #include "secure_clipboard/rows.h"
@@ -25,6 +26,7 @@ std::vector<dispatch::Command> command_table(const dispatch::Platform& platform)
   diagnostics::add_rows(table);
   keepasshttp::add_rows(table);
   secure_clipboard::add_rows(table);
+  import_export::add_rows(table, platform);
   return table;
 }
 

@@ -27,7 +27,7 @@ const FileFilter& appearance_filter() {
 
 Result<std::filesystem::path> chosen(Result<std::optional<std::filesystem::path>> choice) {
   if (!choice) return choice.failure();
-  if (!*choice) return fail("CANCELLED");
+  if (!*choice) return fail(std::string(kCancelled));
   return std::move(**choice);
 }
 

@@ -13,13 +13,6 @@ std::strong_ordering bytes(IdBytes a, IdBytes b) {
   return std::lexicographical_compare_three_way(a.begin(), a.end(), b.begin(), b.end());
 }
 
-std::string name_key(std::string_view path) {
-  if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
-  // A leading dot marks a hidden file, not an extension.
-  if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
-  return to_lower(path);
-}
-
 }  // namespace
 
 std::strong_ordering name_order(std::string_view a, std::string_view b) {
@@ -56,8 +49,15 @@ std::strong_ordering log_file_order(LogFileOrderKey a, LogFileOrderKey b) {
   return a.path <=> b.path;
 }
 
+std::string import_name_key(std::string_view path) {
+  if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  // A leading dot marks a hidden file, not an extension.
+  if (const auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0) path = path.substr(0, dot);
+  return to_lower(path);
+}
+
 std::weak_ordering import_name_order(std::string_view a, std::string_view b) {
-  return bytes(name_key(a), name_key(b));
+  return bytes(import_name_key(a), import_name_key(b));
 }
 
 std::strong_ordering snapshot_seq_order(std::uint64_t a, std::uint64_t b) { return a <=> b; }

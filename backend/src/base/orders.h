@@ -66,6 +66,10 @@ std::strong_ordering tag_name_id_order(TagNameIdOrderKey a, TagNameIdOrderKey b)
 // Plain texts in byte order.
 std::strong_ordering text_order(std::string_view a, std::string_view b);
 
+// The key import_name_order compares: the last path component without its final extension (a
+// leading dot starts no extension), lower-cased.
+std::string import_name_key(std::string_view path);
+
 // a strictly before b under name_order.
 bool name_less_casefold(std::string_view a, std::string_view b);
 // a strictly before b under import_name_order.

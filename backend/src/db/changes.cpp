@@ -9,13 +9,6 @@ namespace tsl::db {
 
 namespace {
 
-Result<void> put_all(Store& store, std::span<const ItemRow> rows) {
-  for (const auto& row : rows) {
-    if (auto put = store.put_item_row(row); !put) return put;
-  }
-  return {};
-}
-
 Result<void> update_all(Store& store, std::span<const ItemMetaRow> rows) {
   for (const auto& row : rows) {
     if (auto updated = store.update_item_meta_row(row); !updated) return updated;
@@ -47,7 +40,7 @@ Result<void> tx_put_item(Connection& connection, const ItemRow& row) {
 }
 
 Result<void> tx_put_items(Connection& connection, std::span<const ItemRow> rows) {
-  return with_transaction(connection, [&](Transaction& tx) { return put_all(tx, rows); });
+  return with_transaction(connection, [&](Transaction& tx) { return tx.put_item_rows(rows); });
 }
 
 Result<void> tx_put_note_items(Connection& connection, const std::optional<ItemRow>& snapshot,
@@ -89,7 +82,7 @@ Result<void> tx_delete_note(Connection& connection, const ItemRow& snapshot, std
 Result<void> tx_delete_note_subtree(Connection& connection, std::span<const ItemRow> snapshots,
                                     std::span<const ItemId> notes) {
   return with_transaction(connection, [&](Transaction& tx) -> Result<void> {
-    if (auto put = put_all(tx, snapshots); !put) return put;
+    if (auto put = tx.put_item_rows(snapshots); !put) return put;
     if (notes.empty()) return {};
     for (const auto& note : notes) {
       if (auto deleted = tx.delete_item_row(note); !deleted) return deleted.failure();

@@ -117,6 +117,11 @@ Result<void> Statement::run() {
   }
 }
 
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
 Result<std::int64_t> Statement::column_int(int index) {
   if (sqlite3_column_type(stmt_, index) != SQLITE_INTEGER) return column_type_failure(index);
   return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));

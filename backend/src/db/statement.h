@@ -38,6 +38,8 @@ class Statement {
   Result<bool> step();
   // Steps to the end, for statements that give no rows.
   Result<void> run();
+  // Ready to run again, every parameter unbound (NULL).
+  void reset();
 
   // Indexes count from 0. A NULL in a required column is a column-type error like any other type.
   Result<std::int64_t> column_int(int index);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/ids.h"
@@ -29,6 +30,8 @@ class Store {
   Result<std::optional<ItemBodyRow>> get_item_body_row(const ItemId& id);
   // Inserts, or replaces the whole row of that id (kind and body included).
   Result<void> put_item_row(const ItemRow& row);
+  // The same for each row in list order, with one statement prepared for them all.
+  Result<void> put_item_rows(std::span<const ItemRow> rows);
   // Keeps the body; "no such item to update" when no row has the id.
   Result<void> update_item_meta_row(const ItemMetaRow& row);
   Result<bool> delete_item_row(const ItemId& id);

@@ -181,16 +181,22 @@ Result<std::optional<ItemBodyRow>> Store::get_item_body_row(const ItemId& id) {
   return std::optional(ItemBodyRow{*state, std::move(*body_nonce), std::move(**body)});
 }
 
-Result<void> Store::put_item_row(const ItemRow& row) {
+Result<void> Store::put_item_row(const ItemRow& row) { return put_item_rows(std::span(&row, 1)); }
+
+Result<void> Store::put_item_rows(std::span<const ItemRow> rows) {
   auto stmt = connection().prepare(kPut);
   if (!stmt) return stmt.failure();
-  if (auto r = bind_meta(*stmt, row.id, row.kind, row.enc, row.meta_nonce, row.meta); !r) return r;
-  if (row.body) {
-    if (auto r = stmt->bind_optional_blob(6, row.body->body_nonce); !r) return r;
-    if (auto r = stmt->bind_blob(7, row.body->body); !r) return r;
+  for (const ItemRow& row : rows) {
+    if (auto r = bind_meta(*stmt, row.id, row.kind, row.enc, row.meta_nonce, row.meta); !r) return r;
+    if (row.body) {
+      if (auto r = stmt->bind_optional_blob(6, row.body->body_nonce); !r) return r;
+      if (auto r = stmt->bind_blob(7, row.body->body); !r) return r;
+    }
+    // Parameters left unbound are NULL: a row without a body stores neither body column.
+    if (auto r = stmt->run(); !r) return r;
+    stmt->reset();
   }
-  // Parameters left unbound are NULL: a row without a body stores neither body column.
-  return stmt->run();
+  return {};
 }
 
 Result<void> Store::update_item_meta_row(const ItemMetaRow& row) {

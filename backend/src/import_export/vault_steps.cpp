@@ -12,6 +12,7 @@
 #include "base/fd.h"
 #include "base/secure.h"
 #include "notes/note_records.h"
+#include "notes/tags.h"
 #include "vault/codecs.h"
 
 namespace tsl::import_export {
@@ -92,6 +93,10 @@ Result<void> write_export_attachments(AppState& state, const std::unordered_set<
     }
     return {};
   });
+}
+
+Result<std::unordered_set<std::string>> existing_tags_for_import(AppState& state) {
+  return with_open_vault(state, notes::load_tag_names);
 }
 
 void set_import_progress(AppState& state, ImportProgress progress) {

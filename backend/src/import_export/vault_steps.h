@@ -49,6 +49,9 @@ std::string attachment_file_name(std::string_view blob_id, std::string_view mime
 Result<void> write_export_attachments(AppState& state, const std::unordered_set<std::string>& blob_ids,
                                       const std::filesystem::path& folder, AttachmentFiles& files);
 
+// The names of the open vault's tags, for the tag counts of an import's preview.
+Result<std::unordered_set<std::string>> existing_tags_for_import(AppState& state);
+
 // Receives each new progress value of a running import.
 using ImportProgressSink = std::function<void(const ImportProgress&)>;
 

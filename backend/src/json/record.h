@@ -124,6 +124,12 @@ class Record {
     finish();
   }
 
+  // A record without members: a tagged union's variant that carries nothing but its tag.
+  template <class R>
+  Record(std::string_view expecting, std::type_identity<R>) : key_(&detail::kRecordKey<R>), expecting_(expecting) {
+    finish();
+  }
+
   std::string_view expecting() const { return expecting_; }
   const std::string& counting() const { return counting_; }
   const std::vector<Member>& members() const { return members_; }

@@ -60,6 +60,14 @@ Result<std::string> insert_new_tag(vault::Vault& vault, std::string_view name, s
 
 Result<std::vector<Tag>> list_tag_records(vault::Vault& vault) { return named::list_records<TagTraits>(vault); }
 
+Result<std::unordered_set<std::string>> load_tag_names(vault::Vault& vault) {
+  auto tags = vault::list_tags(vault, ItemKind::Tag);
+  if (!tags) return tags.failure();
+  std::unordered_set<std::string> names;
+  for (auto& [id, meta] : *tags) names.insert(std::move(meta.name));
+  return names;
+}
+
 Result<std::string> create_tag(AppState& state, std::string_view name, std::string_view color) {
   return named::create<TagTraits>(state, new_meta(name, color));
 }

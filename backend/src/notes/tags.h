@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/ids.h"
@@ -35,6 +36,8 @@ Result<bool> tag_name_taken(vault::Vault& vault, std::string_view name, const st
 Result<std::string> insert_new_tag(vault::Vault& vault, std::string_view name, std::string_view color);
 // Every tag in name_order.
 Result<std::vector<Tag>> list_tag_records(vault::Vault& vault);
+// The exact names of every tag, for an import's count of the tags it would add.
+Result<std::unordered_set<std::string>> load_tag_names(vault::Vault& vault);
 
 // The command bodies; each holds the "vault" lock while it runs.
 Result<std::string> create_tag(AppState& state, std::string_view name, std::string_view color);

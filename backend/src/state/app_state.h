@@ -15,6 +15,10 @@
 //                                                 so it agrees with the line above
 //   "vault" -> "automatic-checkpoint"            saving a note's text
 //   "vault" -> "passphrase"                      re-encrypting the open vault
+//   "import-session" -> "vault" -> "import-progress"
+//                                                 previewing and committing an import: the
+//                                                 session is held while the run holds the vault
+//                                                 and reports its progress
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,16 +27,22 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <memory>
 #include <string_view>
 
 #include "base/secure.h"
 #include "state/named_lock.h"
 #include "vault/vault.h"
 
+namespace tsl::json {
+class Record;
+}
+
 namespace tsl {
 
 namespace lock_rank {
 inline constexpr int kDbPath = 10;
+inline constexpr int kImportSession = 15;
 inline constexpr int kVault = 20;
 inline constexpr int kSyncReconciling = 30;
 inline constexpr int kLockState = 40;
@@ -56,6 +66,15 @@ struct ImportProgress {
   std::string phase;
   std::uint64_t done = 0;
   std::uint64_t total = 0;
+
+  bool operator==(const ImportProgress&) const = default;
+};
+const json::Record& json_record(const ImportProgress*);
+
+// What "import-session" holds from a pick until a successful commit or a cancel; import defines
+// its content (the scan, the source and the profile).
+struct ImportSessionSlot {
+  virtual ~ImportSessionSlot() = default;
 };
 
 // The last secret written to the clipboard, kept to compare at the next clear. Its mutex is taken
@@ -116,6 +135,7 @@ struct AppState {
   NamedLock<std::optional<SupersededOriginal>> superseded_original{"superseded original",
                                                                    lock_rank::kSupersededOriginal};
   NamedLock<std::optional<std::string>> boot_open_error{"boot open error", lock_rank::kBootOpenError};
+  NamedLock<std::unique_ptr<ImportSessionSlot>> import_session{"import-session", lock_rank::kImportSession};
   NamedLock<ImportProgress> import_progress{"import-progress", lock_rank::kImportProgress};
   // The spelling folder, and the spelling state once a spelling command has loaded it.
   NamedLock<SpellingSlot> spelling{"spelling", lock_rank::kSpelling};

@@ -3,7 +3,8 @@ and ask them to close. There is no window manager under Xvfb, so the tests do it
 
 import time
 
-from Xlib import X, Xatom, display as xdisplay, error as xerror, protocol
+from Xlib import XK, X, Xatom, display as xdisplay, error as xerror, protocol
+from Xlib.ext import xtest
 
 
 def _toplevels(connection, pid):
@@ -55,6 +56,59 @@ def close_window(display_name, pid, dialog=False, timeout=30):
                 asked = True
             connection.flush()
             time.sleep(0.25 if windows else 0.05)
+    finally:
+        connection.close()
+
+
+# Keysym names of the characters that are not their own.
+_KEYSYM_NAMES = {" ": "space", "/": "slash", "-": "minus", ".": "period", "_": "underscore", "~": "asciitilde"}
+
+
+def _press(connection, keysym):
+    """One key as the keyboard would give it, with Shift held when the keysym wants it."""
+    code = connection.keysym_to_keycode(keysym)
+    if code == 0:
+        raise ValueError(f"no key gives keysym {keysym:#x}")
+    shift = connection.keycode_to_keysym(code, 0) != keysym
+    shift_code = connection.keysym_to_keycode(XK.string_to_keysym("Shift_L"))
+    if shift:
+        xtest.fake_input(connection, X.KeyPress, shift_code)
+    xtest.fake_input(connection, X.KeyPress, code)
+    xtest.fake_input(connection, X.KeyRelease, code)
+    if shift:
+        xtest.fake_input(connection, X.KeyRelease, shift_code)
+    connection.sync()
+    time.sleep(0.02)
+
+
+def choose_folder(display_name, pid, path, timeout=30):
+    """Answers the process's open folder dialog with `path`, as a user types it: the first "/"
+    opens the chooser's location entry and the rest goes in there; Delete drops what the entry
+    completed on its own (a trailing "/" would open the folder instead of choosing it), and Return
+    chooses. Answers whether a dialog was there to answer."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        deadline = time.monotonic() + timeout
+        while True:
+            dialogs = [w for w in _toplevels(connection, pid) if _transient(w)]
+            if dialogs:
+                break
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+        # No window manager gives the dialog the focus; a dialog just shown takes a moment to
+        # answer keys at all.
+        time.sleep(1)
+        dialogs[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+        connection.sync()
+        time.sleep(0.5)
+        for char in path:
+            _press(connection, XK.string_to_keysym(_KEYSYM_NAMES.get(char, char)))
+        time.sleep(1)
+        _press(connection, XK.string_to_keysym("Delete"))
+        _press(connection, XK.string_to_keysym("Return"))
+        return True
     finally:
         connection.close()
 

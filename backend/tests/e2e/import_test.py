@@ -1,0 +1,106 @@
+"""Markdown import through the real window: the folder picked in the real GTK folder dialog by
+typing its path, previewed, committed, and the imported tree read back through the bridge.
+
+  TSL_BINARY=<tessaline> /usr/bin/python3 import_test.py ImportTest
+"""
+
+import os
+import subprocess
+import threading
+import unittest
+
+import app
+import webdriver
+import x11
+from window_test import DriverTestCase
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "import_export", "fixtures.py")
+DEFAULTS = {"stripNumericPrefixes": False, "dropComments": True, "frontmatterTitle": True}
+
+
+class ImportTest(DriverTestCase):
+    """One window; the Obsidian vault fixture is written into the private home."""
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+        cls.folder = os.path.join(cls.headless.home, "Research Vault")
+        subprocess.run(["/usr/bin/python3", FIXTURES, "obsidian", cls.folder], check=True)
+
+    def pick(self, fmt):
+        """import_pick_source answered in the dialog with the fixture's folder."""
+        outcome = {}
+
+        def ask():
+            try:
+                outcome["value"] = self.app.call("import_pick_source", {"format": fmt})
+            except (app.CommandError, webdriver.WebDriverError) as error:
+                outcome["error"] = error
+
+        asking = threading.Thread(target=ask)
+        asking.start()
+        try:
+            chosen = x11.choose_folder(self.headless.display, self.app.session.browser_pid, self.folder)
+        finally:
+            asking.join(timeout=webdriver.STEP_SECONDS)
+        self.assertTrue(chosen)
+        self.assertNotIn("error", outcome, outcome.get("error"))
+        return outcome["value"]
+
+    def test_a_vault_picked_in_the_dialog_is_previewed_committed_and_read_back(self):
+        with self.assertRaises(app.CommandError) as caught:
+            self.app.call("import_pick_source", {"format": "Obsidian"})
+        self.assertEqual(caught.exception.text, "Unknown import format: Obsidian")
+
+        preview = self.pick("obsidian")
+        self.assertEqual(preview["sourceName"], "Research Vault")
+        self.assertEqual(preview["sourceDisplay"], self.folder)
+        self.assertEqual(preview["profile"], "obsidian")
+        self.assertIsNone(preview["hint"])
+        self.assertEqual(
+            [root["title"] for root in preview["roots"]],
+            ["Areas", "Daily", "Dir", "All projects", "My Note", "Other", "Welcome home"],
+        )
+        self.assertEqual(preview["counts"]["notes"], 13)
+        self.assertEqual(preview["counts"]["images"], 3)
+
+        stripped = self.app.call("import_preview", {"options": {**DEFAULTS, "frontmatterTitle": False}})
+        self.assertEqual(stripped["roots"][3]["title"], "Projects")
+        self.assertEqual([r["key"] for r in stripped["roots"]], [r["key"] for r in preview["roots"]])
+
+        plan = {
+            "options": DEFAULTS,
+            "excluded": [],
+            "overrides": [],
+            "defaultTarget": None,
+            "createImportRoot": "Research Vault",
+            "whenLocal": "05.01.2024 14:30",
+        }
+        result = self.app.call("import_commit", {"plan": plan})
+        self.assertEqual(result["notes"], 13)
+        self.assertEqual(result["images"], 3)
+        self.assertEqual(self.app.call("import_progress"), {"phase": "", "done": 0, "total": 0})
+        with self.assertRaises(app.CommandError) as caught:
+            self.app.call("import_preview", {"options": DEFAULTS})
+        self.assertEqual(caught.exception.text, "No import in progress")
+
+        notes = {note["id"]: note for note in self.app.call("get_all_notes")}
+        root = notes[result["primaryNoteId"]]
+        self.assertEqual(root["title"], "Research Vault")
+        self.assertIsNone(root["parent_id"])
+        under_root = sorted(
+            (note for note in notes.values() if note["parent_id"] == root["id"]), key=lambda n: n["sort_order"]
+        )
+        self.assertEqual([note["title"] for note in under_root], [r["title"] for r in preview["roots"]])
+        report = notes[result["reportNoteId"]]
+        self.assertEqual(report["title"], "Report: import of Research Vault \u00b7 05.01.2024 14:30")
+        self.assertIn("| Welcome home | Research Vault |", report["content"])
+        welcome = next(note for note in under_root if note["title"] == "Welcome home")
+        self.assertIn("#tag[start] #tag[inbox]", welcome["content"])
+        self.assertIn("](tsl-blob:", welcome["content"])
+        for id in result["createdIds"]:
+            self.assertIn(id, notes)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,100 @@
+#pragma once
+// What the import tests share: the fixture script that writes the test folders, an import source
+// held in memory for the pure steps, and a scan of such a source.
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "import_export/scan.h"
+#include "import_export/source.h"
+
+extern char** environ;
+
+namespace tsl::import_export::testing {
+
+// Writes `kind` of fixtures.py (obsidian, joplin, awkward, images) at `folder`.
+inline void make_fixture(const std::filesystem::path& folder, std::string_view kind,
+                         const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> args = {"/usr/bin/python3", TSL_IMPORT_FIXTURES, std::string(kind), folder.string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "fixtures.py " << kind << " failed";
+}
+
+// Files by path, their folders implied, listed in the order given: what a folder would hold.
+class MemorySource final : public ImportSource {
+ public:
+  struct File {
+    File(std::string path, std::string bytes, std::optional<std::uint64_t> size = std::nullopt)
+        : path(std::move(path)), bytes(std::move(bytes)), size(size) {}
+
+    std::string path;
+    std::string bytes;
+    std::optional<std::uint64_t> size;  // what the listing says, when it is not the bytes' size
+  };
+
+  explicit MemorySource(std::vector<File> files, bool obsidian = false)
+      : files_(std::move(files)), obsidian_(obsidian) {}
+
+  // A source that lists files only, leaving their folders to the scan.
+  void omit_folders() { list_folders_ = false; }
+
+  std::string source_name() const override { return "Notes"; }
+  std::string source_display() const override { return "/home/user/Notes"; }
+  Result<std::vector<WalkEntry>> walk() const override {
+    std::vector<WalkEntry> entries;
+    std::set<std::string> folders;
+    for (const File& file : files_) {
+      for (std::size_t slash = file.path.find('/'); slash != std::string::npos;
+           slash = file.path.find('/', slash + 1)) {
+        std::string folder = file.path.substr(0, slash);
+        if (list_folders_ && folders.insert(folder).second) entries.push_back(WalkEntry{folder, 0, FileTime{0}, FileTime{0}, true});
+      }
+      entries.push_back(WalkEntry{file.path, file.size.value_or(file.bytes.size()), FileTime{1704067200},
+                                  FileTime{1704067200}, false});
+    }
+    return entries;
+  }
+  Result<SecureBytes> read_file(std::string_view path, std::uint64_t limit) const override {
+    for (const File& file : files_) {
+      if (file.path != path) continue;
+      const std::size_t size = std::min<std::size_t>(file.bytes.size(), limit + 1);
+      SecureBytes bytes(size);
+      if (size > 0) std::memcpy(bytes.data(), file.bytes.data(), size);
+      return bytes;
+    }
+    return fail("Cannot read /home/user/Notes/{}: No such file or directory", path);
+  }
+  bool looks_like_obsidian() const override { return obsidian_; }
+
+ private:
+  std::vector<File> files_;
+  bool obsidian_;
+  bool list_folders_ = true;
+};
+
+inline ScanBatch scan_of(std::vector<MemorySource::File> files) {
+  auto batch = scan_source(MemorySource(std::move(files)));
+  EXPECT_TRUE(batch) << batch.error();
+  return batch ? std::move(*batch) : ScanBatch{};
+}
+
+}  // namespace tsl::import_export::testing
