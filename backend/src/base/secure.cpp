@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include <utility>
+
 namespace tsl {
 
 namespace {
@@ -42,6 +44,13 @@ SecureString& SecureString::operator=(const SecureString& other) {
     text_ = other.text_;
   }
   return *this;
+}
+
+SecureString SecureString::take(std::string&& text) noexcept {
+  SecureString taken;
+  taken.text_ = std::move(text);
+  wipe(text);
+  return taken;
 }
 
 SecureString::SecureString(SecureString&& other) noexcept : text_(other.text_) { wipe(other.text_); }
