@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import markersHeader from "../../backend/src/base/failure_markers.h?raw";
+import markersSource from "./errorMarkers.ts?raw";
 import { isCancelled, isEncryptedError, isPassphraseMismatch, isVaultNameConflict } from "./errorMarkers";
 
 describe("error markers", () => {
@@ -25,5 +27,12 @@ describe("error markers", () => {
       expect(isPassphraseMismatch(c.error), label).toBe(c.mismatch);
       expect(isCancelled(c.error), label).toBe(c.cancelled);
     }
+  });
+
+  it("are the backend's own markers, each of them", () => {
+    const backend = [...markersHeader.matchAll(/std::string_view k\w+Marker = "([A-Z_]+)";/g)].map((m) => m[1]);
+    const page = [...markersSource.matchAll(/"([A-Z_]{4,})"/g)].map((m) => m[1]);
+    expect(backend.length).toBeGreaterThan(0);
+    expect([...page].sort()).toStrictEqual([...backend].sort());
   });
 });

@@ -11,6 +11,7 @@
 #include "app/hooks.h"
 #include "backup/daily_backup.h"
 #include "base/clock.h"
+#include "base/failure_markers.h"
 #include "base/log.h"
 #include "base/unicode.h"
 #include "blobs/blobs.h"
@@ -69,7 +70,7 @@ OpenOutcome open_chosen(const fs::path& chosen, const fs::path& config_path) {
   auto opened = vault_files::open_or_create_vault(chosen, std::nullopt, std::nullopt);
   if (!opened) {
     // A vault waiting for its passphrase is the normal start of an encrypted vault, not a fault.
-    if (opened.error() == "ENCRYPTED") {
+    if (opened.error() == kEncryptedMarker) {
       outcome.locked = true;
       return outcome;
     }

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "base/bytes.h"
+#include "base/failure_markers.h"
 #include "base/fd.h"
 #include "base/unicode.h"
 
@@ -27,7 +28,7 @@ const FileFilter& appearance_filter() {
 
 Result<std::filesystem::path> chosen(Result<std::optional<std::filesystem::path>> choice) {
   if (!choice) return choice.failure();
-  if (!*choice) return fail(std::string(kCancelled));
+  if (!*choice) return fail(std::string(kCancelledMarker));
   return std::move(**choice);
 }
 

@@ -12,9 +12,6 @@
 
 namespace tsl {
 
-// The answer of a command whose dialog the user closed without a choice.
-inline constexpr std::string_view kCancelled = "CANCELLED";
-
 // One named filter: "Appearance" with {"json"}. Extensions are written without the dot.
 struct FileFilter {
   std::string name;

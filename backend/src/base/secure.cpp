@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tsl {
 
@@ -55,6 +56,13 @@ SecureString& SecureString::operator=(const SecureString& other) {
     text_ = other.text_;
   }
   return *this;
+}
+
+SecureString SecureString::take(std::string&& text) noexcept {
+  SecureString taken;
+  taken.text_ = std::move(text);
+  wipe(text);
+  return taken;
 }
 
 SecureString::SecureString(SecureString&& other) noexcept : text_(other.text_) { wipe(other.text_); }

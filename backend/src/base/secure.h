@@ -54,6 +54,9 @@ class SecureString {
   SecureString& operator=(SecureString&& other) noexcept;
   ~SecureString();
 
+  // Takes the text over and zeroes what the moved-from string still holds.
+  static SecureString take(std::string&& text) noexcept;
+
   std::string_view view() const { return text_; }
   bool operator==(const SecureString& other) const { return text_ == other.text_; }
 

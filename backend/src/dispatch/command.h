@@ -33,9 +33,16 @@ using SyncHandler = std::function<Answer(AppState&, const Args&)>;
 // Runs as a task on the runtime; the arguments are read inside the task.
 using AsyncHandler = std::function<asio::awaitable<Answer>(AppState&, const Args&)>;
 
+// An argument key of a row, and whether the row takes the argument's absence.
+struct ArgKey {
+  std::string_view key;
+  bool optional = false;
+};
+
 struct Command {
   std::string_view name;
   std::variant<SyncHandler, AsyncHandler> run;
+  std::vector<ArgKey> args;  // in reading order
 };
 
 // An id argument once checked: the id, and the text exactly as it arrived (some bodies want it).
@@ -50,6 +57,7 @@ namespace arg {
 // Absent is an error, and so is null unless T is json::Value (any JSON value, null included).
 template <class T>
 struct Required {
+  static constexpr bool kOptional = false;
   std::string_view key;
   using Raw = T;
   using Checked = T;
@@ -60,6 +68,7 @@ struct Required {
 // Absent and null are both none.
 template <class T>
 struct Optional {
+  static constexpr bool kOptional = true;
   std::string_view key;
   using Raw = std::optional<T>;
   using Checked = std::optional<T>;
@@ -69,6 +78,7 @@ struct Optional {
 
 // A text checked as an item id once every argument is read.
 struct Id {
+  static constexpr bool kOptional = false;
   std::string_view key;
   using Raw = std::string;
   using Checked = CheckedId;
@@ -78,6 +88,7 @@ struct Id {
 
 // Checked only when present.
 struct OptionalId {
+  static constexpr bool kOptional = true;
   std::string_view key;
   using Raw = std::optional<std::string>;
   using Checked = std::optional<CheckedId>;
@@ -88,6 +99,7 @@ struct OptionalId {
 // A text that carries a secret (a passphrase, a credential, a secret value): kept only in
 // storage that wipes itself, and the text it was read into is zeroed at once.
 struct Secret {
+  static constexpr bool kOptional = false;
   std::string_view key;
   using Raw = SecureString;
   using Checked = SecureString;
@@ -97,6 +109,7 @@ struct Secret {
 
 // As Secret; absent and null are both none.
 struct OptionalSecret {
+  static constexpr bool kOptional = true;
   std::string_view key;
   using Raw = std::optional<SecureString>;
   using Checked = std::optional<SecureString>;
@@ -106,6 +119,7 @@ struct OptionalSecret {
 
 // Checked element by element, in list order, only when present.
 struct OptionalIds {
+  static constexpr bool kOptional = true;
   std::string_view key;
   using Raw = std::optional<std::vector<std::string>>;
   using Checked = std::optional<std::vector<CheckedId>>;
@@ -181,7 +195,8 @@ Command sync_row(std::string_view name, Body body, Specs... specs) {
                    if (!values) return values.failure();
                    return detail::to_answer(std::apply(
                        [&](auto&... value) { return body(state, std::move(value)...); }, *values));
-                 })};
+                 }),
+                 {ArgKey{specs.key, Specs::kOptional}...}};
 }
 
 // As sync_row, with a body that answers asio::awaitable<Result<T>>.
@@ -193,7 +208,8 @@ Command async_row(std::string_view name, Body body, Specs... specs) {
                    if (!values) co_return values.failure();
                    co_return detail::to_answer(co_await std::apply(
                        [&](auto&... value) { return body(state, std::move(value)...); }, *values));
-                 })};
+                 }),
+                 {ArgKey{specs.key, Specs::kOptional}...}};
 }
 
 }  // namespace tsl::dispatch

@@ -1,6 +1,7 @@
 // The import commands over the "import-session" and "import-progress" slots.
 #include <utility>
 
+#include "base/failure_markers.h"
 #include "import_export/analysis.h"
 #include "import_export/import_export.h"
 #include "import_export/run.h"
@@ -43,7 +44,7 @@ Result<ImportPreview> import_pick_source(AppState& state, std::string_view forma
   if (!profile) return profile.failure();
   auto chosen = pick_folder();
   if (!chosen) return chosen.failure();
-  if (!*chosen) return fail(std::string(kCancelled));
+  if (!*chosen) return fail(std::string(kCancelledMarker));
   return open_import_session(state, std::make_unique<FolderSource>(std::move(**chosen)), *profile);
 }
 

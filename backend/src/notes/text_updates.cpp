@@ -19,12 +19,6 @@ namespace tsl::notes {
 
 namespace {
 
-// The stored text is note plaintext: wiped whatever way the update ends.
-struct StoredText {
-  std::string text;
-  ~StoredText() { wipe(text); }
-};
-
 // The automatic checkpoint of the stored version, sealed and not yet written.
 Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const ItemId& note, const vault::NoteMeta& meta,
                                    std::string_view text) {
@@ -45,14 +39,16 @@ Result<bool> replace_text(vault::Vault& vault, const ItemId& note, std::string_v
   if (!meta) return meta.failure();
   auto loaded = vault::load_note_body(vault, note);
   if (!loaded) return loaded.failure();
-  StoredText stored{std::move(*loaded).value_or(std::string())};
-  if (title == meta->title && text == stored.text) return false;
+  // The stored text is note plaintext: wiped whatever way the update ends.
+  const SecureString stored = SecureString::take(std::move(*loaded).value_or(std::string()));
+  if (title == meta->title && text == stored.view()) return false;
 
-  if (auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.text); !bases) return bases.failure();
+  auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.view());
+  if (!bases) return bases.failure();
 
   std::optional<db::ItemRow> snapshot;
   if (checkpoints && meta->auto_checkpoint && !checkpoints->contains(checkpoint_key(note))) {
-    auto built = checkpoint_row(vault, note, *meta, stored.text);
+    auto built = checkpoint_row(vault, note, *meta, stored.view());
     if (!built) return built.failure();
     snapshot = std::move(*built);
   }

@@ -39,19 +39,12 @@ std::int64_t one_more(std::int64_t sort) {
 }
 
 // The note's text as stored now; a note without a body has the empty text.
-Result<std::string> stored_text(vault::Vault& vault, const ItemId& id) {
+// It is note plaintext, so it is held where it wipes itself once the rows are built.
+Result<SecureString> stored_text(vault::Vault& vault, const ItemId& id) {
   auto text = vault::load_note_body(vault, id);
   if (!text) return text.failure();
-  return std::move(*text).value_or(std::string());
+  return SecureString::take(std::move(*text).value_or(std::string()));
 }
-
-// Texts loaded for bases and snapshots are note plaintext: wiped once the rows are built.
-struct WipedTexts {
-  std::vector<std::string> texts;
-  ~WipedTexts() {
-    for (auto& text : texts) wipe(text);
-  }
-};
 
 // A destination inside the moved note's subtree would leave a loop that no root reaches, after
 // which the notes in it could be neither checkpointed nor deleted.
@@ -186,15 +179,15 @@ Result<void> record_sync_bases_for_updates(vault::Vault& vault, const vault::Ite
     if (found == by_id.end() || !seen.insert(update.id).second) continue;
     notes.emplace_back(update.id, found->second);
   }
-  WipedTexts texts;
-  texts.texts.reserve(notes.size());
+  std::vector<SecureString> texts;
+  texts.reserve(notes.size());
   std::vector<sync_store::NoteBase> bases;
   bases.reserve(notes.size());
   for (const auto& [id, meta] : notes) {
     auto text = stored_text(vault, id);
     if (!text) return text.failure();
-    texts.texts.push_back(std::move(*text));
-    bases.push_back(sync_store::NoteBase{id, meta->title, texts.texts.back()});
+    texts.push_back(std::move(*text));
+    bases.push_back(sync_store::NoteBase{id, meta->title, texts.back().view()});
   }
   if (bases.empty()) return {};
   auto written = sync_store::record_sync_bases(vault, std::span<const sync_store::NoteBase>(bases));
@@ -237,13 +230,11 @@ Result<void> delete_note_item(vault::Vault& vault, const ItemId& note) {
   if (!meta) return meta.failure();
   auto rows = load_notes_sorted(vault);
   if (!rows) return rows.failure();
-  WipedTexts text;
-  auto loaded = stored_text(vault, note);
-  if (!loaded) return loaded.failure();
-  text.texts.push_back(std::move(*loaded));
+  auto text = stored_text(vault, note);
+  if (!text) return text.failure();
   auto breadcrumb = note_breadcrumb(*rows, meta->parent);
   if (!breadcrumb) return breadcrumb.failure();
-  auto snapshot = create_snapshot(vault, note, *meta, text.texts.front(), *breadcrumb,
+  auto snapshot = create_snapshot(vault, note, *meta, text->view(), *breadcrumb,
                                   vault::SnapshotKind::Deletion, std::nullopt);
   if (!snapshot) return snapshot.failure();
   // The children's titles and texts do not change, so they get no bases.
@@ -288,13 +279,11 @@ Result<std::uint64_t> delete_note_subtree_items(vault::Vault& vault, const ItemI
   notes.reserve(order.size());
   for (const std::size_t i : order) {
     const auto& [id, meta] = (*rows)[i];
-    WipedTexts text;
-    auto loaded = stored_text(vault, id);
-    if (!loaded) return loaded.failure();
-    text.texts.push_back(std::move(*loaded));
+    auto text = stored_text(vault, id);
+    if (!text) return text.failure();
     auto breadcrumb = note_breadcrumb(by_id, meta.parent);
     if (!breadcrumb) return breadcrumb.failure();
-    auto snapshot = create_snapshot(vault, id, meta, text.texts.front(), *breadcrumb,
+    auto snapshot = create_snapshot(vault, id, meta, text->view(), *breadcrumb,
                                     vault::SnapshotKind::Deletion, std::nullopt);
     if (!snapshot) return snapshot.failure();
     snapshots.push_back(std::move(*snapshot));
@@ -318,10 +307,8 @@ Result<std::string> recover_deleted_note_item(vault::Vault& vault, const ItemId&
   if (newest == snapshots->end()) return fail("Deletion snapshot not found");
   const vault::SnapshotMeta& snapshot = newest->second;
 
-  WipedTexts text;
-  auto loaded = stored_text(vault, newest->first);
-  if (!loaded) return loaded.failure();
-  text.texts.push_back(std::move(*loaded));
+  auto text = stored_text(vault, newest->first);
+  if (!text) return text.failure();
   auto rows = vault::list_notes(vault, ItemKind::Note);
   if (!rows) return rows.failure();
 
@@ -335,10 +322,10 @@ Result<std::string> recover_deleted_note_item(vault::Vault& vault, const ItemId&
     if (*parent_exists) parent = *snapshot.parent;
   }
   vault::NoteMeta meta = build_new_note_meta(snapshot.note_title, parent, next_sort_order(*rows, parent), true);
-  meta.blobs = blobs::sorted_blob_refs(text.texts.front());
+  meta.blobs = blobs::sorted_blob_refs(text->view());
 
   if (auto bases = sync_store::record_sync_bases(vault, note, "", ""); !bases) return bases.failure();
-  if (auto put = vault::put_note_item(vault, note, meta, text.texts.front()); !put) return put.failure();
+  if (auto put = vault::put_note_item(vault, note, meta, text->view()); !put) return put.failure();
   if (auto cleared = vault.connection().delete_tombstone(note); !cleared) return cleared.failure();
   return note_hex;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/failure_markers.h"
 #include "base/unicode.h"
 #include "spelling/encoding.h"
 #include "spelling/files.h"
@@ -123,7 +124,7 @@ Result<SpellingStatus> spell_add_dictionary(AppState& app, const DictionaryPicke
   // The dialog is waited on without the lock, so other spelling commands run meanwhile.
   Result<std::optional<fs::path>> picked = pick(kFilter);
   if (!picked) return picked.failure();
-  if (!*picked) return fail(std::string(kCancelled));
+  if (!*picked) return fail(std::string(kCancelledMarker));
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
   return install(loaded_state(**slot), **picked);

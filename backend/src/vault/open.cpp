@@ -1,6 +1,7 @@
 #include <array>
 
 #include "base/clock.h"
+#include "base/failure_markers.h"
 #include "base/random.h"
 #include "base/unicode.h"
 #include "db/schema.h"
@@ -90,7 +91,7 @@ Result<void> accept_key(db::Connection& connection, const VaultHeader& header, c
   auto stored = stored_key_check_accepts(connection, key, header.vault_id);
   if (!stored) return stored.failure();
   if (*stored) {
-    if (!**stored) return fail("ENCRYPTED");
+    if (!**stored) return fail(std::string(kEncryptedMarker));
     return {};
   }
   return check_passphrase(connection, header, key);
@@ -136,7 +137,7 @@ Result<Vault> open_vault(const std::filesystem::path& path, std::optional<std::s
         found.format_version, kFormatVersion);
   }
   if (!found.encrypted) return Vault(std::move(found), std::move(*connection), std::nullopt);
-  if (!passphrase) return fail("ENCRYPTED");
+  if (!passphrase) return fail(std::string(kEncryptedMarker));
   if (!found.kdf_salt) return fail("vault is encrypted but has no salt");
   if (!found.kdf_params) return fail("vault is encrypted but has no KDF parameters");
   auto key = crypto::derive_key(*passphrase, *found.kdf_salt, *found.kdf_params);
@@ -185,10 +186,10 @@ Result<void> check_passphrase(db::Connection& connection, const VaultHeader& hea
     if (!rows) return rows.failure();
     for (const db::ItemMetaRow& row : *rows) {
       if (row.enc != EncState::Sealed) continue;
-      if (!row.meta_nonce) return fail("ENCRYPTED");
+      if (!row.meta_nonce) return fail(std::string(kEncryptedMarker));
       auto opened = crypto::open_item(row.meta, *row.meta_nonce, key, header.vault_id.bytes, row.id.bytes, std::nullopt,
                                       crypto::SealDomain::ItemMeta);
-      if (!opened) return fail("ENCRYPTED");
+      if (!opened) return fail(std::string(kEncryptedMarker));
       return {};
     }
   }

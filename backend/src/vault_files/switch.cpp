@@ -1,4 +1,5 @@
 #include "base/clock.h"
+#include "base/failure_markers.h"
 #include "base/log.h"
 #include "config/app_config.h"
 #include "config/data_dir.h"
@@ -94,9 +95,9 @@ Result<std::string> switch_database(AppState& state, const std::filesystem::path
   if (auto stopped = state.hooks.stop_sync_listener(state); !stopped) return stopped.failure();
   auto opened = open_or_create_vault(new_path, passphrase, std::nullopt);
   if (opened) return install_and_remember(state, std::move(*opened), new_path, passphrase);
-  if (opened.error() != "ENCRYPTED") return opened.failure();
+  if (opened.error() != kEncryptedMarker) return opened.failure();
   if (auto locked = lock_on(state, new_path); !locked) return locked.failure();
-  return fail("ENCRYPTED");
+  return fail(std::string(kEncryptedMarker));
 }
 
 Result<std::string> try_switch_database(AppState& state, const std::filesystem::path& new_path,
@@ -125,7 +126,7 @@ Result<std::string> create_new_vault(AppState& state, std::string_view name,
   auto serialized = serialize_file_commands();
   auto target = new_vault_target(name, path);
   if (!target) return target.failure();
-  if (path_exists(*target)) return fail("VAULT_NAME_CONFLICT");
+  if (path_exists(*target)) return fail(std::string(kVaultNameConflictMarker));
   if (auto made = create_private_file(*target); !made) return made.failure();
   auto created = vault::create_vault(*target, passphrase, tier);
   if (!created) {

@@ -3,8 +3,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/app_identity.h"
 #include "capture.h"
 #include "diagnostics/diagnostics.h"
 
@@ -16,7 +18,8 @@ using testing::CapturedLog;
 TEST(StartupBanner, LogsTheVersion) {
   CapturedLog log;
   log_startup_banner();
-  EXPECT_EQ(log.lines, std::vector<std::string>{"INFO|tessaline_lib::diagnostics|Tessaline 0.15.1 started"});
+  EXPECT_EQ(log.lines,
+            std::vector<std::string>{fmt::format("INFO|tessaline_lib::diagnostics|Tessaline {} started", kAppVersion)});
 }
 
 // In the dying process: records go to standard error, where the death test reads them.

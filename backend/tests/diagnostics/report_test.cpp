@@ -5,10 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
+#include "base/app_identity.h"
 #include "diagnostics/diagnostics.h"
 #include "json/record.h"
 #include "vault/vault.h"
@@ -18,9 +20,7 @@ namespace {
 
 using tsl::testing::TempDir;
 
-constexpr std::string_view kHead =
-    "Tessaline 0.15.1\n"
-    "System: linux x86_64\n";
+const std::string kHead = fmt::format("Tessaline {}\nSystem: linux x86_64\n", kAppVersion);
 
 // A data folder of its own per test: the per-user data folder points into it.
 class Diagnostics : public ::testing::Test {
@@ -72,12 +72,12 @@ TEST_F(Diagnostics, ReportsTheLast200LinesOldestFileFirst) {
 TEST_F(Diagnostics, AnswersTheVersionAndTheReportAsJson) {
   auto answer = get_diagnostics(state_);
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_EQ(answer->version, "0.15.1");
+  EXPECT_EQ(answer->version, kAppVersion);
   EXPECT_EQ(json::encode(*answer),
-            fmt::format(R"({{"version":"0.15.1","report":"Tessaline 0.15.1\nSystem: linux x86_64\nVault: not open )"
-                        R"((locked: false)\nVault format this build reads: 1\nLog folder: {}\n\n)"
+            fmt::format(R"({{"version":"{0}","report":"Tessaline {0}\nSystem: linux x86_64\nVault: not open )"
+                        R"((locked: false)\nVault format this build reads: 1\nLog folder: {1}\n\n)"
                         R"(--- last log lines ---\n"}})",
-                        logs().string()));
+                        kAppVersion, logs().string()));
 }
 
 TEST_F(Diagnostics, FilesOfTheSameTimeComeInNameOrder) {
