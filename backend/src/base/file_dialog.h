@@ -1,6 +1,6 @@
 #pragma once
-// The native file dialogs as the backend sees them: a filter in, the user's choice out. The shell
-// shows them on its GTK thread while the calling command waits.
+// The native file and folder dialogs as the backend sees them: a filter in, the user's choice
+// out. The shell shows them on its GTK thread while the calling command waits.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -11,6 +11,9 @@
 #include "base/result.h"
 
 namespace tsl {
+
+// The answer of a command whose dialog the user closed without a choice.
+inline constexpr std::string_view kCancelled = "CANCELLED";
 
 // One named filter: "Appearance" with {"json"}. Extensions are written without the dot.
 struct FileFilter {
@@ -23,5 +26,7 @@ struct FileFilter {
 using OpenFilePicker = std::function<Result<std::optional<std::filesystem::path>>(const FileFilter&)>;
 using SaveFilePicker = std::function<Result<std::optional<std::filesystem::path>>(const FileFilter&,
                                                                                   std::string_view suggested_name)>;
+// The chosen folder, with no title, starting folder or filters; otherwise as the pickers above.
+using FolderPicker = std::function<Result<std::optional<std::filesystem::path>>()>;
 
 }  // namespace tsl

@@ -44,6 +44,38 @@ std::size_t scalar_prefix_bytes(std::string_view text, std::size_t count) {
   return pos;
 }
 
+char32_t previous_scalar(std::string_view text, std::size_t& end) {
+  do {
+    --end;
+  } while (end > 0 && (static_cast<std::uint8_t>(text[end]) & 0xc0) == 0x80);
+  std::size_t pos = end;
+  return next_scalar(text, pos);
+}
+
+std::string_view trim_white_space_start(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t next = start;
+    if (!is_white_space(next_scalar(text, next))) break;
+    start = next;
+  }
+  return text.substr(start);
+}
+
+std::string_view trim_white_space_end(std::string_view text) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    std::size_t back = end;
+    if (!is_white_space(previous_scalar(text, back))) break;
+    end = back;
+  }
+  return text.substr(0, end);
+}
+
+std::string_view trim_white_space(std::string_view text) { return trim_white_space_end(trim_white_space_start(text)); }
+
+bool is_blank(std::string_view text) { return trim_white_space_start(text).empty(); }
+
 bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 
 bool is_numeric(char32_t c) {

@@ -13,6 +13,16 @@ void append_utf8(char32_t c, std::string& out);
 // The byte length of the first `count` scalar values (the whole text when it holds fewer).
 std::size_t scalar_prefix_bytes(std::string_view text, std::size_t count);
 
+// The scalar value that ends at `end` of valid UTF-8 text; moves `end` back to its first byte.
+char32_t previous_scalar(std::string_view text, std::size_t& end);
+
+// The text without the White_Space characters at both ends, at its start, or at its end.
+std::string_view trim_white_space(std::string_view text);
+std::string_view trim_white_space_start(std::string_view text);
+std::string_view trim_white_space_end(std::string_view text);
+// Whether the text is empty or holds White_Space characters only.
+bool is_blank(std::string_view text);
+
 // The property Alphabetic.
 bool is_alphabetic(char32_t c);
 // The general categories Nd, Nl and No.

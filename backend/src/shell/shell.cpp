@@ -274,6 +274,14 @@ dispatch::Platform Shell::platform() {
                                         .multiple = false,
                                         .directory = false});
       },
+      .pick_folder = [impl]() {
+        return impl->pick(DialogRequest{.save = false,
+                                        .title = "Choose Folder",
+                                        .default_path = std::nullopt,
+                                        .filters = {},
+                                        .multiple = false,
+                                        .directory = true});
+      },
       .toggle_devtools = [impl]() -> Result<void> {
         auto toggled = impl->calls.wait_for<Result<void>>(
             [impl](GtkCalls::Finish<Result<void>> finish) { finish(impl->toggle_devtools()); });

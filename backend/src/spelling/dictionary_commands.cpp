@@ -123,7 +123,7 @@ Result<SpellingStatus> spell_add_dictionary(AppState& app, const DictionaryPicke
   // The dialog is waited on without the lock, so other spelling commands run meanwhile.
   Result<std::optional<fs::path>> picked = pick(kFilter);
   if (!picked) return picked.failure();
-  if (!*picked) return fail("CANCELLED");
+  if (!*picked) return fail(std::string(kCancelled));
   Result<LockGuard<SpellingSlot>> slot = lock_loaded(app);
   if (!slot) return slot.failure();
   return install(loaded_state(**slot), **picked);
