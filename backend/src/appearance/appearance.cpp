@@ -46,10 +46,7 @@ Result<void> export_appearance_settings(const SaveFilePicker& pick, std::string_
   auto path = chosen(pick(appearance_filter(), "appearance.json"));
   if (!path) return path.failure();
   // An ordinary document of the user's, so it gets the usual permissions, not a private file's.
-  UniqueFd fd(::open(path->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return fail(errno_text(errno));
-  if (auto wrote = write_all(fd.get(), bytes_of(content)); wrote) return fail(wrote.message());
-  if (auto closed = fd.close(); closed) return fail(closed.message());
+  if (auto wrote = write_document_file(*path, bytes_of(content)); wrote) return fail(wrote.message());
   return {};
 }
 

@@ -42,6 +42,13 @@ std::error_code write_all(int fd, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
+std::error_code write_document_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (file.get() < 0) return {errno, std::generic_category()};
+  if (std::error_code wrote = write_all(file.get(), bytes)) return wrote;
+  return file.close();
+}
+
 std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::error_code& error) {
   UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) {

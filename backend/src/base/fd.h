@@ -31,6 +31,10 @@ class UniqueFd {
 // Writes every byte, going on after interrupted or short writes; answers errno on failure.
 std::error_code write_all(int fd, std::span<const std::uint8_t> bytes);
 
+// Creates the file, or empties what it held, with the usual permissions of a user's document,
+// writes every byte and closes it, so that a write-back the disk refused is reported too.
+std::error_code write_document_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
 // The whole file; none, with the error, when it cannot be opened or read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& path, std::error_code& error);
 

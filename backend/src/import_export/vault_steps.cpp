@@ -1,10 +1,7 @@
 #include "import_export/vault_steps.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
+#include <future>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -29,31 +26,62 @@ constexpr std::array kMimeExtensions = {
     MimeExtension{"image/svg+xml", "svg"}, MimeExtension{"image/bmp", "bmp"},
 };
 
-// Creates the file or replaces what it held.
-Result<void> write_file(const std::filesystem::path& path, const SecureBytes& bytes) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.get() < 0) return fail(errno_text(errno));
-  if (std::error_code wrote = write_all(fd.get(), bytes.view())) return fail(wrote.message());
-  // Closing reports what a failed write-back would otherwise hide.
-  if (std::error_code closed = fd.close()) return fail(closed.message());
-  return {};
-}
+// One image file being written while the next blob is read: at most two plaintexts are held,
+// whatever the number of images, and each is wiped once its file is written.
+class AttachmentWriter {
+  static constexpr std::size_t kThreadedWriteBytes = 256 * 1024;
+
+ public:
+  AttachmentWriter(const std::filesystem::path& folder, AttachmentFiles& files) : folder_(folder), files_(files) {}
+  AttachmentWriter(const AttachmentWriter&) = delete;
+  AttachmentWriter& operator=(const AttachmentWriter&) = delete;
+  ~AttachmentWriter() { (void)finish(); }
+
+  // Starts writing `bytes` as the blob's file once the file before it is done.
+  Result<void> write(std::string_view id_text, std::string name, SecureBytes bytes) {
+    if (auto done = finish(); !done) return done;
+    // A small file is written before a thread for it would have started.
+    const auto launch = bytes.size() >= kThreadedWriteBytes ? std::launch::async : std::launch::deferred;
+    auto run = [path = folder_ / name, bytes = std::move(bytes)]() mutable {
+      const SecureBytes owned = std::move(bytes);
+      return write_document_file(path, owned.view());
+    };
+    pending_id_ = std::string(id_text);
+    pending_name_ = std::move(name);
+    try {
+      pending_ = std::async(launch, std::move(run));
+    } catch (const std::system_error&) {
+      pending_ = std::async(std::launch::deferred, std::move(run));  // no thread: written on finish
+    }
+    return {};
+  }
+
+  // Waits for the file being written and records it; its error, if any.
+  Result<void> finish() {
+    if (!pending_.valid()) return {};
+    if (std::error_code written = pending_.get()) return fail(written.message());
+    files_.insert_or_assign(std::move(pending_id_), std::move(pending_name_));
+    return {};
+  }
+
+ private:
+  std::filesystem::path folder_;
+  AttachmentFiles& files_;
+  std::future<std::error_code> pending_;
+  std::string pending_id_;
+  std::string pending_name_;
+};
 
 // A blob the vault lacks gets no file and no entry, and is no error.
 Result<void> write_attachment(vault::Vault& vault, std::string_view id_text, const ItemId& id,
-                              const std::filesystem::path& folder, AttachmentFiles& files) {
+                              AttachmentWriter& writer) {
   auto meta = vault::load_blob_meta(vault, id);
   if (!meta) return meta.failure();
   if (!*meta) return {};
-  // Only one blob's plaintext is held at a time, wiped when it goes out of scope.
   auto bytes = vault::load_item_body(vault, id);
   if (!bytes) return bytes.failure();
   if (!*bytes) return {};
-  std::string name = attachment_file_name(id_text, (*meta)->mime);
-  auto written = write_file(folder / name, **bytes);
-  if (!written) return written.failure();
-  files.insert_or_assign(std::string(id_text), std::move(name));
-  return {};
+  return writer.write(id_text, attachment_file_name(id_text, (*meta)->mime), std::move(**bytes));
 }
 
 }  // namespace
@@ -85,13 +113,14 @@ std::string attachment_file_name(std::string_view blob_id, std::string_view mime
 Result<void> write_export_attachments(AppState& state, const std::unordered_set<std::string>& blob_ids,
                                       const std::filesystem::path& folder, AttachmentFiles& files) {
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<void> {
+    AttachmentWriter writer(folder, files);
     for (const std::string& id_text : blob_ids) {
       auto id = parse_item_id(id_text);
       if (!id) continue;
-      auto written = write_attachment(vault, id_text, *id, folder, files);
+      auto written = write_attachment(vault, id_text, *id, writer);
       if (!written) return written;
     }
-    return {};
+    return writer.finish();
   });
 }
 

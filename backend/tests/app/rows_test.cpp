@@ -98,6 +98,7 @@ const std::vector<Row>& rows() {
       {"delete_content_blobs", {{"blobIds", Kind::kTexts, R"(["$B"])"}}},
       {"delete_history_snapshots", {{"snapshotIds", Kind::kTexts, R"(["$S"])"}}},
       {"delete_note_snapshot", {{"snapshotId", Kind::kIdText, R"("$S")"}}},
+      {"export_markdown", {}},
       {"gc_note_blobs", {{"historyId", Kind::kHistory, R"("$N")"}}},
       {"get_deleted_note_histories", {}},
       {"get_image_blob", {{"id", Kind::kIdText, R"("$B")"}}},

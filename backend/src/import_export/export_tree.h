@@ -1,0 +1,34 @@
+#pragma once
+// The notes of a Markdown export laid out as files and folders: a note without children is
+// "{name}.md" in the folder of its level, a note with children a folder "{name}" that holds its
+// own "{name}.md" and its children. Written without the "vault" lock.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/result.h"
+#include "import_export/vault_steps.h"
+
+namespace tsl::import_export {
+
+// For each note, in list order, the position of the parent it is written under, or none for the
+// top level. A note whose parent is not in the list is written at the top level, and so is the
+// first note in list order of each loop of parents, so that every note is written.
+std::vector<std::optional<std::size_t>> export_parents(const std::vector<ExportNote>& notes);
+
+struct ExportTree {
+  const std::vector<ExportNote>& notes;                 // in list order: siblings' order
+  const std::unordered_map<std::string, std::string>& titles;  // note id -> title
+  const AttachmentFiles& attachments;                   // blob id -> file written
+};
+
+// Writes every note under `root`; answers how many files it wrote. A file-system error ends it
+// with that error's text (of the earliest file in tree order when several fail at once); the
+// files written until then stay.
+Result<std::uint64_t> write_export_tree(const std::filesystem::path& root, const ExportTree& tree);
+
+}  // namespace tsl::import_export
