@@ -15,8 +15,8 @@
 namespace tsl::sync {
 namespace {
 
-using testing::Device;
-using testing::new_device;
+using testing::KeyedDevice;
+using testing::new_keyed_device;
 using testing::run_all;
 using testing::run_one;
 using testing::socket_pair;
@@ -50,13 +50,13 @@ class ChannelTest : public ::testing::Test {
   }
 
   asio::io_context io_;
-  Device initiator_ = new_device();
-  Device responder_ = new_device();
+  KeyedDevice initiator_ = new_keyed_device();
+  KeyedDevice responder_ = new_keyed_device();
 };
 
 TEST_F(ChannelTest, PairedDevicesOnOneVaultOpenItAndBothNameTheOther) {
   auto [opened, accepted] =
-      attempt(vault_id(1), vault_id(1), {new_device().public_key, initiator_.public_key});
+      attempt(vault_id(1), vault_id(1), {new_keyed_device().public_key, initiator_.public_key});
   ASSERT_TRUE(opened) << text_of(opened);
   ASSERT_TRUE(accepted) << text_of(accepted);
   EXPECT_EQ(opened->peer_id(), peer_id_of_key(responder_.public_key));
@@ -76,7 +76,7 @@ TEST_F(ChannelTest, AnotherVaultIdFailsTheHandshakeAndTheInitiatorSeesTheConnect
 
 TEST_F(ChannelTest, AKeyThatIsNotPairedIsRefusedWithNothingSent) {
   for (const std::vector<PublicKey>& paired :
-       {std::vector<PublicKey>{}, std::vector<PublicKey>{new_device().public_key}}) {
+       {std::vector<PublicKey>{}, std::vector<PublicKey>{new_keyed_device().public_key}}) {
     SCOPED_TRACE(paired.size());
     auto [opened, accepted] = attempt(vault_id(1), vault_id(1), paired);
     ASSERT_FALSE(accepted);

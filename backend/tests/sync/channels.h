@@ -11,16 +11,17 @@
 
 namespace tsl::sync::testing {
 
-struct Device {
+// A device of the transport tests: a static key pair and nothing else.
+struct KeyedDevice {
   SecretKey secret;
   PublicKey public_key{};
 };
 
-inline Device new_device() {
+inline KeyedDevice new_keyed_device() {
   auto secret = SecretKey::generate();
   EXPECT_TRUE(secret);
   const PublicKey public_key = secret->public_key();
-  return Device{std::move(*secret), public_key};
+  return KeyedDevice{std::move(*secret), public_key};
 }
 
 inline VaultId vault_id(std::uint8_t fill) {
@@ -35,7 +36,7 @@ struct ChannelPair {
 };
 
 // The initiator dials, the responder accepts it as its one paired device; both hold one vault.
-inline ChannelPair channel_pair(asio::io_context& io, const Device& initiator, const Device& responder,
+inline ChannelPair channel_pair(asio::io_context& io, const KeyedDevice& initiator, const KeyedDevice& responder,
                                 std::chrono::milliseconds read_deadline = Deadlines{}.read) {
   SocketPair sockets = socket_pair(io);
   auto [opened, accepted] = run_all(

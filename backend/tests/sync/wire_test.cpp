@@ -46,7 +46,7 @@ TEST(SplitMessage, CutsFullSlicesAndNeverEndsWithAnEmptyPiece) {
 
 class WireTest : public ::testing::Test {
  protected:
-  WireTest() : pair_(testing::channel_pair(io_, testing::new_device(), testing::new_device())) {}
+  WireTest() : pair_(testing::channel_pair(io_, testing::new_keyed_device(), testing::new_keyed_device())) {}
 
   SecureChannel& sender() { return *pair_.initiator; }
   SecureChannel& receiver() { return *pair_.responder; }
