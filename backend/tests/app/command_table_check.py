@@ -15,7 +15,6 @@ import unittest
 
 # Not built yet: the page's wrappers call these, the backend has no row for them so far.
 NOT_BUILT_YET = {
-    "export_markdown",
     "sync_cancel_join", "sync_finish_join", "sync_join", "sync_read_link", "sync_reconcile",
     "sync_set_listening", "sync_set_peer_address", "sync_start_pairing", "sync_status", "sync_unpair",
 }
