@@ -105,6 +105,7 @@ class ContentReader {
   struct Seq {
     const Content::Seq* items = nullptr;
     std::size_t next = 0;
+    std::string_view expecting;  // what a wrong length is measured against
   };
   bool begin_seq(Seq& seq, std::string_view expecting);
   bool next_element(Seq& seq, bool& more);

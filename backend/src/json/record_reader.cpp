@@ -242,10 +242,8 @@ bool ContentReader::read_record(const Record& record, void* out) {
       node_ = &(*seq)[i];
       if (!members[i].ops().read(*this, out)) return false;
     }
-    // Values beyond the members are not trailing characters here but a wrong length.
-    if (seq->size() > members.size()) {
-      return fail(invalid_length(seq->size(), elements_in_sequence(members.size())));
-    }
+    // Values beyond the members are refused as the streaming reader refuses them.
+    if (seq->size() > members.size()) return fail(std::string(kTrailingCharacters));
     return true;
   }
   return fail(invalid_type(found(*node_), record.expecting()));

@@ -188,7 +188,16 @@ TEST(Message, RefusesAnOfferPairOfThreeStrings) {
   const auto message = message_from_json(bytes(
       R"({"t":"Offer","v":1,"notes":[["a","b","c"]],"applied_watermark":0,"applied_snapshot_seq":0})"));
   ASSERT_FALSE(message);
-  EXPECT_TRUE(message.error().starts_with("invalid length 3, expected ")) << message.error();
+  EXPECT_EQ(message.error(), "invalid length 3, expected a tuple of size 2 at line 1 column 90");
+}
+
+// Held back until the tag is read, a record's array form with a value too many is refused as the
+// streaming reader refuses it.
+TEST(Message, RefusesARecordArrayWithAValueTooMany) {
+  const auto message = message_from_json(
+      bytes(R"({"t":"Send","v":1,"notes":[],"deletions":[["i",1,2,"x"]],"snapshots":[],"more":false})"));
+  ASSERT_FALSE(message);
+  EXPECT_EQ(message.error(), "trailing characters at line 1 column 85");
 }
 
 TEST(MessageDiagnostic, NamesTheVariantAndEveryMember) {
