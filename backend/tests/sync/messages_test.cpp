@@ -219,10 +219,23 @@ TEST(MessageDiagnostic, NamesTheVariantAndEveryMember) {
       R"(Send { v: 1, notes: [], deletions: [Deletion { id: "i", seq: 5, kind: 1 }], )"
       R"(snapshots: [SnapshotPayload { id: ")" +
           std::string(32, 'd') + R"(", meta: SnapshotMeta { v: 1, note: ")" + kId +
-          R"(", created: "2024-01-01T00:00:00Z", seq: 18446744073709551615, label: Some("x\"y\n"), )"
-          R"(kind: Conflict, note_title: "Plan", parent: None, parent_breadcrumb: "", bytes: 0, )"
+          R"(", created: "2024-01-01T00:00:00Z", seq: 18446744073709551615, label: Some((4 bytes)), )"
+          R"(kind: Conflict, note_title: (4 bytes), parent: None, parent_breadcrumb: (0 bytes), bytes: 0, )"
           R"(blobs: [] }, content: "old text" }], catalogue: [CatalogueEntry { id: "c", kind: 5, )"
-          R"(meta: {"a":null,"b":1} }], more: false })");
+          R"(meta: (16 bytes) }], more: false })");
+}
+
+// The text reaches the log: a note's title and tags are shown by their size alone.
+TEST(MessageDiagnostic, ShowsTitlesAndTagsOnlyByTheirSize) {
+  NoteBody note = note_body();
+  note.title = "Salary review with Anna";
+  note.tags = std::vector<std::string>{"private", "hr"};
+  const std::string shown = describe_message(message::Send{1, {note}, {}, {}, {}, false});
+  EXPECT_NE(shown.find("title: (23 bytes), content"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("tags: Some([(7 bytes), (2 bytes)])"), std::string::npos) << shown;
+  for (std::string_view secret : {"Salary", "private", "\"hr\""}) {
+    EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
+  }
 }
 
 TEST(MessageDiagnostic, CutsNoteTextsAndImageDataAfter64Characters) {
