@@ -1,9 +1,14 @@
 // What the dispatcher adds to a call: get_note through it (argument reading, the hop to the
-// command thread, the JSON of the answer) against the body called directly, on the same vault.
+// command thread, the JSON of the answer) against the body called directly, on the same vault,
+// and the bare hand-off between two threads that the hop is measured against.
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -73,6 +78,39 @@ void ThroughDispatcher(benchmark::State& run) {
   }
 }
 BENCHMARK(ThroughDispatcher);
+
+// The floor for the hand-off: one request to a waiting thread and its answer back, with a bare
+// mutex and condition variable. ThroughDispatcher's cost above BodyDirectly should stay within
+// twice this.
+void BareRoundTrip(benchmark::State& run) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::uint64_t asked = 0;
+  std::uint64_t answered = 0;
+  bool stop = false;
+  std::thread worker([&] {
+    std::unique_lock held(mutex);
+    for (;;) {
+      changed.wait(held, [&] { return stop || asked > answered; });
+      if (stop) return;
+      answered = asked;
+      changed.notify_all();
+    }
+  });
+  for (auto _ : run) {
+    std::unique_lock held(mutex);
+    ++asked;
+    changed.notify_all();
+    changed.wait(held, [&] { return answered == asked; });
+  }
+  {
+    std::lock_guard held(mutex);
+    stop = true;
+  }
+  changed.notify_all();
+  worker.join();
+}
+BENCHMARK(BareRoundTrip);
 
 }  // namespace
 }  // namespace tsl::dispatch

@@ -37,6 +37,23 @@ std::string_view level_text(Level level) {
   return "INFO";
 }
 
+// Line breaks as the two-character texts "\r" and "\n": paths and error texts from files or the
+// page could otherwise forge lines of the log and of the diagnostics report.
+std::string escape_line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 Sink set_sink(Sink sink) {
@@ -46,8 +63,9 @@ Sink set_sink(Sink sink) {
 
 void write(Level level, std::string_view target, std::string_view message) {
   if (level > kWrittenLevel) return;
+  const std::string one_line = escape_line_breaks(message);
   std::lock_guard held(sink_mutex);
-  installed_sink()(Record{level, target, message});
+  installed_sink()(Record{level, target, one_line});
 }
 
 std::string format_line(const Record& record, std::string_view utc_time) {

@@ -1,7 +1,8 @@
 #pragma once
 // The one logging facade: each record carries a level, the target of the code that logs (its
-// module path, such as "tessaline_lib::db") and its message. Records go to the installed sink;
-// until the application installs its own, to standard output.
+// module path, such as "tessaline_lib::db") and its message, with CR and LF written as "\r" and
+// "\n" so that a record stays one line. Records go to the installed sink; until the application
+// installs its own, to standard output.
 #include <functional>
 #include <string>
 #include <string_view>

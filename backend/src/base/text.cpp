@@ -65,4 +65,9 @@ std::string latin1_to_string(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+Result<void> refuse_nul(std::string_view text, std::string_view what) {
+  if (text.find('\0') == std::string_view::npos) return {};
+  return fail("The {} holds a NUL character", what);
+}
+
 }  // namespace tsl

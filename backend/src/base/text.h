@@ -1,10 +1,13 @@
 #pragma once
-// Text clean-up for file names and cutting texts by characters; inputs are valid UTF-8.
+// Text clean-up for file names, cutting texts by characters, and the check before a text goes to a
+// C interface; inputs are valid UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "base/result.h"
 
 namespace tsl {
 
@@ -17,6 +20,9 @@ void replace_unsafe_filename_chars(std::string_view text, std::string& out);
 void dashes_to_underscores(std::string_view text, std::size_t count, std::string& out);
 // The first `count` characters of the text (all of it when it is shorter).
 std::string truncate_chars(std::string_view text, std::size_t count);
+// A NUL would end the text early at a C interface, which would then act on a shorter text than
+// the one the caller named: "The {what} holds a NUL character".
+Result<void> refuse_nul(std::string_view text, std::string_view what);
 // ISO-8859-1 bytes as text: each byte is the character of the same number.
 std::string latin1_to_string(std::span<const std::uint8_t> bytes);
 

@@ -80,6 +80,7 @@ Result<OrphanedBlobsPreview> preview_orphaned_blobs(AppState& state) {
   OrphanedBlobsPreview preview;
   preview.blob_ids.reserve(orphans->size());
   for (const auto& [id, meta] : *orphans) {
+    if (stored_this_run(item_id_hex(id))) continue;
     preview.blob_ids.push_back(item_id_hex(id));
     preview.total_bytes += meta.bytes;
   }
@@ -90,18 +91,24 @@ Result<OrphanedBlobsPreview> preview_orphaned_blobs(AppState& state) {
 }
 
 Result<std::int64_t> delete_content_blobs(AppState& state, std::span<const std::string> blob_ids) {
-  const std::set<std::string_view> distinct(blob_ids.begin(), blob_ids.end());
+  // Every id is read before anything is deleted, so a bad one refuses the whole call.
+  std::set<ItemId> distinct;
+  for (std::string_view text : blob_ids) {
+    auto id = parse_item_id(text);
+    if (!id) return id.failure();
+    distinct.insert(*id);
+  }
   auto slot = lock_vault(state);
   if (!slot) return slot.failure();
   db::Store& store = (*slot)->value().connection();
   std::int64_t removed = 0;
-  for (std::string_view text : distinct) {
-    auto id = parse_item_id(text);
-    if (!id) return id.failure();
-    auto row = store.get_item_meta_row(*id);
+  for (const ItemId& id : distinct) {
+    // An image pasted in this run may be in a note the page has not saved yet.
+    if (stored_this_run(item_id_hex(id))) continue;
+    auto row = store.get_item_meta_row(id);
     if (!row) return row.failure();
     if (!*row || (*row)->kind != ItemKind::Blob) continue;
-    auto deleted = store.delete_item_row(*id);
+    auto deleted = store.delete_item_row(id);
     if (!deleted) return deleted.failure();
     if (*deleted) ++removed;
   }

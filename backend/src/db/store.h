@@ -54,6 +54,8 @@ class Store {
 
   // Device-local view state of a note.
   Result<std::optional<ViewStateRow>> get_view_state_row(const ItemId& note);
+  // Every note's, in no set order: one pass for a listing of all notes.
+  Result<std::vector<ViewStateRow>> list_view_state_rows();
   Result<void> put_view_state_row(const ViewStateRow& row);
   Result<bool> delete_view_state_row(const ItemId& note);
 

@@ -29,6 +29,7 @@ constexpr std::string_view kBaseNotesOfPeer =
     "SELECT note FROM sync_bases WHERE peer = ?1 ORDER BY note";
 constexpr std::string_view kGetViewState =
     "SELECT enc, nonce, payload FROM note_view_state WHERE note = ?1";
+constexpr std::string_view kListViewStates = "SELECT note, enc, nonce, payload FROM note_view_state";
 constexpr std::string_view kPutViewState =
     "INSERT OR REPLACE INTO note_view_state (note, enc, nonce, payload) VALUES (?1, ?2, ?3, ?4)";
 constexpr std::string_view kDeleteViewState = "DELETE FROM note_view_state WHERE note = ?1";
@@ -138,22 +139,32 @@ Result<std::optional<PeerRow>> Store::get_sync_peer_row(const PeerId& id) {
   return std::optional(PeerRow{id, std::move(**row)});
 }
 
-Result<std::vector<PeerRow>> Store::list_sync_peers() {
-  auto stmt = connection().cached(kListPeers);
+namespace {
+
+// Every row of a table keyed by one id, each with its sealed columns after the id.
+template <class Row, class Id>
+Result<std::vector<Row>> list_keyed_sealed(Connection& connection, std::string_view sql) {
+  auto stmt = connection.cached(sql);
   if (!stmt) return stmt.failure();
-  std::vector<PeerRow> rows;
+  std::vector<Row> rows;
   while (true) {
     auto more = stmt->step();
     if (!more) return more.failure();
     if (!*more) return rows;
     auto stored = stmt->column_blob(0);
     if (!stored) return stored.failure();
-    auto id = stored_id<PeerId>(*stored);
+    auto id = stored_id<Id>(*stored);
     if (!id) return id.failure();
     auto sealed = read_sealed(*stmt, 1);
     if (!sealed) return sealed.failure();
-    rows.push_back(PeerRow{*id, std::move(*sealed)});
+    rows.push_back(Row{*id, std::move(*sealed)});
   }
+}
+
+}  // namespace
+
+Result<std::vector<PeerRow>> Store::list_sync_peers() {
+  return list_keyed_sealed<PeerRow, PeerId>(connection(), kListPeers);
 }
 
 Result<void> Store::put_sync_peer_row(const PeerRow& row) {
@@ -214,6 +225,10 @@ Result<std::optional<ViewStateRow>> Store::get_view_state_row(const ItemId& note
   if (!row) return row.failure();
   if (!*row) return std::optional<ViewStateRow>();
   return std::optional(ViewStateRow{note, std::move(**row)});
+}
+
+Result<std::vector<ViewStateRow>> Store::list_view_state_rows() {
+  return list_keyed_sealed<ViewStateRow, ItemId>(connection(), kListViewStates);
 }
 
 Result<void> Store::put_view_state_row(const ViewStateRow& row) {

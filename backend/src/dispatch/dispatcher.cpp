@@ -14,13 +14,13 @@
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 
+#include "base/log.h"
 #include "base/secure.h"
 
 namespace tsl::dispatch {
 namespace {
 
-// A throw is no answer the page knows; it gets a text, and the call is still answered.
-Failure thrown(std::string_view name, std::exception_ptr error) {
+Failure describe_throw(std::string_view name, std::exception_ptr error) {
   try {
     std::rethrow_exception(std::move(error));
   } catch (const std::exception& e) {
@@ -28,6 +28,14 @@ Failure thrown(std::string_view name, std::exception_ptr error) {
   } catch (...) {
     return fail("Command {} failed unexpectedly", name);
   }
+}
+
+// A throw is no answer the page knows; it gets a text, the call is still answered, and the log
+// keeps it as the failure it is.
+Failure thrown(std::string_view name, std::exception_ptr error) {
+  Failure failure = describe_throw(name, std::move(error));
+  log::error("tessaline_lib::diagnostics", "panic: {}", failure.text);
+  return failure;
 }
 
 Answer run_sync(const Command& command, AppState& state, const Invoke& invoke) {

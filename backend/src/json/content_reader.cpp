@@ -85,6 +85,7 @@ bool ContentReader::read_null(bool& is_null) {
 bool ContentReader::begin_seq(Seq& seq, std::string_view expecting) {
   seq.items = std::get_if<Content::Seq>(&node_->data);
   seq.next = 0;
+  seq.expecting = expecting;
   return seq.items || fail(invalid_type(found(*node_), expecting));
 }
 
@@ -95,11 +96,11 @@ bool ContentReader::next_element(Seq& seq, bool& more) {
 }
 
 // A reader of fixed length that stopped early leaves values over: the sequence has the wrong
-// length.
+// length for what was expected ("a tuple of size 2", "an array of length 16").
 bool ContentReader::end_seq(Seq& seq, bool ok) {
   if (!ok) return false;
   if (seq.next == seq.items->size()) return true;
-  return fail(invalid_length(seq.items->size(), elements_in_sequence(seq.next)));
+  return fail(invalid_length(seq.items->size(), seq.expecting));
 }
 
 bool ContentReader::begin_map(Map& map, std::string_view expecting) {

@@ -158,8 +158,4 @@ std::string duplicate_field(std::string_view name) {
   return fmt::format("duplicate field `{}`", name);
 }
 
-std::string elements_in_sequence(std::size_t count) {
-  return fmt::format("{} element{} in sequence", count, count == 1 ? "" : "s");
-}
-
 }  // namespace tsl::json::detail

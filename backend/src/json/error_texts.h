@@ -64,8 +64,6 @@ std::string invalid_length(std::size_t length, std::string_view expected);
 std::string unknown_variant(std::string_view name, std::span<const std::string_view> names);
 std::string missing_field(std::string_view name);
 std::string duplicate_field(std::string_view name);
-// "3 elements in sequence": what a buffered sequence read by fixed length expected.
-std::string elements_in_sequence(std::size_t count);
 
 // An integer found for a member of integer type T (named `type`, "u32"): stored, or the error.
 template <class T>

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/secure.h"
 #include "json/scan.h"
 #include "json/value.h"
 
@@ -161,6 +162,8 @@ bool read_any(Scanner& s, Tree& out) {
 }  // namespace
 
 Reader::Reader(std::span<const std::uint8_t> input) : input_(input) {}
+
+Reader::~Reader() { wipe(scratch_); }
 
 bool Reader::finish() {
   Scanner s(*this);

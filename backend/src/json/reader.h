@@ -23,6 +23,8 @@ class Reader {
  public:
   // The input must outlive the reader.
   explicit Reader(std::span<const std::uint8_t> input);
+  // The scratch buffer may hold a string's plaintext: zeroed here.
+  ~Reader();
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -70,7 +72,7 @@ class Reader {
   std::span<const std::uint8_t> input_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;
-  std::string scratch_;  // a string's bytes once it held an escape
+  std::string scratch_;  // a string's bytes once it held an escape; grows only by hand, wiped
   std::string nesting_;  // the open brackets of a value being skipped
   std::string error_;
   bool failed_ = false;
@@ -103,6 +105,7 @@ class ContentReader {
   struct Seq {
     const Content::Seq* items = nullptr;
     std::size_t next = 0;
+    std::string_view expecting;  // what a wrong length is measured against
   };
   bool begin_seq(Seq& seq, std::string_view expecting);
   bool next_element(Seq& seq, bool& more);

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "json/content.h"
 #include "json/error_texts.h"
 #include "json/record.h"
 #include "json/scan.h"
@@ -90,7 +91,8 @@ bool read_identifier(Scanner& s, std::span<const std::string_view> names, std::s
 // The tag, and every other member held back in order with its repeats.
 bool read_tagged_members(Scanner& s, Reader& r, const Union& tagged, std::size_t& index,
                          Content& rest) {
-  Content::Map members;
+  // Built in place, so the caller's wipe reaches what a failure leaves half read.
+  auto& members = rest.data.emplace<Content::Map>();
   bool seen_tag = false;
   bool first = true;
   for (;;) {
@@ -104,13 +106,10 @@ bool read_tagged_members(Scanner& s, Reader& r, const Union& tagged, std::size_t
       if (!s.parse_colon() || !read_identifier(s, tagged.names(), index)) return false;
       continue;
     }
-    std::string name(key);
-    Content value;
-    if (!s.parse_colon() || !r.read(value)) return false;
-    members.emplace_back(std::move(name), std::move(value));
+    auto& member = members.emplace_back(std::string(key), Content{});
+    if (!s.parse_colon() || !r.read(member.second)) return false;
   }
   if (!seen_tag) return s.fail(missing_field(tagged.tag()));
-  rest.data = std::move(members);
   return true;
 }
 
@@ -122,13 +121,12 @@ bool read_tagged_positions(Scanner& s, Reader& r, const Union& tagged, std::size
   if (!s.next_element(first, more)) return false;
   if (!more) return s.fail(missing_field(tagged.tag()));
   if (!read_identifier(s, tagged.names(), index)) return false;
-  Content::Seq values;
+  auto& values = rest.data.emplace<Content::Seq>();
   for (;;) {
     if (!s.next_element(first, more)) return false;
     if (!more) break;
     if (!r.read(values.emplace_back())) return false;
   }
-  rest.data = std::move(values);
   return true;
 }
 
@@ -172,7 +170,12 @@ bool Reader::read_record(const Record& record, void* out) {
 bool Reader::read_union(const Union& tagged, void* out) {
   Scanner s(*this);
   std::size_t index = 0;
-  Content rest;
+  // What is held back may be a title or a text: zeroed however the read ends.
+  struct HeldBack {
+    Content content;
+    ~HeldBack() { wipe_content(content); }
+  } held;
+  Content& rest = held.content;
   const int c = s.skip_space();
   if (c == Scanner::kEnd) return s.peek_error(kEofValue);
   if (c != '[' && c != '{') return s.invalid_type(tagged.expecting());
@@ -239,10 +242,8 @@ bool ContentReader::read_record(const Record& record, void* out) {
       node_ = &(*seq)[i];
       if (!members[i].ops().read(*this, out)) return false;
     }
-    // Values beyond the members are not trailing characters here but a wrong length.
-    if (seq->size() > members.size()) {
-      return fail(invalid_length(seq->size(), elements_in_sequence(members.size())));
-    }
+    // Values beyond the members are refused as the streaming reader refuses them.
+    if (seq->size() > members.size()) return fail(std::string(kTrailingCharacters));
     return true;
   }
   return fail(invalid_type(found(*node_), record.expecting()));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/secure.h"
 #include "base/unicode.h"
 
 namespace tsl::json {
@@ -175,6 +176,23 @@ bool Scanner::parse_escape(std::string& out) {
   return true;
 }
 
+namespace {
+
+// Room for `more` bytes, grown by hand: a string's own growth would free the old bytes unwiped.
+void make_room(std::string& buffer, std::size_t more) {
+  if (buffer.capacity() - buffer.size() >= more) return;
+  std::string bigger;
+  bigger.reserve(std::max(buffer.capacity() * 2, buffer.size() + more));
+  bigger.assign(buffer);
+  wipe(buffer);
+  buffer.swap(bigger);
+}
+
+// The most one escape appends: a character outside the Basic Multilingual Plane.
+constexpr std::size_t kMaxEscapeBytes = 4;
+
+}  // namespace
+
 bool Scanner::parse_string(std::string_view& out) {
   const auto input = r_.input_;
   std::size_t& i = r_.index_;
@@ -190,7 +208,10 @@ bool Scanner::parse_string(std::string_view& out) {
         std::string_view(reinterpret_cast<const char*>(input.data()) + start, i - start);
     if (c == '"') {
       ++i;
-      if (copied) scratch.append(run);
+      if (copied) {
+        make_room(scratch, run.size());
+        scratch.append(run);
+      }
       const std::string_view text = copied ? std::string_view(scratch) : run;
       // Escapes give whole characters, so only the raw bytes can break the encoding.
       if (!is_valid_utf8(text)) return error(kInvalidCodePoint);
@@ -198,6 +219,7 @@ bool Scanner::parse_string(std::string_view& out) {
       return true;
     }
     if (c == '\\') {
+      make_room(scratch, run.size() + kMaxEscapeBytes);
       scratch.append(run);
       copied = true;
       ++i;

@@ -4,6 +4,7 @@
 
 #include "base/base64.h"
 #include "base/bytes.h"
+#include "base/text.h"
 #include "base/unicode.h"
 #include "json/record.h"
 #include "json/value.h"
@@ -13,6 +14,8 @@
 namespace tsl::keepasshttp {
 
 namespace {
+
+constexpr std::size_t kQuotedBodyChars = 200;
 
 constexpr std::string_view kWrongVerifier =
     "KeePass answered with a wrong verifier — is something else listening on port 19455?";
@@ -91,12 +94,15 @@ const json::Record& json_record(const AnswerSeal*) {
 }
 
 // The plug-in proves it holds our key by sending its Nonce encrypted under it. Without the check
-// any process on the port could pass for KeePass; an answer without a Verifier has nothing to
-// prove, and the plug-in sends none when it refuses.
-Result<void> check_seal(std::string_view body, KeyView key) {
+// any process on the port could pass for KeePass, so a successful answer must carry both; the
+// plug-in sends none when it refuses, and a refusal grants nothing.
+Result<void> check_seal(std::string_view body, KeyView key, bool success) {
   auto seal = json::parse<AnswerSeal>(body);
-  if (seal && !seal->verifier) return {};
   if (!seal) return fail(kWrongVerifier);
+  if (!seal->verifier) {
+    if (success) return fail(kWrongVerifier);
+    return {};
+  }
   const std::string* nonce = seal->nonce ? seal->nonce->as_string() : nullptr;
   const std::string* verifier = seal->verifier->as_string();
   if (nonce == nullptr || verifier == nullptr) return fail(kWrongVerifier);
@@ -127,10 +133,11 @@ Result<Answer> exchange(const Endpoint& endpoint, const SecureString& body, KeyV
   const std::string text = lossy_utf8(answer->body);
   auto record = read(text);
   if (!record) {
+    // A stranger's body may be long: the text quotes enough of it to tell what answered.
     return fail("Unexpected response (status {}): {}\nBody: {}", http_status_text(answer->status),
-                record.error(), text);
+                record.error(), truncate_chars(text, kQuotedBodyChars));
   }
-  if (auto sealed = check_seal(text, key); !sealed) return sealed.failure();
+  if (auto sealed = check_seal(text, key, record->success); !sealed) return sealed.failure();
   return record;
 }
 

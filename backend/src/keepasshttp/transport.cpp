@@ -25,10 +25,14 @@ using Easy = std::unique_ptr<CURL, EasyFree>;
 using Multi = std::unique_ptr<CURLM, MultiFree>;
 using List = std::unique_ptr<curl_slist, ListFree>;
 
+// An answer past this is no answer of the plug-in; it is cut off rather than buffered whole.
+constexpr std::size_t kMaxBodyBytes = 16 * 1024 * 1024;
+
 // What the callbacks see of the transfer in flight.
 struct Progress {
   CURL* easy = nullptr;
   std::string body;
+  bool too_large = false;
   bool headers_done = false;
   Clock::time_point headers_at;
 };
@@ -49,7 +53,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<Progress*>(user)->body.append(data, size * count);
+  auto& progress = *static_cast<Progress*>(user);
+  if (size * count > kMaxBodyBytes - progress.body.size()) {
+    // Taking fewer bytes than offered ends the transfer.
+    progress.too_large = true;
+    return 0;
+  }
+  progress.body.append(data, size * count);
   return size * count;
 }
 
@@ -166,6 +176,7 @@ Result<HttpAnswer> HttpClient::post(std::string_view json) {
   }
   curl_multi_remove_handle(multi.get(), easy);
 
+  if (progress.too_large) return fail("The answer from KeePassHttp is larger than 16 MiB");
   std::string library_text;
   if (multi_code != CURLM_OK) {
     library_text = curl_multi_strerror(multi_code);

@@ -75,15 +75,21 @@ Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) 
   // One read transaction for the listing and every note's view state: without it SQLite takes
   // and drops its file lock, and rereads the file's header, once for each note.
   auto records = db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<std::vector<Note>> {
+    // The view states in one pass, rather than a lookup for each note.
+    auto view_rows = vault.connection().list_view_state_rows();
+    if (!view_rows) return view_rows.failure();
+    std::ranges::sort(*view_rows, {}, &db::ViewStateRow::note);
     std::vector<Note> built;
     auto walked =
         vault.connection().visit_item_rows_with_bodies(ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
           auto opened = open_note_row(vault, row);
           if (!opened) return opened.failure();
           std::string text = keep_text(opened->text) ? std::move(opened->text) : std::string();
-          auto record = build_note_record(vault, row.id, std::move(opened->meta), std::move(text));
-          if (!record) return record.failure();
-          built.push_back(std::move(*record));
+          const auto found = std::ranges::lower_bound(*view_rows, row.id, {}, &db::ViewStateRow::note);
+          auto view_state = found == view_rows->end() || found->note != row.id ? Result<std::string>("{}")
+                                                                                : open_view_state_json(vault, *found);
+          if (!view_state) return view_state.failure();
+          built.push_back(note_record(row.id, std::move(opened->meta), std::move(text), std::move(*view_state)));
           return {};
         });
     if (!walked) return walked.failure();
@@ -110,9 +116,13 @@ const json::Record& json_record(const Note*) {
 }
 
 Result<Note> build_note_record(vault::Vault& vault, const ItemId& id, vault::NoteMeta meta, std::string text) {
-  std::string id_text = item_id_hex(id);
   auto view_state = load_view_state_json(vault, id);
   if (!view_state) return view_state.failure();
+  return note_record(id, std::move(meta), std::move(text), std::move(*view_state));
+}
+
+Note note_record(const ItemId& id, vault::NoteMeta meta, std::string text, std::string view_state) {
+  std::string id_text = item_id_hex(id);
   Note note;
   note.history_id = id_text;
   note.id = std::move(id_text);
@@ -122,7 +132,7 @@ Result<Note> build_note_record(vault::Vault& vault, const ItemId& id, vault::Not
   note.sort_order = meta.sort;
   note.created_at = std::move(meta.created);
   note.updated_at = std::move(meta.updated);
-  note.view_state = std::move(*view_state);
+  note.view_state = std::move(view_state);
   note.auto_checkpoint_enabled = meta.auto_checkpoint;
   note.leaf_color = std::move(meta.leaf_color);
   note.note_color = std::move(meta.note_color);

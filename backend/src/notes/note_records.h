@@ -43,6 +43,8 @@ const json::Record& json_record(const Note*);
 
 // The record of a note whose metadata and text are at hand; reads its view state.
 Result<Note> build_note_record(vault::Vault& vault, const ItemId& id, vault::NoteMeta meta, std::string text);
+// The same with the view state's JSON text already at hand.
+Note note_record(const ItemId& id, vault::NoteMeta meta, std::string text, std::string view_state);
 // None when no item has the id; the item's kind is not looked at.
 Result<std::optional<Note>> load_note_record(vault::Vault& vault, const ItemId& id);
 // Every note's record in note_list_order; the first note that fails to open fails all.

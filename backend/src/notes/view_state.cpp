@@ -45,18 +45,22 @@ const json::Record& json_record(const ViewState*) {
 
 Result<ViewState> view_state_from_json(std::string_view text) { return json::parse<ViewState>(text); }
 
-Result<std::string> load_view_state_json(vault::Vault& vault, const ItemId& note) {
-  auto row = vault.connection().get_view_state_row(note);
-  if (!row) return row.failure();
-  if (!*row) return std::string("{}");
-  const db::SealedRow& sealed = (*row)->sealed;
+Result<std::string> open_view_state_json(vault::Vault& vault, const db::ViewStateRow& row) {
+  const db::SealedRow& sealed = row.sealed;
   std::optional<ByteView> nonce;
   if (sealed.nonce) nonce = ByteView(*sealed.nonce);
-  auto opened = crypto::open_sealed(vault.sealing_keys(), sealed.payload, nonce, sealed.enc, note.bytes,
+  auto opened = crypto::open_sealed(vault.sealing_keys(), sealed.payload, nonce, sealed.enc, row.note.bytes,
                                     crypto::SealDomain::NoteViewState);
   if (!opened) return opened.failure();
   if (!is_valid_utf8(opened->text())) return fail("fold state is not valid UTF-8");
   return std::string(opened->text());
+}
+
+Result<std::string> load_view_state_json(vault::Vault& vault, const ItemId& note) {
+  auto row = vault.connection().get_view_state_row(note);
+  if (!row) return row.failure();
+  if (!*row) return std::string("{}");
+  return open_view_state_json(vault, **row);
 }
 
 std::string view_state_to_json(const ViewState& state) {

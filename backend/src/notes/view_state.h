@@ -34,6 +34,8 @@ Result<ViewState> view_state_from_json(std::string_view text);
 
 // The stored JSON text exactly as stored, or "{}" when the note has none.
 Result<std::string> load_view_state_json(vault::Vault& vault, const ItemId& note);
+// The JSON text of a row already read, for a listing that reads them all at once.
+Result<std::string> open_view_state_json(vault::Vault& vault, const db::ViewStateRow& row);
 // The written form: "folds" always, the other members only when set.
 std::string view_state_to_json(const ViewState& state);
 

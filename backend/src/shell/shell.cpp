@@ -73,7 +73,6 @@ struct Shell::Impl {
   FileDialogs dialogs;
   FileScope scope;
   GtkCalls calls;
-  bool devtools_open = false;
   dispatch::Dispatcher* dispatcher = nullptr;  // while the loop runs
 
   void build();
@@ -87,7 +86,6 @@ struct Shell::Impl {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer);
   static void on_close(WebKitWebView*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
-  static void on_devtools_closed(WebKitWebInspector*, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
 };
@@ -126,7 +124,6 @@ void Shell::Impl::build() {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view, "close", G_CALLBACK(on_close), this);
-  g_signal_connect(webkit_web_view_get_inspector(view), "closed", G_CALLBACK(on_devtools_closed), this);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), std::string(context.main_window.title).c_str());
@@ -151,12 +148,11 @@ void Shell::Impl::answer(dispatch::Invoke invoke, dispatch::Respond respond) {
 Result<void> Shell::Impl::toggle_devtools() {
   if (view == nullptr) return fail(std::string(dispatch::kNoMainWindow));
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view);
-  if (devtools_open) {
+  // The inspector itself is asked: the context menu opens it too, without this command.
+  if (webkit_web_inspector_get_web_view(inspector) != nullptr) {
     webkit_web_inspector_close(inspector);
-    devtools_open = false;
   } else {
     webkit_web_inspector_show(inspector);
-    devtools_open = true;
   }
   return {};
 }
@@ -214,8 +210,6 @@ void Shell::Impl::on_destroy(GtkWidget*, gpointer data) {
   self->view = nullptr;
   if (gtk_main_level() > 0) gtk_main_quit();
 }
-
-void Shell::Impl::on_devtools_closed(WebKitWebInspector*, gpointer data) { static_cast<Impl*>(data)->devtools_open = false; }
 
 void Shell::Impl::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto* self = static_cast<Impl*>(data);

@@ -5,6 +5,7 @@
 #include <concepts>
 #include <iterator>
 
+#include "base/secure.h"
 #include "json/record.h"
 
 namespace tsl::sync {
@@ -123,7 +124,8 @@ const json::Union& json_union(const Message*) {
 
 namespace {
 
-// The diagnostic line: `Name { member: value, … }`, texts quoted, absent values as None.
+// The diagnostic line: `Name { member: value, … }`, texts quoted, absent values as None; it
+// reaches the log, so what is private is shown cut or by its size alone.
 
 constexpr std::size_t kShownCharacters = 64;
 
@@ -132,12 +134,22 @@ struct Cut {
   const std::string& text;
 };
 
+// A private text that the line must not show at all (a title, a label, a breadcrumb, a tag's or
+// template's metadata): shown by its size.
+struct Size {
+  std::size_t bytes;
+};
+
 void show(std::string& out, const std::string& text);
 void show(std::string& out, Cut cut);
+void show(std::string& out, Size size);
+Size size_of(const std::string& text) { return Size{text.size()}; }
+std::optional<Size> size_of(const std::optional<std::string>& text);
+std::optional<std::vector<Size>> size_of(const std::optional<std::vector<std::string>>& texts);
+Size size_of(const json::Value& value);
 void show(std::string& out, bool value);
 template <std::integral I>
 requires(!std::same_as<I, bool>) void show(std::string& out, I value);
-void show(std::string& out, const json::Value& value);
 void show(std::string& out, vault::SnapshotKind kind);
 void show(std::string& out, const vault::SnapshotMeta& meta);
 void show(std::string& out, const vault::BlobMeta& meta);
@@ -222,14 +234,35 @@ void show(std::string& out, Cut cut) {
     fmt::format_to(std::back_inserter(out), "…({} bytes)", cut.text.size());
 }
 
+void show(std::string& out, Size size) { fmt::format_to(std::back_inserter(out), "({} bytes)", size.bytes); }
+
+std::optional<Size> size_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return size_of(*text);
+}
+
+std::optional<std::vector<Size>> size_of(const std::optional<std::vector<std::string>>& texts) {
+  if (!texts) return std::nullopt;
+  std::vector<Size> sizes;
+  for (const std::string& text : *texts) sizes.push_back(size_of(text));
+  return sizes;
+}
+
+// The size of its compact JSON text; the text itself is wiped once measured.
+Size size_of(const json::Value& value) {
+  std::string text;
+  json::append(value, text);
+  const Size size{text.size()};
+  wipe(text);
+  return size;
+}
+
 void show(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 template <std::integral I>
 requires(!std::same_as<I, bool>) void show(std::string& out, I value) {
   fmt::format_to(std::back_inserter(out), "{}", value);
 }
-
-void show(std::string& out, const json::Value& value) { json::append(value, out); }
 
 void show(std::string& out, vault::SnapshotKind kind) {
   constexpr std::string_view kNames[] = {"Manual", "Automatic", "Deletion", "Conflict"};
@@ -242,11 +275,11 @@ void show(std::string& out, const vault::SnapshotMeta& meta) {
   shown("note", meta.note);
   shown("created", meta.created);
   shown("seq", meta.seq);
-  shown("label", meta.label);
+  shown("label", size_of(meta.label));
   shown("kind", meta.kind);
-  shown("note_title", meta.note_title);
+  shown("note_title", size_of(meta.note_title));
   shown("parent", meta.parent);
-  shown("parent_breadcrumb", meta.parent_breadcrumb);
+  shown("parent_breadcrumb", size_of(meta.parent_breadcrumb));
   shown("bytes", meta.bytes);
   shown("blobs", meta.blobs);
   shown.end();
@@ -264,7 +297,7 @@ void show(std::string& out, const vault::BlobMeta& meta) {
 void show(std::string& out, const NoteBody& note) {
   Fields shown(out, "NoteBody");
   shown("id", note.id);
-  shown("title", note.title);
+  shown("title", size_of(note.title));
   shown("content", Cut{note.content});
   shown("parent", note.parent);
   shown("sort", note.sort);
@@ -273,7 +306,7 @@ void show(std::string& out, const NoteBody& note) {
   shown("leaf_color", note.leaf_color);
   shown("note_color", note.note_color);
   shown("note_color_treatment", note.note_color_treatment);
-  shown("tags", note.tags);
+  shown("tags", size_of(note.tags));
   shown.end();
 }
 
@@ -289,7 +322,7 @@ void show(std::string& out, const CatalogueEntry& entry) {
   Fields shown(out, "CatalogueEntry");
   shown("id", entry.id);
   shown("kind", entry.kind);
-  shown("meta", entry.meta);
+  shown("meta", size_of(entry.meta));
   shown.end();
 }
 

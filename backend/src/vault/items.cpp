@@ -1,5 +1,6 @@
 #include <array>
 
+#include "base/secure.h"
 #include "base/unicode.h"
 #include "db/changes.h"
 #include "vault/vault.h"
@@ -84,7 +85,17 @@ Result<bool> vault_is_empty(Vault& vault) {
 }
 
 Result<std::size_t> copy_items_into(Vault& source, Vault& target) {
-  std::vector<db::ItemRow> rows;
+  // Rows for a plain vault hold the plaintext itself: zeroed however the copy ends.
+  struct Rows {
+    std::vector<db::ItemRow> rows;
+    ~Rows() {
+      for (db::ItemRow& row : rows) {
+        wipe(row.meta);
+        if (row.body) wipe(row.body->body);
+      }
+    }
+  } held;
+  std::vector<db::ItemRow>& rows = held.rows;
   for (ItemKind kind : kAllKinds) {
     auto metas = source.connection().list_item_meta_rows(kind);
     if (!metas) return metas.failure();

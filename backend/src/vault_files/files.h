@@ -76,9 +76,6 @@ Result<std::string> create_new_vault(AppState& state, std::string_view name,
 // A new passphrase (none: no passphrase) and tier, in place or into a new file that becomes current.
 Result<std::string> reencrypt_database(AppState& state, const std::optional<std::filesystem::path>& new_path,
                                        OptionalText passphrase, OptionalText tier);
-// A new vault at `target` holding every item of the open one, re-sealed, with its addressing key.
-Result<void> write_reencrypted_copy(AppState& state, const std::filesystem::path& target, OptionalText passphrase,
-                                    OptionalText tier);
 Result<std::optional<SupersededOriginal>> superseded_original_info(AppState& state);
 Result<void> remove_superseded_original(AppState& state);
 // Overwrites a regular file with zeros, deletes it, and does the same to its "-journal".

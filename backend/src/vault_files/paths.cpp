@@ -79,6 +79,20 @@ std::uint64_t unix_millis() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
+Result<std::filesystem::path> path_argument(std::string_view text) {
+  if (auto clean = refuse_nul(text, "path"); !clean) return clean.failure();
+  std::filesystem::path path(text);
+  if (!path.is_absolute()) return fail("The path must be absolute: {}", lossy_utf8(text));
+  return path;
+}
+
+void remove_leftover_journals(const std::filesystem::path& path) {
+  for (const char* suffix : {"-journal", "-wal"}) {
+    std::error_code ignored;
+    std::filesystem::remove(std::filesystem::path(path.native() + suffix), ignored);
+  }
+}
+
 Result<void> create_private_file(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
   if (fd.get() < 0) return fail(errno_text(errno));

@@ -24,6 +24,13 @@ std::string vault_file_stem(std::string_view name);
 // Whole milliseconds since the Unix epoch; 0 before it.
 std::uint64_t unix_millis();
 
+// A path the page sent, refused before any file call when it holds a NUL or is relative (it would
+// then name a file in whatever folder the process runs in).
+Result<std::filesystem::path> path_argument(std::string_view text);
+// Removes the "-journal" and "-wal" a former file at the path may have left: SQLite would play
+// them into a new file put there.
+void remove_leftover_journals(const std::filesystem::path& path);
+
 // Creates an empty file, 0600; fails when something is there.
 Result<void> create_private_file(const std::filesystem::path& path);
 // Whether the path's metadata can be read (links followed).

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/unicode.h"
+#include "config/app_config.h"
 #include "vault_files/files.h"
 #include "vault_files/held_slot.h"
 #include "vault_files/paths.h"
@@ -116,7 +117,9 @@ Result<std::string> reencrypt_in_place(AppState& state, OptionalText passphrase,
 }
 
 // Nothing at newPath is touched until the copy is complete beside it; the rename then replaces
-// whatever was there, and a journal left by the file it replaced goes with it.
+// whatever was there, and a journal left by the file it replaced goes with it. "vault" stays held
+// from the copy until the new file is current, as a write into the original after the copy began
+// would vanish with it when the superseded original is removed.
 Result<std::string> reencrypt_into(AppState& state, const std::filesystem::path& new_path, OptionalText passphrase,
                                    OptionalText tier) {
   std::filesystem::path old_path;
@@ -135,19 +138,37 @@ Result<std::string> reencrypt_into(AppState& state, const std::filesystem::path&
     was_encrypted = (*stored)->has_value();
   }
   std::filesystem::path temp = rekey_temp_path(new_path);
-  if (auto written = write_reencrypted_copy(state, temp, passphrase, tier); !written) {
-    remove_quietly(temp);
-    return written.failure();
-  }
+  auto slot = lock_named(state.vault);
+  if (!slot) return slot.failure();
+  if (!(*slot)->has_value()) return fail(no_database_message(state));
+  {
+    auto written = write_copy(***slot, temp, passphrase, tier);
+    if (!written) {
+      remove_quietly(temp);
+      return written.failure();
+    }
+    // The original file stays, with its own sync key; the copy gets the same key under its new id.
+    std::optional<vault::Vault> copy(std::move(*written));
+    if (auto carried = state.hooks.carry_device_key(state, ***slot, *copy, false); !carried) {
+      copy.reset();
+      remove_quietly(temp);
+      return carried.failure();
+    }
+  }  // the copy closes before its file is moved into place
   std::error_code renamed;
   std::filesystem::rename(temp, new_path, renamed);
   if (renamed) {
     remove_quietly(temp);
     return fail(renamed.message());
   }
-  remove_quietly(std::filesystem::path(new_path.native() + "-journal"));
-  auto switched = switch_database(state, new_path, passphrase);
-  if (!switched) return switched.failure();
+  remove_leftover_journals(new_path);
+  if (auto stopped = state.hooks.stop_sync_listener(state); !stopped) return stopped.failure();
+  auto opened = open_or_create_vault(new_path, passphrase, std::nullopt);
+  if (!opened) return opened.failure();
+  sweep_orphans(state, *opened);
+  auto installed = install_into_held_slot(state, std::move(*slot), std::move(*opened), new_path, passphrase);
+  if (!installed) return installed.failure();
+  if (auto remembered = config::remember_db_path(state, new_path); !remembered) return remembered.failure();
   {
     auto superseded = lock_superseded_original(state);
     if (!superseded) return superseded.failure();
@@ -157,21 +178,10 @@ Result<std::string> reencrypt_into(AppState& state, const std::filesystem::path&
       **superseded = std::nullopt;
     }
   }
-  return switched;
+  return path_text(new_path);
 }
 
 }  // namespace
-
-Result<void> write_reencrypted_copy(AppState& state, const std::filesystem::path& target, OptionalText passphrase,
-                                    OptionalText tier) {
-  auto slot = lock_named(state.vault);
-  if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail(no_database_message(state));
-  auto copy = write_copy(***slot, target, passphrase, tier);
-  if (!copy) return copy.failure();
-  // The original file stays, with its own sync key; the copy gets the same key under its new id.
-  return state.hooks.carry_device_key(state, ***slot, *copy, false);
-}
 
 Result<std::string> reencrypt_database(AppState& state, const std::optional<std::filesystem::path>& new_path,
                                        OptionalText passphrase, OptionalText tier) {

@@ -11,6 +11,7 @@
 
 #include "base/unicode.h"
 #include "vault_files/files.h"
+#include "vault_files/paths.h"
 #include "vault_files/verify.h"
 
 namespace tsl::vault_files {
@@ -29,9 +30,11 @@ OptionalText view_of(const std::optional<std::string>& text) {
   return *text;
 }
 
-std::optional<fs::path> path_of(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  return fs::path(*text);
+Result<std::optional<fs::path>> path_of(const std::optional<std::string>& text) {
+  if (!text) return std::optional<fs::path>();
+  auto path = path_argument(*text);
+  if (!path) return path.failure();
+  return std::optional<fs::path>(std::move(*path));
 }
 
 }  // namespace
@@ -48,7 +51,9 @@ void add_rows(std::vector<dispatch::Command>& table) {
       "create_new_vault",
       [](AppState& state, std::string name, std::optional<std::string> path, Passphrase passphrase,
          std::optional<std::string> tier) {
-        return create_new_vault(state, name, path_of(path), view_of(passphrase), view_of(tier));
+        auto target = path_of(path);
+        if (!target) return Result<std::string>(target.failure());
+        return create_new_vault(state, name, *target, view_of(passphrase), view_of(tier));
       },
       Text{"name"}, OptionalText{"path"}, dispatch::arg::OptionalSecret{"passphrase"}, OptionalText{"kdfTier"}));
   table.push_back(sync_row("export_vault_bytes", [](AppState& state) { return export_vault_bytes(state); }));
@@ -75,30 +80,47 @@ void add_rows(std::vector<dispatch::Command>& table) {
   table.push_back(sync_row(
       "reencrypt_database",
       [](AppState& state, std::optional<std::string> path, Passphrase passphrase, std::optional<std::string> tier) {
-        return reencrypt_database(state, path_of(path), view_of(passphrase), view_of(tier));
+        auto target = path_of(path);
+        if (!target) return Result<std::string>(target.failure());
+        return reencrypt_database(state, *target, view_of(passphrase), view_of(tier));
       },
       OptionalText{"newPath"}, dispatch::arg::OptionalSecret{"passphrase"}, OptionalText{"kdfTier"}));
   table.push_back(
       sync_row("remove_superseded_original", [](AppState& state) { return remove_superseded_original(state); }));
   table.push_back(sync_row(
-      "save_database_as", [](AppState& state, std::string path) { return save_database_as(state, path); },
+      "save_database_as",
+      [](AppState& state, std::string path) -> Result<std::string> {
+        auto target = path_argument(path);
+        if (!target) return target.failure();
+        return save_database_as(state, *target);
+      },
       Text{"newPath"}));
   table.push_back(
       sync_row("superseded_original_info", [](AppState& state) { return superseded_original_info(state); }));
   table.push_back(sync_row(
       "switch_database",
-      [](AppState& state, std::string path, Passphrase passphrase) {
-        return switch_database(state, path, view_of(passphrase));
+      [](AppState& state, std::string path, Passphrase passphrase) -> Result<std::string> {
+        auto target = path_argument(path);
+        if (!target) return target.failure();
+        return switch_database(state, *target, view_of(passphrase));
       },
       Text{"newPath"}, dispatch::arg::OptionalSecret{"passphrase"}));
   table.push_back(sync_row(
       "try_switch_database",
-      [](AppState& state, std::string path, Passphrase passphrase) {
-        return try_switch_database(state, path, view_of(passphrase));
+      [](AppState& state, std::string path, Passphrase passphrase) -> Result<std::string> {
+        auto target = path_argument(path);
+        if (!target) return target.failure();
+        return try_switch_database(state, *target, view_of(passphrase));
       },
       Text{"newPath"}, dispatch::arg::OptionalSecret{"passphrase"}));
   table.push_back(sync_row(
-      "vault_exists", [](AppState&, std::string path) { return Result<bool>(vault_exists(path)); }, Text{"path"}));
+      "vault_exists",
+      [](AppState&, std::string path) -> Result<bool> {
+        auto target = path_argument(path);
+        if (!target) return target.failure();
+        return vault_exists(*target);
+      },
+      Text{"path"}));
   table.push_back(sync_row("verify_vault_now", [](AppState& state) { return verify_vault_now(state); }));
 }
 

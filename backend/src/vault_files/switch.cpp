@@ -103,15 +103,9 @@ Result<std::string> switch_database(AppState& state, const std::filesystem::path
 Result<std::string> try_switch_database(AppState& state, const std::filesystem::path& new_path,
                                         OptionalText passphrase) {
   auto serialized = serialize_file_commands();
-  {
-    auto db_path = lock_named(state.db_path);
-    if (!db_path) return db_path.failure();
-    if (same_path(new_path, **db_path)) {
-      auto lock_state = lock_named(state.lock_state);
-      if (!lock_state) return lock_state.failure();
-      if (!**lock_state) return path_text(**db_path);
-    }
-  }
+  auto current = read_current(state, new_path);
+  if (!current) return current.failure();
+  if (!current->reopen_needed) return path_text(current->path);
   if (!path_exists(new_path)) return fail("That vault's file is no longer where it was");
   auto opened = open_or_create_vault(new_path, passphrase, std::nullopt);
   if (!opened) return opened.failure();

@@ -97,6 +97,7 @@ std::filesystem::path pick_import_name(const std::filesystem::path& folder, cons
 }
 
 Result<void> copy_vault_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  remove_leftover_journals(to);
   std::error_code error;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
   if (error) return fail(error.message());

@@ -24,5 +24,16 @@ TEST(Log, RecordsReachTheInstalledSink) {
   EXPECT_EQ(seen, std::vector<std::string>{"tessaline_lib|opened a.vault"});
 }
 
+// A path or an error text from a file or the page must not start a line of its own in the log.
+TEST(Log, EveryRecordWritesLineBreaksAsEscapes) {
+  std::vector<std::string> seen;
+  Sink previous = set_sink([&](const Record& record) { seen.emplace_back(record.message); });
+  warn("tessaline_lib::db", "Could not open {}: {}", "a\r\n[2024-01-01][00:00:00][x][ERROR] forged", "b\nc");
+  error("tessaline_lib", "plain");
+  set_sink(std::move(previous));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      R"(Could not open a\r\n[2024-01-01][00:00:00][x][ERROR] forged: b\nc)", "plain"}));
+}
+
 }  // namespace
 }  // namespace tsl::log

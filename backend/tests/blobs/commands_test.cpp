@@ -102,6 +102,33 @@ TEST_F(CommandsTest, DeleteCountsEachRemovedBlobOnce) {
   EXPECT_EQ(refused.error(), "item id must be 32 hex characters, got 3");
 }
 
+// The clean-up dialog lists and deletes what the sweep would: a pasted image whose note is not
+// saved yet is neither.
+TEST_F(CommandsTest, PreviewAndDeleteSpareImagesSavedInThisRun) {
+  put_note(1, {}, "");
+  auto pasted = save_image_blob(state(), hex_id(1), base64_of("pasted, note not saved"), "image/png");
+  ASSERT_TRUE(pasted) << pasted.error();
+  const std::string orphan = store("an old orphan");
+  auto preview = preview_orphaned_blobs(state());
+  ASSERT_TRUE(preview) << preview.error();
+  EXPECT_EQ(preview->blob_ids, std::vector<std::string>{orphan});
+  const std::vector<std::string> both{*pasted, orphan};
+  auto removed = delete_content_blobs(state(), both);
+  ASSERT_TRUE(removed) << removed.error();
+  EXPECT_EQ(*removed, 1);
+  EXPECT_EQ(stored_blobs(), std::set<std::string>{*pasted});
+}
+
+// One bad id refuses the whole call before anything is deleted.
+TEST_F(CommandsTest, DeleteParsesEveryIdFirst) {
+  const std::string orphan = store("orphan");
+  const std::vector<std::string> ids{orphan, "xyz"};
+  auto refused = delete_content_blobs(state(), ids);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "item id must be 32 hex characters, got 3");
+  EXPECT_EQ(stored_blobs(), std::set<std::string>{orphan});
+}
+
 TEST_F(CommandsTest, EveryCommandAnswersTheNoDatabaseTextWithoutAVault) {
   lock_named(state().vault).value()->reset();
   const std::vector<std::string> ids{hex_id(1)};

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/command_table.h"
+#include "base/log.h"
 #include "dispatch/platform.h"
 #include "support/dispatch_harness.h"
 #include "support/temp_dir.h"
@@ -85,6 +87,31 @@ TEST_F(DispatcherTest, EveryCallIsAnsweredOnceWhateverItsBodyDoes) {
     EXPECT_EQ(answers.counts()[i], 1);
   }
   EXPECT_EQ(body_runs_, 1) << "an asynchronous body runs only when its arguments were read";
+}
+
+TEST_F(DispatcherTest, AThrowingBodyIsLoggedAsAPanic) {
+  std::vector<Command> table;
+  table.push_back(sync_row("throws_sync", [](AppState&) -> Result<void> { throw std::runtime_error("boom"); }));
+  table.push_back(async_row("throws_async", [](AppState&) -> asio::awaitable<Result<void>> {
+    throw std::logic_error("bad state");
+    co_return Result<void>();
+  }));
+  std::mutex seen_mutex;
+  std::vector<std::string> seen;
+  log::Sink previous = log::set_sink([&](const log::Record& record) {
+    std::lock_guard held(seen_mutex);
+    seen.push_back(fmt::format("{}|{}|{}", static_cast<int>(record.level), record.target, record.message));
+  });
+  {
+    Dispatcher dispatcher(state_, std::move(table));
+    call(dispatcher, "throws_sync");
+    call(dispatcher, "throws_async");
+  }
+  log::set_sink(std::move(previous));
+  const std::string error = std::to_string(static_cast<int>(log::Level::Error));
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      error + "|tessaline_lib::diagnostics|panic: Command throws_sync failed unexpectedly: boom",
+                      error + "|tessaline_lib::diagnostics|panic: Command throws_async failed unexpectedly: bad state"}));
 }
 
 TEST_F(DispatcherTest, APoisonedVaultLockFailsVaultCommandsAndSparesTheOtherLocks) {

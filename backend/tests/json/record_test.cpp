@@ -314,7 +314,7 @@ constexpr Case kBadKinds[] = {
     {R"({"port":1,"entry":{"kind":"plain","vault":"v","secret":[1],"port":70000}})",
      "invalid value: integer `70000`, expected u16 at line 1 column 73"},
     {R"({"port":1,"entry":["sealed",[1],[2],[3]]})",
-     "invalid length 3, expected 2 elements in sequence at line 1 column 41"},
+     "trailing characters at line 1 column 41"},
 };
 
 TEST(Record, RefusesMalformedMembersOfEachKind) { expect_errors<Kinds>(kBadKinds); }
@@ -371,9 +371,9 @@ TEST(Content, ReadsRecordsFromABufferedValue) {
        "invalid value: map, expected map with a single key"},
       {R"({"port":1,"kind":{"x":null}})",
        "unknown variant `x`, expected one of `manual`, `automatic`, `deletion`, `conflict`"},
-      {R"({"port":1,"pair":["p","q","r"]})", "invalid length 3, expected 2 elements in sequence"},
+      {R"({"port":1,"pair":["p","q","r"]})", "invalid length 3, expected a tuple of size 2"},
       {R"([1,[],null,[],{},null,null,null,null,5])",
-       "invalid length 10, expected 9 elements in sequence"},
+       "trailing characters"},
       {R"({"port":1,"port":1})", "duplicate field `port`"},
       {R"({"bytes":[]})", "missing field `port`"},
       {"5", "invalid type: integer `5`, expected struct Kinds"},

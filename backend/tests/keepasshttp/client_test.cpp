@@ -145,19 +145,15 @@ TEST(KeePassClient, ReadsGetLoginsAnswersByTheirNonce) {
   };
   const std::string entries(kEntries);
   const Case cases[] = {
-      {"no Nonce, no entries", R"("answers":{"get-logins":{"omit":["Nonce","Verifier"]}})", "none",
-       "get-logins response had no Nonce to decrypt with"},
-      {"no Nonce", R"("answers":{"get-logins":{"omit":["Nonce","Verifier"]}})", "one",
-       "get-logins response had no Nonce to decrypt with"},
-      {"8-byte Nonce", R"("answers":{"get-logins":{"nonce_bytes":8}})", "one", "Invalid Length"},
-      {"8-byte Nonce, no entries", R"("answers":{"get-logins":{"nonce_bytes":8}})", "none", ""},
+      // The fake leaves the Verifier out of such an answer, so it proves nothing.
+      {"8-byte Nonce", R"("answers":{"get-logins":{"nonce_bytes":8}})", "one", kWrongVerifier},
+      {"8-byte Nonce, no entries", R"("answers":{"get-logins":{"nonce_bytes":8}})", "none", kWrongVerifier},
       {"Entries absent", R"("answers":{"get-logins":{"omit":["Entries"]}})", "one", ""},
       {"Entries null", R"("answers":{"get-logins":{"extra":{"Entries":null}}})", "one", ""},
       {"a bad Password", R"("answers":{"get-logins":{"bad_padding":"Password"}})", "github",
        "Padding error"},
       {"a bad Name", R"("answers":{"get-logins":{"bad_padding":"Name"}})", "github",
        "Padding error"},
-      {"no Verifier", R"("answers":{"get-logins":{"omit":["Verifier"]}})", "github", "", 2},
       {"unread members", R"("answers":{"get-logins":{"extra":{"Hash":"x","Error":"ignored"}}})",
        "one", "", 1},
       {"status 500", R"("answers":{"get-logins":{"status":500}})", "one", "", 1},
@@ -183,6 +179,10 @@ TEST(KeePassClient, RefusesAnAnswerWhoseVerifierIsNotOurs) {
       R"({"omit":["Nonce"]})",
       R"({"extra":{"Verifier":42}})",
       R"({"extra":{"Nonce":"not base64"}})",
+      // A successful answer proves itself: one that leaves the proof out passes for nothing.
+      R"({"omit":["Verifier"]})",
+      R"({"omit":["Nonce","Verifier"]})",
+      R"({"raw":"{\"Success\":true,\"Id\":\"fake-1\"}","status":404})",
   };
   using Run = Result<void> (*)(const Endpoint&);
   const std::pair<std::string_view, Run> exchanges[] = {
@@ -230,6 +230,13 @@ TEST(KeePassClient, ShowsAnUnreadableAnswerWithItsStatusAndWholeBody) {
       {R"("answers":{"test-associate":{"raw":" {\"Success\":true} x"}})",
        "Unexpected response (status 200 OK): trailing characters at line 1 column 19\nBody:  "
        "{\"Success\":true} x"},
+      // Only the first 200 characters of a long body are quoted.
+      {R"("answers":{"test-associate":{"raw":"é","repeat":300}})",
+       "Unexpected response (status 200 OK): expected value at line 1 column 1\nBody: " + [] {
+         std::string quoted;
+         for (int i = 0; i < 200; ++i) quoted += "é";
+         return quoted;
+       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.config);
@@ -241,11 +248,30 @@ TEST(KeePassClient, ShowsAnUnreadableAnswerWithItsStatusAndWholeBody) {
 TEST(KeePassClient, AcceptsAReadableAnswerWhateverItsStatus) {
   TSL_SKIP_WITHOUT_FAKE_KEEPASS();
   for (std::string_view config : {R"("answers":{"test-associate":{"status":500}})",
-                                  R"("answers":{"test-associate":{"raw":" {\"Success\":true}\r\n","status":404}})"}) {
+                                  R"("answers":{"test-associate":{"status":404,"extra":{"Count":"x"}}})"}) {
     SCOPED_TRACE(config);
     FakeKeePass fake(config);
     auto tested = keepass_test_associate(test_credential(), fake.endpoint());
     EXPECT_TRUE(tested) << tested.error();
+  }
+}
+
+// An answer is read up to 16 MiB; a larger one is cut off and refused, not buffered whole.
+TEST(KeePassClient, RefusesAnAnswerLargerThanSixteenMebibytes) {
+  TSL_SKIP_WITHOUT_FAKE_KEEPASS();
+  for (const auto& [repeat, error] : {std::pair<int, std::string_view>{16 * 1024, "(refused)"},
+                                      {16 * 1024 + 1, "The answer from KeePassHttp is larger than 16 MiB"}}) {
+    SCOPED_TRACE(repeat);
+    FakeKeePass fake(fmt::format(R"("answers":{{"test-associate":{{"raw":"{}","repeat":{}}}}})",
+                                 std::string(1024, ' '), repeat));
+    auto tested = keepass_test_associate(test_credential(), fake.endpoint());
+    ASSERT_FALSE(tested);
+    if (error == "(refused)") {
+      EXPECT_TRUE(tested.error().starts_with("Unexpected response (status 200 OK): EOF while parsing a value"))
+          << tested.error();
+    } else {
+      EXPECT_EQ(tested.error(), error);
+    }
   }
 }
 

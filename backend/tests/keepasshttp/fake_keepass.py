@@ -17,7 +17,8 @@ CONFIG is a JSON object:
   associate_id  the Id an associate answer hands out (default "fake-1")
   refuse_entries  {entry key: Error}: get-logins for that key answers Success false
   answers       {request type: how to answer it instead of normally}, with the members
-    raw           a body sent as it is (with "status", default 200, and "content_type")
+    raw           a body sent as it is (with "status", default 200, and "content_type"),
+                  "repeat" times over (default once)
     status        the HTTP status of the answer
     success       false: refuse, with "error" (a text, or absent) as its Error
     omit          members left out of the answer: "Id", "Nonce", "Verifier", "Entries"
@@ -227,7 +228,8 @@ def handler_for(fake):
                 return
             time.sleep(how.get("stall", 0))
             if "raw" in how:
-                self.send(how.get("status", 200), how["raw"], how.get("content_type", "text/html"))
+                self.send(how.get("status", 200), how["raw"] * how.get("repeat", 1),
+                          how.get("content_type", "text/html"))
                 return
             answer = fake.shape(kind, key, answer)
             self.send(how.get("status", 200), json.dumps(answer), stall_body=how.get("stall_body", 0))

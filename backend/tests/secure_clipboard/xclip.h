@@ -4,9 +4,12 @@
 #include <stdio.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,8 +44,10 @@ inline std::vector<std::string> xclip_targets() {
   return targets;
 }
 
-// xclip takes the selection before its parent returns, then serves it in the background until
-// the display ends.
+// xclip's parent returns as soon as its background child is forked, before that child has taken
+// the selection; until it has, this process may still own the clipboard. So the copy is done only
+// once the owner is another program serving this text: one whose targets lack the password
+// manager hint, which only this process's secret offer carries.
 inline void xclip_copy(std::string_view text) {
   FILE* pipe = popen("xclip -selection clipboard -i >/dev/null 2>&1", "w");
   if (pipe == nullptr) {
@@ -50,7 +55,23 @@ inline void xclip_copy(std::string_view text) {
     return;
   }
   fwrite(text.data(), 1, text.size(), pipe);
-  if (pclose(pipe) != 0) ADD_FAILURE() << "xclip could not copy";
+  if (pclose(pipe) != 0) {
+    ADD_FAILURE() << "xclip could not copy";
+    return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const auto targets = xclip_targets();
+    const bool secret_offer =
+        std::find(targets.begin(), targets.end(), "x-kde-passwordManagerHint") != targets.end();
+    const XclipRead read = xclip_read("UTF8_STRING");
+    if (!secret_offer && read.ok && read.data == text) return;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "xclip never took the clipboard over";
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace tsl::testing

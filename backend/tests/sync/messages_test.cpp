@@ -188,7 +188,16 @@ TEST(Message, RefusesAnOfferPairOfThreeStrings) {
   const auto message = message_from_json(bytes(
       R"({"t":"Offer","v":1,"notes":[["a","b","c"]],"applied_watermark":0,"applied_snapshot_seq":0})"));
   ASSERT_FALSE(message);
-  EXPECT_TRUE(message.error().starts_with("invalid length 3, expected ")) << message.error();
+  EXPECT_EQ(message.error(), "invalid length 3, expected a tuple of size 2 at line 1 column 90");
+}
+
+// Held back until the tag is read, a record's array form with a value too many is refused as the
+// streaming reader refuses it.
+TEST(Message, RefusesARecordArrayWithAValueTooMany) {
+  const auto message = message_from_json(
+      bytes(R"({"t":"Send","v":1,"notes":[],"deletions":[["i",1,2,"x"]],"snapshots":[],"more":false})"));
+  ASSERT_FALSE(message);
+  EXPECT_EQ(message.error(), "trailing characters at line 1 column 85");
 }
 
 TEST(MessageDiagnostic, NamesTheVariantAndEveryMember) {
@@ -210,10 +219,23 @@ TEST(MessageDiagnostic, NamesTheVariantAndEveryMember) {
       R"(Send { v: 1, notes: [], deletions: [Deletion { id: "i", seq: 5, kind: 1 }], )"
       R"(snapshots: [SnapshotPayload { id: ")" +
           std::string(32, 'd') + R"(", meta: SnapshotMeta { v: 1, note: ")" + kId +
-          R"(", created: "2024-01-01T00:00:00Z", seq: 18446744073709551615, label: Some("x\"y\n"), )"
-          R"(kind: Conflict, note_title: "Plan", parent: None, parent_breadcrumb: "", bytes: 0, )"
+          R"(", created: "2024-01-01T00:00:00Z", seq: 18446744073709551615, label: Some((4 bytes)), )"
+          R"(kind: Conflict, note_title: (4 bytes), parent: None, parent_breadcrumb: (0 bytes), bytes: 0, )"
           R"(blobs: [] }, content: "old text" }], catalogue: [CatalogueEntry { id: "c", kind: 5, )"
-          R"(meta: {"a":null,"b":1} }], more: false })");
+          R"(meta: (16 bytes) }], more: false })");
+}
+
+// The text reaches the log: a note's title and tags are shown by their size alone.
+TEST(MessageDiagnostic, ShowsTitlesAndTagsOnlyByTheirSize) {
+  NoteBody note = note_body();
+  note.title = "Salary review with Anna";
+  note.tags = std::vector<std::string>{"private", "hr"};
+  const std::string shown = describe_message(message::Send{1, {note}, {}, {}, {}, false});
+  EXPECT_NE(shown.find("title: (23 bytes), content"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("tags: Some([(7 bytes), (2 bytes)])"), std::string::npos) << shown;
+  for (std::string_view secret : {"Salary", "private", "\"hr\""}) {
+    EXPECT_EQ(shown.find(secret), std::string::npos) << secret;
+  }
 }
 
 TEST(MessageDiagnostic, CutsNoteTextsAndImageDataAfter64Characters) {

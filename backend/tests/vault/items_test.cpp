@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "support/freed_memory.h"
 #include "vault/vault.h"
 
 namespace tsl::vault {
@@ -90,6 +91,20 @@ TEST_F(VaultItems, EmptinessLooksAtEveryKind) {
   EXPECT_TRUE(*vault_is_empty(*sealed_));
   testing::put_item(*sealed_, testing::id_of(1), ItemKind::Template, "{}", std::nullopt);
   EXPECT_FALSE(*vault_is_empty(*sealed_));
+}
+
+// The rows carried into a plain vault hold the plaintext itself: zeroed once written.
+TEST_F(VaultItems, CopyToPlainLeavesNoPlaintextInFreedMemory) {
+  const std::string marker = "a note text that must not outlive the copy";
+  testing::put_item(*sealed_, testing::id_of(1), ItemKind::Note, R"({"title":")" + marker + R"("})", marker);
+  auto target = create_vault(dir_ / "plain.vault", std::nullopt, std::nullopt);
+  ASSERT_TRUE(target);
+  {
+    tsl::testing::FreedMemoryWatch watch(marker);
+    auto copied = copy_items_into(*sealed_, *target);
+    ASSERT_TRUE(copied) << copied.error();
+    EXPECT_FALSE(watch.seen());
+  }
 }
 
 TEST_F(VaultItems, CopyFromSealedToPlainKeepsEveryIdAndValue) {

@@ -124,6 +124,17 @@ TEST_F(SwitchTest, SwitchingToTheCurrentPathOpensItWhenNoVaultIsOpen) {
   EXPECT_EQ(now.open_error, std::nullopt);
 }
 
+TEST_F(SwitchTest, TrySwitchingToTheCurrentPathOpensItWhenNoVaultIsOpen) {
+  {
+    auto slot = lock_named(state().vault);
+    (*slot)->reset();
+  }
+  auto answer = try_switch_database(state(), at("a.vault"), std::nullopt);
+  ASSERT_TRUE(answer) << answer.error();
+  EXPECT_EQ(*answer, path_text(at("a.vault")));
+  EXPECT_TRUE(status().vault_open);
+}
+
 TEST_F(SwitchTest, ListenerStopsOnlyWhenTheSwitchGetsThatFar) {
   int stops = 0;
   state().hooks.stop_sync_listener = [&](AppState&) -> Result<void> {

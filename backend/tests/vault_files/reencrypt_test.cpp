@@ -1,4 +1,6 @@
+#include <chrono>
 #include <fstream>
+#include <future>
 
 #include "fixture.h"
 #include "json/record.h"
@@ -128,6 +130,33 @@ TEST_F(ReencryptTest, IntoANewFileRecordsTheOriginalAndRemovalShredsIt) {
   ASSERT_TRUE(again);
   EXPECT_FALSE(*again);
   EXPECT_TRUE(remove_superseded_original(state()));
+}
+
+// A write that comes between the copy and the switch to it would land in the original, which the
+// removal of the superseded original destroys; it must wait and land in the new file.
+TEST_F(ReencryptTest, IntoANewFileKeepsWritersOutUntilTheCopyIsCurrent) {
+  make_vault(at("old.vault"), std::nullopt);
+  open_current(at("old.vault"));
+  std::future<Result<void>> write;
+  state().hooks.stop_sync_listener = [&](AppState&) -> Result<void> {
+    if (!write.valid()) {
+      write = std::async(std::launch::async, [&] { return write_note(9); });
+      // A writer let in now has finished well within this; one kept out is still waiting.
+      write.wait_for(std::chrono::milliseconds(500));
+    }
+    return {};
+  };
+  auto answer = reencrypt_database(state(), at("new.vault"), "secret", std::nullopt);
+  ASSERT_TRUE(answer) << answer.error();
+  ASSERT_TRUE(write.valid());
+  auto written = write.get();
+  ASSERT_TRUE(written) << written.error();
+  {
+    auto slot = lock_named(state().vault);
+    (*slot)->reset();
+  }
+  EXPECT_EQ(items_at(at("new.vault"), "secret").count(id_of(9)), 1u);
+  EXPECT_EQ(items_at(at("old.vault"), std::nullopt).count(id_of(9)), 0u);
 }
 
 TEST_F(ReencryptTest, IntoANewFileWithoutPassphraseForgetsTheOriginal) {

@@ -55,6 +55,7 @@ class World {
   }
 
   AppState& state() { return *state_; }
+  const fs::path& folder() const { return dir_.path(); }
 
  private:
   static std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
@@ -262,6 +263,27 @@ TEST(VaultFileRows, TheConstantAndThePlainPathNeedNoLock) {
       {"vault_exists", R"({"path":"$D/xdg/app.tessaline/tessaline.vault"})", "ok:true"},
   };
   run(world, steps);
+}
+
+// A NUL would cut the path short at the system call, and a relative path would land wherever the
+// process happens to run; neither reaches a file call, and the current vault stays as it was.
+TEST(VaultFileRows, RefuseAPathWithANulOrARelativePath) {
+  World world;
+  const std::pair<std::string_view, std::string_view> commands[] = {
+      {"switch_database", "newPath"},   {"try_switch_database", "newPath"}, {"save_database_as", "newPath"},
+      {"reencrypt_database", "newPath"}, {"create_new_vault", "path"},       {"vault_exists", "path"},
+  };
+  for (const auto& [name, key] : commands) {
+    SCOPED_TRACE(name);
+    std::string extra = name == "create_new_vault" ? R"(,"name":"n")" : "";
+    EXPECT_EQ(world.call(name, fmt::format(R"({{"{}":"$D/a\u0000b.vault"{}}})", key, extra)),
+              "error:The path holds a NUL character");
+    EXPECT_EQ(world.call(name, fmt::format(R"({{"{}":"../../x.vault"{}}})", key, extra)),
+              "error:The path must be absolute: ../../x.vault");
+    EXPECT_FALSE(fs::exists(world.folder() / "a"));
+  }
+  EXPECT_FALSE(fs::exists("../../x.vault"));
+  EXPECT_EQ(world.call("get_current_database_path"), R"(ok:"$D/xdg/app.tessaline/tessaline.vault")");
 }
 
 TEST(VaultFileRows, TheDefaultPathIsShownWithReplacementCharacters) {

@@ -130,6 +130,42 @@ TEST_F(TransferTest, SaveAsCopiesAndGoesOnInTheCopy) {
   EXPECT_EQ(items_at(at("copy.vault"), "pw"), items_at(at("work.vault"), "pw"));
 }
 
+// A rollback journal left beside the target by an earlier file of that name, taken while a
+// transaction of its own was half written.
+void leave_hot_journal(const std::filesystem::path& target) {
+  std::filesystem::path other = target.native() + ".other";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  auto exec = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  exec("PRAGMA journal_mode=DELETE");
+  exec("CREATE TABLE t(x BLOB)");
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+       "INSERT INTO t SELECT randomblob(2000) FROM n");
+  exec("PRAGMA cache_size=2");
+  exec("BEGIN");
+  // Small enough a cache that the change spills into the file, so the journal is complete on disk.
+  exec("UPDATE t SET x = randomblob(2000)");
+  std::filesystem::copy_file(other.native() + "-journal", target.native() + "-journal");
+  exec("ROLLBACK");
+  sqlite3_close(db);
+  std::filesystem::copy_file(target.native() + "-journal", target.native() + "-wal");
+}
+
+TEST_F(TransferTest, SaveAsRemovesAJournalLeftBesideTheTarget) {
+  make_vault(at("work.vault"), std::nullopt, {1, 2});
+  open_current(at("work.vault"));
+  leave_hot_journal(at("copy.vault"));
+  auto saved = save_database_as(state(), at("copy.vault"));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_FALSE(path_exists(at("copy.vault-wal")));
+  {
+    auto slot = lock_named(state().vault);
+    (*slot)->reset();
+  }
+  EXPECT_EQ(integrity_of(at("copy.vault")), "ok");
+  EXPECT_EQ(items_at(at("copy.vault"), std::nullopt), items_at(at("work.vault"), std::nullopt));
+}
+
 TEST_F(TransferTest, FailedSaveAsReopensTheOldFile) {
   open_current(at("work.vault"));
   EXPECT_FALSE(save_database_as(state(), at("no/such/folder/copy.vault")));
