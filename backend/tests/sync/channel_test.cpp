@@ -15,7 +15,7 @@
 namespace tsl::sync {
 namespace {
 
-using testing::Device;
+using testing::KeyedDevice;
 using testing::new_device;
 using testing::run_all;
 using testing::run_one;
@@ -50,8 +50,8 @@ class ChannelTest : public ::testing::Test {
   }
 
   asio::io_context io_;
-  Device initiator_ = new_device();
-  Device responder_ = new_device();
+  KeyedDevice initiator_ = new_device();
+  KeyedDevice responder_ = new_device();
 };
 
 TEST_F(ChannelTest, PairedDevicesOnOneVaultOpenItAndBothNameTheOther) {

@@ -1,5 +1,6 @@
 #pragma once
-// Devices with fresh static keys, and secure channels between two of them over loopback.
+// Devices with fresh static keys (keys alone, no vault), and secure channels between two of
+// them over loopback.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,16 +12,16 @@
 
 namespace tsl::sync::testing {
 
-struct Device {
+struct KeyedDevice {
   SecretKey secret;
   PublicKey public_key{};
 };
 
-inline Device new_device() {
+inline KeyedDevice new_device() {
   auto secret = SecretKey::generate();
   EXPECT_TRUE(secret);
   const PublicKey public_key = secret->public_key();
-  return Device{std::move(*secret), public_key};
+  return KeyedDevice{std::move(*secret), public_key};
 }
 
 inline VaultId vault_id(std::uint8_t fill) {
@@ -35,7 +36,7 @@ struct ChannelPair {
 };
 
 // The initiator dials, the responder accepts it as its one paired device; both hold one vault.
-inline ChannelPair channel_pair(asio::io_context& io, const Device& initiator, const Device& responder,
+inline ChannelPair channel_pair(asio::io_context& io, const KeyedDevice& initiator, const KeyedDevice& responder,
                                 std::chrono::milliseconds read_deadline = Deadlines{}.read) {
   SocketPair sockets = socket_pair(io);
   auto [opened, accepted] = run_all(

@@ -21,7 +21,7 @@
 namespace tsl::sync {
 namespace {
 
-using testing::Device;
+using testing::KeyedDevice;
 using testing::new_device;
 using testing::run_one;
 using testing::vault_id;
@@ -80,7 +80,7 @@ Message large_message() {
 }
 
 // The listening side's exchange: Begin in, Ready out, then a large message out and back.
-asio::awaitable<std::string> serve(asio::ip::tcp::acceptor& acceptor, const Device& us,
+asio::awaitable<std::string> serve(asio::ip::tcp::acceptor& acceptor, const KeyedDevice& us,
                                    VaultId vault, std::vector<PublicKey> paired) {
   auto socket = co_await accept_one(acceptor);
   if (!socket) co_return error_text(socket.error());
@@ -97,7 +97,7 @@ asio::awaitable<std::string> serve(asio::ip::tcp::acceptor& acceptor, const Devi
 }
 
 // The dialling side's exchange.
-asio::awaitable<std::string> dial(std::uint16_t port, const Device& us, PublicKey peer) {
+asio::awaitable<std::string> dial(std::uint16_t port, const KeyedDevice& us, PublicKey peer) {
   auto socket = co_await connect_to_peer(testing::loopback(port));
   if (!socket) co_return error_text(socket.error());
   auto channel = co_await within_handshake_deadline(
@@ -130,8 +130,8 @@ class InteropTest : public ::testing::Test {
   }
 
   asio::io_context io_;
-  Device us_ = new_device();
-  Device python_ = new_device();
+  KeyedDevice us_ = new_device();
+  KeyedDevice python_ = new_device();
 };
 
 TEST_F(InteropTest, OurResponderServesTheIndependentInitiator) {
