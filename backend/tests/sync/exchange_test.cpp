@@ -254,6 +254,36 @@ TEST_F(Exchange, AnotherVariantInPlaceOfTheOfferIsNamedShortened) {
   EXPECT_EQ(text.find(std::string(65, 'z')), std::string::npos) << "the note text is shortened";
 }
 
+// The other device answers the pages and then goes away: this side keeps the merge bases of the
+// notes it offered, so the next exchange offers them again, and its peer record is unchanged.
+asio::awaitable<bool> answer_pages_then_close(SecureChannel channel) {
+  const Message offer = message::Offer{};
+  const Message want = message::Want{};
+  const Message page = message::Send{};
+  for (const Message* answer : {&offer, &want, &page}) {
+    if (!co_await round_trip(channel, false, *answer)) co_return false;
+  }
+  co_return true;  // dropping the channel closes the connection
+}
+
+TEST_F(Exchange, APeerLostBeforeTheAcknowledgementLeavesTheOfferedBasesAndThePeerRecord) {
+  sync_store::PeerRecord record = peer_record(a_, b_);
+  record.last_reconciled = "2024-01-02T00:00:00Z";
+  ASSERT_TRUE(save_peer(a_.vault(), b_.id(), record));
+  a_.put_note(id_of(1), note_meta("Changed"), "changed here\n");
+  a_.put_base(id_of(1), b_.id(), "Changed", "agreed\n");
+  auto [opened, accepted] = handshake();
+  ASSERT_TRUE(opened && accepted);
+  auto [initiator, responder] = testing::run_all(
+      io_, run_reconcile(a_.vault(), *opened, b_.id(), std::nullopt, true, [](const TransferProgress&) {}),
+      answer_pages_then_close(std::move(*accepted)));
+  ASSERT_TRUE(responder);
+  ASSERT_FALSE(initiator);
+  EXPECT_TRUE(std::holds_alternative<sync_error::Link>(initiator.error())) << error_text(initiator.error());
+  EXPECT_TRUE(a_.base(id_of(1), b_.id()).has_value());
+  EXPECT_EQ(peer_record(a_, b_), record);
+}
+
 TEST(AckWatermark, CountsThisExchangesOwnTombstonesOnceEverythingBeforeIsAcknowledged) {
   struct Case {
     std::uint64_t recorded, acknowledged, a, b, expected;
