@@ -17,7 +17,7 @@
 #include "sync/fingerprint.h"
 #include "sync/merge.h"
 #include "sync/note_text.h"
-#include "sync/stored_records.h"
+#include "sync/peers.h"
 
 namespace tsl::sync {
 namespace {
@@ -106,7 +106,7 @@ Result<void> reconcile_existing(vault::Vault& vault, const ItemId& note, const P
                                 ReconcileCounts& counts) {
   auto text = load_note_text(vault, note);
   if (!text) return text.failure();
-  auto base = read_sync_base(vault, note, peer);
+  auto base = load_sync_base(vault, note, peer);
   if (!base) return base.failure();
   const Version ours{stored.title, text->view()};
   const Version theirs{body.title, body.content};
@@ -147,11 +147,12 @@ Result<void> conflict_snapshot(vault::Vault& vault, const ItemId& note, const Pe
   if (!notes) return notes.failure();
   auto breadcrumb = notes::note_breadcrumb(*notes, (*meta)->parent);
   if (!breadcrumb) return breadcrumb.failure();
-  auto name = peer_display_name(vault, peer);
-  if (!name) return name.failure();
+  auto record = load_peer(vault, peer);
+  if (!record) return record.failure();
+  const std::string name = *record ? (**record).name : std::string("another device");
   NoteMeta as_lost = std::move(**meta);
   as_lost.title = std::string(loser.title);
-  const std::string label = fmt::format("conflict · {}", *name);
+  const std::string label = fmt::format("conflict · {}", name);
   auto row = notes::store_snapshot(vault, id, note, as_lost, loser.content, *breadcrumb,
                                    vault::SnapshotKind::Conflict, label);
   if (!row) return row.failure();

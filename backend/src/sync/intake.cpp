@@ -13,7 +13,7 @@
 #include "base/orders.h"
 #include "notes/tree_operations.h"
 #include "sync/fingerprint.h"
-#include "sync/stored_records.h"
+#include "sync/peers.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
 
@@ -149,7 +149,7 @@ Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
     }
     if (*kind == ItemKind::Note) {
       // Changed here since the last agreement with the sender: it stays and is offered back.
-      auto base = read_sync_base(vault, *id, peer);
+      auto base = load_sync_base(vault, *id, peer);
       if (!base) return base.failure();
       if (*base) continue;
     }
