@@ -153,12 +153,20 @@ std::string unquote_front_matter_value(std::string_view text) {
   const char quote = text.front();
   if ((quote != '\'' && quote != '"') || text.back() != quote) return std::string(text);
   const std::string_view inner = text.substr(1, text.size() - 2);
-  if (quote == '"') return std::string(inner);
   std::string unquoted;
   unquoted.reserve(inner.size());
   for (std::size_t i = 0; i < inner.size(); ++i) {
-    unquoted += inner[i];
-    if (inner[i] == '\'' && i + 1 < inner.size() && inner[i + 1] == '\'') ++i;
+    const char next = i + 1 < inner.size() ? inner[i + 1] : '\0';
+    if (quote == '\'') {
+      unquoted += inner[i];
+      if (inner[i] == '\'' && next == '\'') ++i;
+    } else if (inner[i] == '\\' && (next == '"' || next == '\\' || next == 'n')) {
+      // The escapes the Markdown export writes, so that its titles come back as they were.
+      unquoted += next == 'n' ? '\n' : next;
+      ++i;
+    } else {
+      unquoted += inner[i];
+    }
   }
   return unquoted;
 }

@@ -37,7 +37,8 @@ SplitNote split_front_matter(std::string_view text);
 const std::vector<std::string>* front_matter_lookup(const FrontMatter& front_matter, std::string_view name);
 // "tags" and then "tag", split at ",", "#" removed, each name once in first-seen order.
 std::vector<std::string> front_matter_tags(const FrontMatter& front_matter);
-// Trimmed, with one pair of enclosing quotes removed; inside single quotes "''" stands for "'".
+// Trimmed, with one pair of enclosing quotes removed; inside single quotes "''" stands for "'",
+// inside double quotes \", \\ and \n stand for a double quote, a backslash and a line feed.
 std::string unquote_front_matter_value(std::string_view text);
 
 }  // namespace tsl::import_export

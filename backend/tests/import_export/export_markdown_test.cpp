@@ -9,10 +9,10 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "fixture.h"
 #include "notes/fixture.h"
 
 #include "base/failure_markers.h"
-#include "blobs/blobs.h"
 #include "db/changes.h"
 #include "import_export/export_markdown.h"
 #include "import_export/export_tree.h"
@@ -44,21 +44,11 @@ std::string text_of(const fs::path& path) {
   return {bytes.begin(), bytes.end()};
 }
 
-class MarkdownExportTest : public notes::testing::NotesTest {
+class MarkdownExportTest : public testing::ImagesTest {
  protected:
   void SetUp() override {
     install("secret");
     fs::create_directory(out_);
-  }
-
-  std::string store(std::string_view bytes, std::string_view mime) {
-    std::string id;
-    with_vault([&](vault::Vault& vault) {
-      auto stored = blobs::store_blob(vault, notes::testing::bytes_of(bytes), mime);
-      ASSERT_TRUE(stored) << stored.error();
-      id = *stored;
-    });
-    return id;
   }
 
   ExportSummary exported() {

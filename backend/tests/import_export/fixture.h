@@ -1,6 +1,7 @@
 #pragma once
-// What the import tests share: the fixture script that writes the test folders, an import source
-// held in memory for the pure steps, and a scan of such a source.
+// What the import and export tests share: the fixture script that writes the test folders, an
+// import source held in memory for the pure steps, a scan of such a source, and a notes vault
+// that images can be stored in.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -17,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "notes/fixture.h"
+
+#include "blobs/blobs.h"
 #include "import_export/scan.h"
 #include "import_export/source.h"
 
@@ -96,5 +100,19 @@ inline ScanBatch scan_of(std::vector<MemorySource::File> files) {
   EXPECT_TRUE(batch) << batch.error();
   return batch ? std::move(*batch) : ScanBatch{};
 }
+
+class ImagesTest : public notes::testing::NotesTest {
+ protected:
+  // The new blob's id.
+  std::string store(std::string_view bytes, std::string_view mime) {
+    std::string id;
+    with_vault([&](vault::Vault& vault) {
+      auto stored = blobs::store_blob(vault, notes::testing::bytes_of(bytes), mime);
+      ASSERT_TRUE(stored) << stored.error();
+      id = *stored;
+    });
+    return id;
+  }
+};
 
 }  // namespace tsl::import_export::testing

@@ -29,9 +29,10 @@ const SplitCase kSplits[] = {
     {" ---\ntitle: A\n---\nX", std::nullopt, " ---\ntitle: A\n---\nX"},
     {"---\ntitle: A\n--- \nX", std::nullopt, "---\ntitle: A\n--- \nX"},
     {"---\n---\nBody", Entries{}, "Body"},
-    // Quotes: one pair of either kind goes; mixed kinds stay; '' is one ' inside single quotes.
+    // Quotes: one pair of either kind goes; mixed kinds stay; '' is one ' inside single quotes,
+    // \" one " inside double quotes.
     {"---\na: \"x\"\nb: 'y'\nc: ''\nd: \"z'\ne: 'O''Brien'\nf: \"a\\\"b\"\n---\n",
-     Entries{{"a", {"x"}}, {"b", {"y"}}, {"c", {""}}, {"d", {"\"z'"}}, {"e", {"O'Brien"}}, {"f", {"a\\\"b"}}}, ""},
+     Entries{{"a", {"x"}}, {"b", {"y"}}, {"c", {""}}, {"d", {"\"z'"}}, {"e", {"O'Brien"}}, {"f", {"a\"b"}}}, ""},
     // Inline lists drop empty elements and do not protect commas inside quotes.
     {"---\ntags: [a, , 'b']\nq: ['x, y']\n---\n", Entries{{"tags", {"a", "b"}}, {"q", {"'x", "y'"}}}, ""},
     // Block lists: open after an empty value, across ignored lines, until the next key.
@@ -85,6 +86,7 @@ TEST(FrontMatter, UnquoteTrimsAndTakesOnePairOfQuotes) {
   EXPECT_EQ(unquote_front_matter_value("'"), "'");
   EXPECT_EQ(unquote_front_matter_value("'it''s'"), "it's");
   EXPECT_EQ(unquote_front_matter_value("\"it''s\""), "it''s");
+  EXPECT_EQ(unquote_front_matter_value(R"("a\"b\\c\nd\te\")"), "a\"b\\c\nd\\te\\");
 }
 
 }  // namespace
