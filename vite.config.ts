@@ -36,5 +36,8 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.ts"],
+    // A test's first import of a module transforms it and everything it pulls in, which takes
+    // seconds on a busy machine; the default 5 s limit then fails tests that are not slow.
+    testTimeout: 30_000,
   },
 });
