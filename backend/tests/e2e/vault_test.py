@@ -125,7 +125,11 @@ class JourneyCase(DriverTestCase):
         self.assertTrue(x11.type_path_into_dialog(self.headless.display, self.app.session.browser_pid, path))
 
     def list_matches(self):
-        self.assertEqual(self.app.session.execute_async(LIST_MATCHES), "same")
+        """The page's list comes to equal the backend's once the change under way has ended."""
+        deadline = time.monotonic() + webdriver.STEP_SECONDS
+        while (answer := self.app.session.execute_async(LIST_MATCHES)) != "same" and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(answer, "same")
 
     def tree(self):
         return self.app.session.execute_async(TREE)
@@ -190,12 +194,13 @@ class TreeJourneyTest(JourneyCase):
             ["Vault Details", "Archive", "Projects", "Garden", "Kitchen plans", "Home"],
         )
         self.drag("Home", "Garden", 0.5)  # into
+        self.assertTrue(self.app.wait_for(f"return {TREE_TITLES}[4] === 'Home'"))
         self.drag("Vault Details", "Home", 0.9)  # below, under the same parent
-        self.list_matches()
         self.assertEqual(
-            self.app.wait_for(f"return {TREE_TITLES}.length === 6 && {TREE_TITLES}"),
+            self.app.wait_for(f"const t = {TREE_TITLES}; return t[0] === 'Archive' && t"),
             ["Archive", "Projects", "Garden", "Home", "Vault Details", "Kitchen plans"],
         )
+        self.list_matches()
         self.assertCountEqual(
             self.tree(),
             ["Archive", "Projects", "Garden<Projects", "Kitchen plans<Projects", "Home<Garden", "Vault Details<Garden"],
