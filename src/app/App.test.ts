@@ -11,8 +11,11 @@ let calls: RecordedCall[];
 
 function mountApp(currentPath: string | Promise<string> = defaultPath) {
   calls = installFakeBridge((name) => {
+    if (name === "init_database") return { locked: false, vaultOpen: true, openError: null };
     if (name === "get_current_database_path") return currentPath;
     if (name === "get_default_database_path") return defaultPath;
+    if (["get_tags", "get_templates", "get_all_notes"].includes(name)) return [];
+    if (name === "sync_status") throw new Error("unknown command sync_status");
     return null;
   });
   wrapper = mount(App, { attachTo: document.body });

@@ -1,5 +1,6 @@
-"""What a window manager would do for the user on the headless display: find a process's windows
-and ask them to close. There is no window manager under Xvfb, so the tests do it themselves."""
+"""What a window manager and the user's keyboard would do on the headless display: find a
+process's windows, ask them to close, and answer its file dialogs by typing. There is no window
+manager under Xvfb, so the tests do it themselves."""
 
 import time
 
@@ -89,28 +90,62 @@ def choose_folder(display_name, pid, path, timeout=30):
     connection = xdisplay.Display(display_name)
     connection.set_error_handler(lambda *_: None)
     try:
-        deadline = time.monotonic() + timeout
-        while True:
-            dialogs = [w for w in _toplevels(connection, pid) if _transient(w)]
-            if dialogs:
-                break
-            if time.monotonic() > deadline:
-                return False
-            time.sleep(0.05)
-        # No window manager gives the dialog the focus; a dialog just shown takes a moment to
-        # answer keys at all.
-        time.sleep(1)
-        dialogs[0].set_input_focus(X.RevertToParent, X.CurrentTime)
-        connection.sync()
-        time.sleep(0.5)
-        for char in path:
-            _press(connection, XK.string_to_keysym(_KEYSYM_NAMES.get(char, char)))
+        if not _focus_dialog(connection, pid, timeout):
+            return False
+        _type(connection, path)
         time.sleep(1)
         _press(connection, XK.string_to_keysym("Delete"))
         _press(connection, XK.string_to_keysym("Return"))
         return True
     finally:
         connection.close()
+
+
+def type_path_into_dialog(display_name, pid, path, timeout=30):
+    """Answers the process's open or save file dialog with `path`, as a user types it: Control+A
+    selects what the name field holds (a save dialog's suggested name), the typed path replaces it
+    (in an open dialog the first "/" opens the location entry), and Return chooses. Answers
+    whether a dialog was there to answer."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        if not _focus_dialog(connection, pid, timeout):
+            return False
+        control = connection.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+        xtest.fake_input(connection, X.KeyPress, control)
+        _press(connection, XK.string_to_keysym("a"))
+        xtest.fake_input(connection, X.KeyRelease, control)
+        connection.sync()
+        _type(connection, path)
+        time.sleep(0.5)
+        _press(connection, XK.string_to_keysym("Return"))
+        return True
+    finally:
+        connection.close()
+
+
+def _focus_dialog(connection, pid, timeout):
+    """Waits for the process's dialog and gives it the keyboard; answers whether one came."""
+    deadline = time.monotonic() + timeout
+    while True:
+        dialogs = [w for w in _toplevels(connection, pid) if _transient(w)]
+        if dialogs:
+            break
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    # No window manager gives the dialog the focus; a dialog just shown takes a moment to
+    # answer keys at all.
+    time.sleep(1)
+    dialogs[0].set_input_focus(X.RevertToParent, X.CurrentTime)
+    connection.sync()
+    time.sleep(0.5)
+    return True
+
+
+def _type(connection, text):
+    for char in text:
+        _press(connection, XK.string_to_keysym(_KEYSYM_NAMES.get(char, char)))
 
 
 def window_title(display_name, pid):

@@ -1,0 +1,131 @@
+// The notes the window shows: the flat list in the backend's order, the tags and templates, the
+// selected note and the open note with its save. The list is held shallowly: it is replaced whole,
+// never edited in place, so that ten thousand notes cost no deep watching.
+import { ref, shallowRef } from "vue";
+import { backendApi } from "../api/backendApi";
+import type { Note } from "../api/commands/notes";
+import type { Tag, Template } from "../api/commands/tags";
+import type { ExpandState } from "../settings/expandState";
+import { withRecords, type ListUpdate } from "../tree/listUpdates";
+import { ancestorIds } from "../tree/noteTree";
+
+// Beyond this many notes to read back, reading the whole list is the cheaper way.
+const maxReadBack = 200;
+
+/** The current time as the backend writes times: seconds, no milliseconds. */
+function utcNow(): string {
+  return new Date().toISOString().replace(/\.\d{3}Z$/, "Z");
+}
+
+export interface WorkspaceHooks {
+  /** After a note was selected: the focused layout shows the note screen. */
+  selected: () => void;
+}
+
+export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) {
+  const notes = shallowRef<Note[]>([]);
+  const tags = shallowRef<Tag[]>([]);
+  const templates = shallowRef<Template[]>([]);
+  const selectedId = ref<string | null>(null);
+  const openNote = ref<Note | null>(null);
+  /** The open note's title or text changed since it was opened. */
+  const edited = ref(false);
+  // Raised by every selection and every clearing, so that a late get_note opens nothing.
+  let selections = 0;
+
+  async function reloadNotes(): Promise<void> {
+    notes.value = await backendApi.getAllNotes();
+  }
+
+  /** Tags, templates and notes, in this order. */
+  async function reloadAll(): Promise<void> {
+    tags.value = await backendApi.getTags();
+    templates.value = await backendApi.getTemplates();
+    await reloadNotes();
+  }
+
+  /** Applies a structural change, reading back only the notes the backend stamped anew. */
+  async function applyListUpdate(update: ListUpdate): Promise<void> {
+    if (update.stamped.length > maxReadBack) return reloadNotes();
+    const records = await Promise.all(update.stamped.map((id) => backendApi.getNote(id)));
+    if (records.some((record) => record === null)) return reloadNotes();
+    notes.value = withRecords(update.notes, records as Note[]);
+  }
+
+  /** A note the backend has just created joins the list. */
+  function addCreated(id: string): Promise<void> {
+    return applyListUpdate({ notes: notes.value, stamped: [id] });
+  }
+
+  /** The list entry of that id with some fields replaced. */
+  function patchNote(id: string, fields: Partial<Note>): void {
+    notes.value = notes.value.map((note) => (note.id === id ? { ...note, ...fields } : note));
+  }
+
+  function clearSelection(): void {
+    selections += 1;
+    selectedId.value = null;
+    openNote.value = null;
+    edited.value = false;
+  }
+
+  /** Nothing of a vault stays on screen: the list, the tags and templates, the selection. */
+  function clearAll(): void {
+    clearSelection();
+    notes.value = [];
+    tags.value = [];
+    templates.value = [];
+  }
+
+  /** Writes the open note's title and text when they differ from the list's copy. */
+  async function saveOpenNote(): Promise<void> {
+    const open = openNote.value;
+    if (!open) return;
+    const entry = notes.value.find((note) => note.id === open.id);
+    if (entry && entry.title === open.title && entry.content === open.content) return;
+    const { id, title, content } = open;
+    await backendApi.updateNote(id, title, content);
+    if (notes.value.some((note) => note.id === id)) patchNote(id, { title, content, updated_at: utcNow() });
+    else await reloadNotes();
+  }
+
+  async function selectNote(id: string): Promise<void> {
+    const leaving = openNote.value;
+    if (leaving) {
+      await saveOpenNote();
+      if (leaving.id !== id && edited.value) {
+        backendApi.gcNoteBlobs(leaving.history_id).catch((error: unknown) => {
+          console.error("[tessaline] Failed to garbage-collect note blobs on switch:", error);
+        });
+      }
+    }
+    const request = ++selections;
+    selectedId.value = id;
+    for (const ancestor of ancestorIds(notes.value, id)) expand.forceExpand(ancestor);
+    edited.value = false;
+    const note = await backendApi.getNote(id);
+    if (request !== selections) return;
+    openNote.value = note;
+    hooks.selected();
+  }
+
+  return {
+    notes,
+    tags,
+    templates,
+    selectedId,
+    openNote,
+    edited,
+    reloadNotes,
+    reloadAll,
+    applyListUpdate,
+    addCreated,
+    patchNote,
+    clearSelection,
+    clearAll,
+    saveOpenNote,
+    selectNote,
+  };
+}
+
+export type NoteWorkspace = ReturnType<typeof createNoteWorkspace>;

@@ -1,0 +1,125 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { flushPromises, mount } from "@vue/test-utils";
+import { featureFlags } from "../api/featureFlags";
+import { createFocusedLayers } from "../app/focusedLayers";
+import { installFakeBridge } from "../testing/fakeBridge";
+import { FakeHistory, settle } from "../testing/fakeHistory";
+import SystemToolbar from "./SystemToolbar.vue";
+
+const recent = [{ path: "/home/u/work.vault", label: "work", lastOpenedAt: 1 }];
+
+function toolbar(props: Record<string, unknown> = {}) {
+  return mount(SystemToolbar, {
+    props: {
+      editorMode: "milkdown",
+      calendarOpen: false,
+      currentDbPath: "/home/u/work.vault",
+      defaultDbPath: "/data/tessaline.vault",
+      currentDbEncrypted: false,
+      currentDbLocked: false,
+      recentVaults: recent,
+      compact: false,
+      nav: null,
+      spellcheckEnabled: true,
+      ...props,
+    },
+    attachTo: document.body,
+  });
+}
+
+const menuTexts = () => [...document.querySelectorAll(".vault-menu__item")].map((item) => item.textContent!.trim());
+
+beforeEach(() => {
+  document.body.innerHTML = '<div id="tsl-popups"></div>';
+  installFakeBridge((name) => (name === "spell_status" ? { dictionaries: [], personal: [] } : null));
+  featureFlags.importExport = true;
+});
+afterEach(() => {
+  document.body.replaceChildren();
+  featureFlags.importExport = false;
+});
+
+describe("SystemToolbar's vault button", () => {
+  it("offers only the file items, the recent vaults, disabled import and export and the unlock while locked", async () => {
+    const wrapper = toolbar({ currentDbLocked: true });
+    expect(wrapper.get(".db-switcher__label").text()).toBe("work (locked)");
+    expect(wrapper.get(".db-switcher").attributes("title")).toBe("/home/u/work.vault (locked)");
+    expect(wrapper.find(".db-lock-badge--locked").exists()).toBe(true);
+    await wrapper.get(".db-switcher").trigger("click");
+    expect(menuTexts()).toStrictEqual([
+      "Open Database…",
+      "Save current database as…",
+      "New Vault…",
+      "work",
+      "Import notes…",
+      "Export to Markdown folder…",
+      "Unlock database…",
+    ]);
+    expect(document.querySelector(".vault-menu__import")!.hasAttribute("disabled")).toBe(true);
+    (document.querySelector(".vault-menu__unlock") as HTMLElement).click();
+    await flushPromises();
+    expect(wrapper.emitted("unlock-database")).toHaveLength(1);
+    expect(document.querySelector(".vault-menu")).toBeNull();
+  });
+
+  it("marks a vault without encryption and offers to encrypt it; an encrypted one to re-encrypt or decrypt", async () => {
+    const plain = toolbar();
+    expect(plain.get(".db-switcher").attributes("title")).toBe(
+      "/home/u/work.vault — plaintext, anyone with the file can read it",
+    );
+    expect(plain.find(".db-lock-badge--plaintext").exists()).toBe(true);
+    await plain.get(".db-switcher").trigger("click");
+    expect(menuTexts().slice(-1)).toStrictEqual(["Encrypt current database…"]);
+    (document.querySelector(".vault-menu__recent") as HTMLElement).click();
+    await flushPromises();
+    expect(plain.emitted("switch-to-recent")).toStrictEqual([["/home/u/work.vault"]]);
+    plain.unmount();
+    const sealed = toolbar({ currentDbEncrypted: true, currentDbPath: "/data/tessaline.vault" });
+    expect([sealed.get(".db-switcher__label").text(), sealed.get(".db-switcher").attributes("title")]).toStrictEqual([
+      "Default",
+      "/data/tessaline.vault",
+    ]);
+    expect(sealed.find(".db-lock-badge").exists()).toBe(false);
+    await sealed.get(".db-switcher").trigger("click");
+    expect(menuTexts().slice(-2)).toStrictEqual(["Re-encrypt current database…", "Decrypt current database…"]);
+  });
+});
+
+describe("SystemToolbar's layout", () => {
+  it("puts tags, templates, help and settings in a sheet in the narrow layout, closed by a back step", async () => {
+    const history = new FakeHistory();
+    const nav = createFocusedLayers(history, history);
+    const wrapper = toolbar({ compact: true, nav });
+    expect(wrapper.find(".toolbar-view-notes").exists()).toBe(false);
+    expect(wrapper.find(".toolbar-calendar").exists()).toBe(true);
+    await wrapper.get(".toolbar-more").trigger("click");
+    expect(wrapper.get(".toolbar-sheet").classes()).toContain("open");
+    expect(history.length).toBe(2);
+    await wrapper.get(".toolbar-settings").trigger("click");
+    await settle();
+    expect(wrapper.emitted("settings")).toHaveLength(1);
+    expect(wrapper.get(".toolbar-sheet").classes()).not.toContain("open");
+    // Help hides the sheet at once; its layer stays for the help panel's to go on top.
+    await wrapper.get(".toolbar-more").trigger("click");
+    await wrapper.get(".toolbar-help").trigger("click");
+    expect([wrapper.emitted("open-help")?.length, wrapper.get(".toolbar-sheet").classes("open"), history.length]).toStrictEqual([
+      1,
+      false,
+      2,
+    ]);
+  });
+
+  it("marks the active view and editor mode, and idles the mode switch while the calendar shows", async () => {
+    const wrapper = toolbar({ calendarOpen: true, editorMode: "raw" });
+    expect(wrapper.get(".toolbar-view-calendar").classes()).toContain("active");
+    expect(wrapper.get(".toolbar-mode-raw").classes()).toContain("active");
+    expect(wrapper.findAll(".mode-toggle")[1]!.classes()).toContain("mode-toggle--idle");
+    await wrapper.get(".toolbar-view-notes").trigger("click");
+    await wrapper.get(".toolbar-mode-milkdown").trigger("click");
+    expect([wrapper.emitted("set-view"), wrapper.emitted("set-editor-mode")]).toStrictEqual([[["notes"]], [["milkdown"]]]);
+    await flushPromises();
+    expect(wrapper.get(".toolbar-spellcheck").attributes("title")).toBe(
+      "Spellcheck: no dictionary yet. Add one in Settings → Spellcheck",
+    );
+  });
+});

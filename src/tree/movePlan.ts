@@ -1,0 +1,49 @@
+// Where a dropped note goes: its new parent and the sort number the backend places it at. The
+// backend raises every sibling at or above that number by one, so "above" takes the target's
+// number and "below" the one after it.
+import type { Note } from "../api/commands/notes";
+import { ancestorIds } from "./noteTree";
+
+export type DropPosition = "above" | "below" | "child" | "root";
+
+export interface MovePlan {
+  newParentId: string | null;
+  newSortOrder: number;
+}
+
+/** One more than the largest sort number under `parentId`, leaving out `movingId`; 0 for none. */
+export function nextChildSortOrder(notes: readonly Note[], parentId: string | null, movingId: string): number {
+  let largest: number | null = null;
+  for (const note of notes) {
+    if (note.parent_id !== parentId || note.id === movingId) continue;
+    if (largest === null || note.sort_order > largest) largest = note.sort_order;
+  }
+  return largest === null ? 0 : largest + 1;
+}
+
+/**
+ * The move a drop asks for, or null when it asks for none: a note dropped on itself, into its own
+ * branch, or on a note that is not in the list.
+ */
+export function planMove(
+  notes: readonly Note[],
+  noteId: string,
+  targetId: string | null,
+  position: DropPosition,
+): MovePlan | null {
+  if (targetId === noteId) return null;
+  if (targetId !== null && ancestorIds(notes, targetId).includes(noteId)) return null;
+  if (position === "root" || targetId === null) {
+    return { newParentId: null, newSortOrder: nextChildSortOrder(notes, null, noteId) };
+  }
+  const target = notes.find((note) => note.id === targetId);
+  if (!target) return null;
+  switch (position) {
+    case "child":
+      return { newParentId: target.id, newSortOrder: nextChildSortOrder(notes, target.id, noteId) };
+    case "above":
+      return { newParentId: target.parent_id, newSortOrder: target.sort_order };
+    case "below":
+      return { newParentId: target.parent_id, newSortOrder: target.sort_order + 1 };
+  }
+}
