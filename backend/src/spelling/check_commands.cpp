@@ -1,11 +1,11 @@
 // Checking, suggestions, the personal word list and the status.
 #include <algorithm>
 
+#include "base/unicode.h"
 #include "spelling/slot.h"
 #include "spelling/spelling.h"
 #include "spelling/store.h"
 #include "spelling/tokenizer.h"
-#include "spelling/trim.h"
 #include "state/app_state.h"
 
 namespace tsl::spelling {

@@ -7,7 +7,6 @@
 
 #include "base/text.h"
 #include "base/unicode.h"
-#include "spelling/trim.h"
 
 namespace tsl::spelling {
 namespace {

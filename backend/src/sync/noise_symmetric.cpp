@@ -1,46 +1,31 @@
-// SHA-256 and the Noise HKDF (HMAC-SHA-256 with the chaining key as salt, two outputs).
+// The Noise symmetric state: SHA-256 for the handshake hash, and HKDF-SHA-256 with the chaining
+// key as salt for its two outputs.
 #include "sync/noise_symmetric.h"
 
 #include <sodium.h>
 
 #include <algorithm>
 
+#include "base/secure_array.h"
+#include "crypto/hkdf.h"
+
 namespace tsl::sync {
 
 namespace {
 
-using Digest = std::array<std::uint8_t, kHashBytes>;
-
-void hmac(std::span<const std::uint8_t> key, std::span<const std::uint8_t> first,
-          std::span<const std::uint8_t> second, Digest& out) {
-  crypto_auth_hmacsha256_state state;
-  crypto_auth_hmacsha256_init(&state, key.data(), key.size());
-  crypto_auth_hmacsha256_update(&state, first.data(), first.size());
-  crypto_auth_hmacsha256_update(&state, second.data(), second.size());
-  crypto_auth_hmacsha256_final(&state, out.data());
-  sodium_memzero(&state, sizeof state);
-}
-
-// The two outputs of HKDF(chaining key, input key material); every intermediate value is wiped.
-struct TwoKeys {
-  Digest first{};
-  Digest second{};
-  ~TwoKeys() {
-    sodium_memzero(first.data(), first.size());
-    sodium_memzero(second.data(), second.size());
+// The two outputs of the Noise HKDF: RFC 5869 with the chaining key as salt and no info, expanded
+// to two hash lengths; wiped when it goes.
+class TwoKeys {
+ public:
+  TwoKeys(std::span<const std::uint8_t> chaining_key, std::span<const std::uint8_t> ikm) {
+    crypto::hkdf_sha256(chaining_key, ikm, {}, bytes_.span());
   }
-};
+  std::span<const std::uint8_t, kHashBytes> first() const { return bytes_.view().first<kHashBytes>(); }
+  std::span<const std::uint8_t, kHashBytes> second() const { return bytes_.view().last<kHashBytes>(); }
 
-void hkdf(std::span<const std::uint8_t> chaining_key, std::span<const std::uint8_t> ikm,
-          TwoKeys& out) {
-  Digest temp{};
-  hmac(chaining_key, ikm, {}, temp);
-  constexpr std::uint8_t one = 0x01;
-  constexpr std::uint8_t two = 0x02;
-  hmac(temp, std::span(&one, 1), {}, out.first);
-  hmac(temp, out.first, std::span(&two, 1), out.second);
-  sodium_memzero(temp.data(), temp.size());
-}
+ private:
+  SecureArray<2 * kHashBytes> bytes_;
+};
 
 }  // namespace
 
@@ -77,10 +62,9 @@ SymmetricState::~SymmetricState() {
 }
 
 void SymmetricState::mix_key(std::span<const std::uint8_t> input_key_material) {
-  TwoKeys keys;
-  hkdf(ck_, input_key_material, keys);
-  ck_ = keys.first;
-  cipher_ = CipherState(keys.second);
+  const TwoKeys keys(ck_, input_key_material);
+  std::ranges::copy(keys.first(), ck_.begin());
+  cipher_ = CipherState(keys.second());
 }
 
 void SymmetricState::mix_hash(std::span<const std::uint8_t> data) {
@@ -112,10 +96,9 @@ bool SymmetricState::decrypt_and_hash(std::span<const std::uint8_t> ciphertext,
 }
 
 TransportState SymmetricState::split(bool initiator) {
-  TwoKeys keys;
-  hkdf(ck_, {}, keys);
-  CipherState first(keys.first);
-  CipherState second(keys.second);
+  const TwoKeys keys(ck_, {});
+  CipherState first(keys.first());
+  CipherState second(keys.second());
   if (initiator) return TransportState{std::move(first), std::move(second)};
   return TransportState{std::move(second), std::move(first)};
 }

@@ -2,7 +2,6 @@
 // code wrote: the file format is what it claims to be, not merely what our own reader accepts.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -11,6 +10,7 @@
 #include "base/base64.h"
 #include "fixture.h"
 #include "json/record.h"
+#include "support/command_output.h"
 #include "vault/codecs.h"
 
 namespace tsl::vault {
@@ -28,18 +28,10 @@ bool python_ready() {
   return std::system(probe.c_str()) == 0;
 }
 
-// The script's output, or a failure naming its status and what it printed.
+// The script's output with its error output, or a failure naming its status and what it printed.
 Result<std::string> run_reader(const std::filesystem::path& vault, const std::string& passphrase) {
-  const std::string command =
-      fmt::format("{} '{}' '{}' '{}' 2>&1", kPython, kScript, vault.string(), passphrase);
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return fail("popen failed");
-  std::string out;
-  char chunk[4096];
-  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-  const int status = pclose(pipe);
-  if (status != 0) return fail("reader exited with {}: {}", status, out);
-  return out;
+  return tsl::testing::command_output(
+      fmt::format("{} '{}' '{}' '{}' 2>&1", kPython, kScript, vault.string(), passphrase));
 }
 
 json::Value meta_of(const std::string& encoded) {
