@@ -31,6 +31,7 @@
 #include <string_view>
 
 #include "base/secure.h"
+#include "state/event_sink.h"
 #include "state/named_lock.h"
 #include "vault/vault.h"
 
@@ -53,6 +54,8 @@ inline constexpr int kSupersededOriginal = 80;
 inline constexpr int kImportProgress = 90;
 // Held alone for a whole spelling command, never together with another slot.
 inline constexpr int kSpelling = 100;
+// Held alone, only to copy the sink out.
+inline constexpr int kEventSink = 110;
 }  // namespace lock_rank
 
 // The vault file a re-encryption into a new file left behind, while it may still be removed.
@@ -143,6 +146,8 @@ struct AppState {
   // True while the vault named by "DB path" is encrypted and waits for its passphrase.
   NamedLock<bool> lock_state{"lock-state", lock_rank::kLockState, false};
   SecureClipboardState secure_clipboard;
+  // Where events to the page go; empty until start-up stores the window's sink.
+  NamedLock<EventSink> event_sink{"event sink", lock_rank::kEventSink};
   VaultFileHooks hooks;
 };
 
