@@ -6,8 +6,9 @@
 export const VERBATIM_BLANK_PATTERN = /\{\{[A-Za-z0-9]+(?:_[A-Za-z0-9]+)*(?::[^}_*`[\]<>&\\!#|~]*)?\}\}/g;
 
 const inline = /[\\`*_[\]<>&!~|]/g;
-// What starts a heading, quote, list item, setext underline or indented code at a line's start.
-const lineStart = /^(\s*)([#>+=-]|\d+(?=[.)]))/;
+// What starts a heading, quote, list item, setext underline or table delimiter row at a line's
+// start.
+const lineStart = /^(\s*)([#>+=-]|\d+(?=[.)])|:(?=[\s:|-]*-[\s:|-]*$))/;
 
 function escapeStretch(text: string): string {
   return text.replace(inline, "\\$&");

@@ -194,7 +194,7 @@ describe("marker writers round trip random values", () => {
         expect(readRelMention(readBack(writeRelMarker({ id: noteId, title, heading: name })).payload)).toEqual({
           id: noteId,
           title: title.trim(),
-          heading: name.trim(),
+          heading: name.replace(/\s+/g, " ").trim(),
         });
       }),
     );

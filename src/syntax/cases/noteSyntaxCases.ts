@@ -32,6 +32,8 @@ export interface NoteSyntaxCases {
   entryCards: {
     name: string;
     text: string;
+    /** The text is exactly what the writer gives for the first card. */
+    written?: boolean;
     cards: { start: number; end: number; card: EntryCard; tagNames: string[]; unread: number[] }[];
   }[];
   snippets: { name: string; text: string; items: string[] }[];
