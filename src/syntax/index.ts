@@ -11,7 +11,7 @@
 //   status    STATUS_KEYS isStatusKey StatusKey
 //   plan      parsePlan formatPlan PLAN_MARKER_PATTERN PlanValue PlanKind
 //   attrs     parseRefAttrs formatRefAttrs REF_KEYS REL_KEYS DEFAULT_ENTRY_COLOR writeRefMarker
-//             readRelMention writeRelMarker relText Attrs EntryAttrs RelMention
+//             readRelMention writeRelMarker relText keltoLabel Attrs EntryAttrs RelMention
 //   secret    readSecretFields parseSecretRef formatSecretAttrs DEFAULT_SECRET_PROVIDER
 //             DEFAULT_SECRET_VAULT SecretRef
 //   markers   MARKER_NAMES MARKER_NODES findMarkers readInlineMarkers findStoredMarkers
@@ -30,6 +30,8 @@
 //   triggers  TYPED_TRIGGERS SNIPPET_TRIGGER SNIPPET_TRIGGER_PATTERN matchTypedTrigger
 //             CHIP_CHARACTER PICKER_FILTER_CHARACTER MENU_FILTER_CHARACTER TypedTrigger
 //             TriggerContext TriggerMatch TriggerPlace
+//   lines     fencedLines readListLine headingLines entryHeadingPayloads HEADING_LINE_PATTERN
+//             ENTRY_HEADING_LINE_PATTERN ListLine StoredHeading
 //   older     OLDER_MARKERS
 export * from "./attrs";
 export * from "./dates";
@@ -37,6 +39,7 @@ export * from "./deadline";
 export * from "./entryCard";
 export * from "./escape";
 export * from "./image";
+export * from "./lines";
 export * from "./markers";
 export * from "./mdast";
 export * from "./numbers";
