@@ -6,7 +6,8 @@
 //   numbers   NUMBER_PATTERN DURATION_PATTERN formatNumber parseNumber formatDuration parseDuration
 //   dates     DATE_PATTERN TIME_PATTERN dayText timeText localMidnight isCalendarDate daysBetween
 //             isoWeekOf isoWeekMonday IsoWeek
-//   when      parseWhen formatWhen windowLength momentText WhenValue WhenPrecision
+//   when      parseWhen formatWhen windowLength computedWindow momentText WhenValue WhenPrecision
+//             WhenPoint
 //   deadline  parseDeadline formatDeadline deadlineDue DeadlineValue DeadlinePrecision
 //   status    STATUS_KEYS isStatusKey StatusKey
 //   plan      parsePlan formatPlan PLAN_MARKER_PATTERN PlanValue PlanKind
@@ -23,7 +24,7 @@
 //   entryCard writeEntryCard readEntryCards entryColor entryTagNames isReservedFieldLabel
 //             RESERVED_FIELD_LABELS ENTRY_HEADING_PATTERN FIELD_LINE_PATTERN ENTRY_TAG_PATTERN
 //             EntryCard EntryField EntryCardRead
-//   snippet   readSnippetContainers snippetBlanks fillBlanks SNIPPET_OPEN_PATTERN
+//   snippet   readSnippetContainers snippetBlanks fillBlanks snippetCopyText SNIPPET_OPEN_PATTERN
 //             SNIPPET_CLOSE_PATTERN BLANK_PATTERN SnippetItem SnippetBlank
 //   image     readImageBlock writeImageBlock readImageLayout blobIdOf BLOB_SOURCE_PREFIX
 //             ImageBlock ImageAlign
