@@ -1,10 +1,18 @@
 import { describe, expect, it } from "vitest";
 import { keltoLabel } from "./attrs";
 import { entryHeadingPayloads, fencedLines, headingLines, readListLine } from "./lines";
+import { findStoredMarkers } from "./markers";
 
 describe("stored text lines", () => {
   it("mark the lines of fenced code blocks, backticks or tildes", () => {
     expect(fencedLines("a\n```js\n!when[09:00]\n```\nb\n  ~~~\nc\n~~~")).toEqual([false, true, true, true, false, true, true, true]);
+  });
+
+  it("let the calendar read a when value in a code span but not in a fenced block", () => {
+    const text = "```\n!when[09:00]\n```\n`!when[10:00]`";
+    const fenced = fencedLines(text);
+    const read = findStoredMarkers(text, { names: ["!when"] }).filter((m) => !fenced[m.line]);
+    expect(read.map((m) => m.payload)).toEqual(["10:00"]);
   });
 
   it("read list items with their bullets and boxes, numbered ones only when asked", () => {
