@@ -8,10 +8,11 @@ It builds the pairing messages from their description alone:
   Welcome  {"v":1,"identity":S}
   DeviceIdentity {"v":1,"device_id":sha256(static_key)[:16],"name","static_key","predecessor","sync_port"}
 
-  pairing_joiner.py PAIRING_PORT CODE SYNC_PORT
+  pairing_joiner.py PAIRING_PORT CODE [SYNC_PORT]
       pairs with the holder at 127.0.0.1:PAIRING_PORT under a fresh X25519 key, prints
-      "header VAULT_HEX ADDRESSING_KEY_LENGTH ENCRYPTED" and "holder NAME", then dials the holder's
-      sync listener at SYNC_PORT with that key (noise_peer.py's initiator) and prints its verdict.
+      "header VAULT_HEX ADDRESSING_KEY_LENGTH ENCRYPTED" and "holder NAME", then, given SYNC_PORT,
+      dials the holder's sync listener there with that key (noise_peer.py's initiator) and prints
+      its verdict.
 """
 import hashlib
 import json
@@ -70,8 +71,9 @@ def main(pairing_port, code, sync_port):
     vault = bytes(header["vault_id"])
     print("header", vault.hex(), len(header["addressing_key"]), str(header["encrypted"]).lower(), flush=True)
     print("holder", holder["name"], flush=True)
-    run_initiator(sync_port, secret, holder_key, vault)
+    if sync_port is not None:
+        run_initiator(sync_port, secret, holder_key, vault)
 
 
 if __name__ == "__main__":
-    main(int(sys.argv[1]), sys.argv[2], int(sys.argv[3]))
+    main(int(sys.argv[1]), sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else None)
