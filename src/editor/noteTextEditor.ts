@@ -69,7 +69,6 @@ export interface NoteTextEditorProps {
  */
 export interface NoteTextEditor {
   readonly findState: FindState;
-  readonly spellings: Misspelling[];
 
   openFindBar(query: string): void;
   closeFindBar(): void;
@@ -94,15 +93,26 @@ export interface NoteTextEditor {
   extractSelection(): { extracted: string; remaining: string } | null;
   insertMarkdownAt(position: number, markdown: string): void;
   turnSelectionIntoChecklist(): boolean;
-  convertibleInSelection(): ConvertibleCounts;
-  convertNumbersInSelection(kind: NumberConversion): number;
-
-  spellingAt(x: number, y: number): Misspelling | null;
-  showSpelling(misspelling: Misspelling | null): void;
-  spellingContext(misspelling: Misspelling): SpellingContext;
-  replaceWord(from: number, to: number, word: string, replacement: string): boolean;
 
   /** A short text of the cursor's line (at most 60 characters) for the other editor; null when empty. */
   getCrossModeMarker(): string | null;
   jumpToCrossModeMarker(marker: string): void;
 }
+
+/** What an editor offers once spell checking runs in it. */
+export interface SpellingOperations {
+  readonly spellings: Misspelling[];
+  spellingAt(x: number, y: number): Misspelling | null;
+  showSpelling(misspelling: Misspelling | null): void;
+  spellingContext(misspelling: Misspelling): SpellingContext;
+  replaceWord(from: number, to: number, word: string, replacement: string): boolean;
+}
+
+/** What an editor offers once numbers and durations can be converted in it. */
+export interface NumberConversions {
+  convertibleInSelection(): ConvertibleCounts;
+  convertNumbersInSelection(kind: NumberConversion): number;
+}
+
+/** The shown editor as the note editor reaches it: the last two groups arrive with their features. */
+export type ShownEditor = NoteTextEditor & Partial<SpellingOperations & NumberConversions>;
