@@ -143,6 +143,14 @@ describe("view positions and modes", () => {
     if (openName === target) expect(workspace.openNote.value!.view_state).toBe(stored);
   });
 
+  it("keeps no position for a note the list no longer holds", async () => {
+    const { workspace, editing } = await opened("Home");
+    workspace.clearAll();
+    await editing.positionChange("raw", noteId("Home"), 5);
+    expect(callsOf("get_note")).toHaveLength(1);
+    expect(callsOf("update_note_view_position")).toHaveLength(0);
+  });
+
   it("replaces a view state that is no JSON by the position alone", async () => {
     const { workspace, editing } = await opened("Home");
     workspace.openNote.value!.view_state = "{broken";

@@ -103,6 +103,8 @@ export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHo
 
   async function positionChange(editorMode: EditorMode, noteId: string, at: number): Promise<void> {
     const open = workspace.openNote.value;
+    // A note of a vault that has since been closed or switched away from keeps no position.
+    if (open?.id !== noteId && !workspace.notes.value.some((entry) => entry.id === noteId)) return;
     const note = open?.id === noteId ? open : await backendApi.getNote(noteId);
     if (!note) return;
     const position = { ...positionOf(note.view_state), [editorMode]: at };
