@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { extractHeadings, firstContentLines, missingWords, stripLineMarkers, wordCounts } from "./integrity";
+import { stripLineMarkers } from "../crossModeMarker";
+import { extractHeadings, firstContentLines, missingWords, wordCounts } from "./integrity";
 
 describe("word counts", () => {
   it("leave out list markers, character references and HTML tags, and fold case", () => {

@@ -1,5 +1,6 @@
 // The integrity check of the rich view: the words of the stored text that its own Markdown of the
 // note would lose, and the text helpers that other views read lines and headings with.
+import { stripLineMarkers } from "../crossModeMarker";
 
 const listMarker = /^[ \t]*(?:[-*+]|\d+[.)])[ \t]+/gm;
 const characterReference = /&(?:#\d+|#x[0-9a-f]+|[a-z]+);/gi;
@@ -23,13 +24,6 @@ export function missingWords(stored: string, rendered: string): string[] {
   const missing: string[] = [];
   for (const [key, count] of wordCounts(stored)) if (count > (shown.get(key) ?? 0)) missing.push(key);
   return missing;
-}
-
-const blockMarkers = /^\s*(#{1,6}\s+|[-*+]\s+(\[[^\]]\]\s+)?|\d+[.)]\s+(\[[^\]]\]\s+)?|>\s+)*/;
-
-/** A line without its leading block markers and without emphasis and code characters. */
-export function stripLineMarkers(line: string): string {
-  return line.replace(blockMarkers, "").replace(/[*_~`]/g, "").trim();
 }
 
 /** The first n lines of the text that keep something once stripped, stripped. */
