@@ -17,7 +17,9 @@ import {
 import { toggleStrikethroughCommand } from "@milkdown/kit/preset/gfm";
 import { readClipboardText, writeClipboardText } from "../../api/clipboardText";
 import type { NoteTextEditor } from "../noteTextEditor";
-import { crossModeMarker, jumpToCrossModeMarker } from "./viewPosition";
+import { normalizeHeadingText } from "./integrity";
+import { navigateToHit } from "./searchHitFlash";
+import { crossModeMarker, jumpToCrossModeMarker, placeCursor } from "./viewPosition";
 
 const secretReference = /@secret\\?\[[^\]]+\]/;
 
@@ -38,10 +40,9 @@ export function richOperations(editor: () => Editor | null) {
   const selectionMarkdown = (ctx: Ctx, view: EditorView): string | null => {
     const { state } = view;
     if (state.selection.empty) return pageSelection(view);
-    const content = state.selection.content().content;
-    const blocks = content.firstChild?.isInline ? state.schema.nodes.paragraph!.create(null, content) : content;
-    const doc = state.schema.topNodeType.createAndFill(null, blocks);
-    const markdown = doc ? ctx.get(serializerCtx)(doc).trim() : "";
+    // The range with the blocks around it, as a document of its own.
+    const doc = state.doc.cut(state.selection.from, state.selection.to);
+    const markdown = ctx.get(serializerCtx)(doc).trim();
     return markdown === "" ? pageSelection(view) : markdown;
   };
 
@@ -141,8 +142,23 @@ export function richOperations(editor: () => Editor | null) {
     jumpToCrossModeMarker: (marker) => withCtx(undefined, (_ctx, view) => jumpToCrossModeMarker(view, marker)),
   };
 
+  /** The first heading whose text, white space collapsed, is `text`: the cursor goes to its start. */
+  const scrollToHeading = (text: string) =>
+    withCtx(undefined, (_ctx, view) => {
+      let found: number | null = null;
+      view.state.doc.descendants((node, pos) => {
+        if (found !== null) return false;
+        if (node.type.name === "heading" && normalizeHeadingText(node.textContent) === text) found = pos + 1;
+        return found === null && !node.isTextblock;
+      });
+      if (found !== null) placeCursor(view, found);
+    });
+
   return {
     ...operations,
+    scrollToHeading,
+    navigateToHit: (text: string, occurrence: number) =>
+      withCtx(undefined, (_ctx, view) => navigateToHit(view.dom, text, occurrence)),
     triggerBold: () => run(toggleStrongCommand.key),
     triggerItalic: () => run(toggleEmphasisCommand.key),
     triggerStrikethrough: () => run(toggleStrikethroughCommand.key),
