@@ -23,8 +23,8 @@ export interface ChipKind<A extends ChipFields> extends MarkerReading<A> {
   write(fields: A): string;
   /** The HTML form's attributes (besides `data-type`) and its text. */
   toHtml(fields: A): { attrs: Record<string, string>; text: string };
-  /** The fields read back from the HTML form. */
-  fromHtml(el: HTMLElement): A;
+  /** The fields read back from the HTML form; null when no marker could hold them (the text stays). */
+  fromHtml(el: HTMLElement): A | null;
 }
 
 /** The marker as stored: sigil, name, "[", payload, "]". */
@@ -78,7 +78,7 @@ export function chipConstruction<A extends ChipFields>(
     parseDOM: [
       {
         tag: `span[data-type="${kind.dataType}"]`,
-        getAttrs: (dom) => (dom instanceof HTMLElement ? kind.fromHtml(dom) : false),
+        getAttrs: (dom) => (dom instanceof HTMLElement ? (kind.fromHtml(dom) ?? false) : false),
       },
     ],
     toDOM: (node) => {

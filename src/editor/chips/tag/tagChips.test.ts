@@ -1,6 +1,7 @@
 // Tag chips in the rich editor: reading and writing the marker, the picker the trigger opens,
 // and the chip's look from the tag list.
 import { nextTick } from "vue";
+import { DOMParser, DOMSerializer } from "@milkdown/kit/prose/model";
 import { TextSelection } from "@milkdown/kit/prose/state";
 import { afterEach, describe, expect, it } from "vitest";
 import type { Tag } from "../../../api/commands/tags";
@@ -47,6 +48,27 @@ describe("reading and writing tag markers", () => {
   it("writes each chip as its marker, nothing escaped, and the text around it escaped", async () => {
     const editor = await editorOver("a\\*b #tag[a_b*c] #tag\\[Ops]");
     expect(editor.markdown()).toBe("a\\*b #tag[a_b*c] #tag[Ops]\n");
+  });
+});
+
+describe("HTML form", () => {
+  it("copies as a span with data-type and reads back only names a marker can hold", async () => {
+    const editor = await editorOver("#tag[a b]");
+    const schema = editor.view.state.schema;
+    const html = DOMSerializer.fromSchema(schema).serializeFragment(editor.view.state.doc.content);
+    const span = (html.firstChild as HTMLElement).querySelector("span")!;
+    expect(span.outerHTML).toBe('<span data-type="tag-chip" data-tag-name="a b" class="tsl-tag-chip">a b</span>');
+    const read = (markup: string) => {
+      const host = document.createElement("div");
+      host.innerHTML = `<p>${markup}</p>`;
+      const chips: string[] = [];
+      DOMParser.fromSchema(schema).parse(host).descendants((node) => {
+        if (node.type.name === "tag_chip") chips.push(node.attrs.tagName as string);
+      });
+      return chips;
+    };
+    expect(read('<span data-type="tag-chip" data-tag-name="Ops">x</span><span data-type="tag-chip">y</span>')).toStrictEqual(["Ops", ""]);
+    expect(read('<span data-type="tag-chip" data-tag-name="a]b">a]b</span>')).toStrictEqual([]);
   });
 });
 

@@ -15,7 +15,10 @@ export const tagKind: ChipKind<TagChipFields> = {
   read: (payload) => ({ tagName: payload }),
   write: (fields) => fields.tagName,
   toHtml: (fields) => ({ attrs: { "data-tag-name": fields.tagName, class: "tsl-tag-chip" }, text: fields.tagName }),
-  fromHtml: (el) => ({ tagName: el.getAttribute("data-tag-name") ?? "" }),
+  fromHtml: (el) => {
+    const tagName = el.getAttribute("data-tag-name") ?? "";
+    return isWritableTagName(tagName) ? { tagName } : null;
+  },
 };
 
 /** A name the marker can hold: "]" would end it early and no marker spans a line break. */
