@@ -141,6 +141,7 @@ describe("view positions and modes", () => {
     expect(callsOf("update_note_view_position").at(-1)!.args).toStrictEqual({ noteId: noteId(target), position: { milkdown: 7, raw: 42 } });
     expect(backend.notes().find((n) => n.id === noteId(target))!.view_state).toBe(stored);
     if (openName === target) expect(workspace.openNote.value!.view_state).toBe(stored);
+    expect(workspace.notes.value.find((n) => n.id === noteId(target))!.view_state).toBe(stored);
   });
 
   it("keeps no position for a note the list no longer holds", async () => {

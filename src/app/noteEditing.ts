@@ -111,6 +111,10 @@ export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHo
     await backendApi.updateNoteViewPosition(noteId, position);
     const current = workspace.openNote.value;
     if (current?.id === noteId) current.view_state = withPosition(current.view_state, position);
+    // The list entry stays the last state known to be stored, as the backend wrote it.
+    if (workspace.notes.value.some((listed) => listed.id === noteId)) {
+      await workspace.applyListUpdate({ notes: workspace.notes.value, stamped: [noteId] });
+    }
   }
 
   /** The open note's ancestors, root first, with the titles the list holds. */
