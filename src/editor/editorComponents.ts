@@ -3,3 +3,4 @@
 import { defineAsyncComponent } from "vue";
 
 export const RawEditor = defineAsyncComponent(() => import("./RawEditor.vue"));
+export const MilkdownEditor = defineAsyncComponent(() => import("./rich/MilkdownEditor.vue"));
