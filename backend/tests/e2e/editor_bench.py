@@ -60,11 +60,10 @@ target.addEventListener('keydown', (event) => {
 }, true);
 """
 BARE_AREA = """
-const text = arguments[0];
 const area = document.createElement('textarea');
 area.id = 'tsl-bench-area';
 area.style = 'position:fixed;inset:0;z-index:99999';
-area.value = text;
+area.value = 'A bare text area, where the typing happens.';
 document.body.append(area);
 area.focus();
 area.setSelectionRange(40, 40);
@@ -136,7 +135,7 @@ requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));
 """
 
 
-def typing_figures(run, text):
+def typing_figures(run):
     """Per-key milliseconds in the image note and in the bare text area, and the focus's milliseconds."""
     run.session.execute(CLICK_ROW, "Image note")
     if not run.wait_for(OPENED.format(title="Image note", first="# Image note")):
@@ -144,7 +143,7 @@ def typing_figures(run, text):
     # The cursor starts at the top, above the image, where the typing happens.
     focus_ms = run.session.execute_async(FOCUS)
     editor = type_keys(run, ".cm-content")
-    run.session.execute(BARE_AREA, text)
+    run.session.execute(BARE_AREA)
     bare = type_keys(run, "#tsl-bench-area")
     run.session.execute("document.getElementById('tsl-bench-area').remove()")
     return editor, bare, focus_ms
@@ -168,7 +167,7 @@ def main(argv):
         if not run.wait_for("return document.querySelectorAll('.tree-row').length >= 4"):
             raise RuntimeError("the notes never showed after the reload")
         times, floors = open_figures(run, ids["Big text"])
-        editor_keys, bare_keys, focus_ms = typing_figures(run, image_text)
+        editor_keys, bare_keys, focus_ms = typing_figures(run)
         run.close()
     first, rest = times[0], times[1:]
     median = statistics.median(rest)
@@ -180,7 +179,7 @@ def main(argv):
     verdict = "within" if figure < KEY_GOAL_MS else "OVER"
     print(f"a keystroke in a note of 1 MB with a data-URI image, to its frame painted: 95th percentile "
           f"{figure:.1f} ms, median {statistics.median(editor_keys):.1f} ms over {len(editor_keys)} keys "
-          f"({verdict} the goal of {KEY_GOAL_MS} ms; the bare floor, a text area with the same text: "
+          f"({verdict} the goal of {KEY_GOAL_MS} ms; the bare floor, the same keys into a bare text area: "
           f"95th percentile {p95(bare_keys):.1f} ms, median {statistics.median(bare_keys):.1f} ms)")
     print(f"focusing that note's editor, which shows the image's data in place of its label: {focus_ms:.0f} ms")
     return 0
