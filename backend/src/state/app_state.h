@@ -110,7 +110,8 @@ struct AppState;
 
 // What pairing needs of the sync listener, which fills these in at start-up: the port it listens
 // on now (none while it does not), and that port remembered for a vault a join just opened.
-// Until then no listener runs.
+// Until then no listener runs. Pairing asks for the port while it holds "vault", so a slot the
+// listener takes for it ranks above "vault".
 struct SyncListenerHooks {
   std::function<std::optional<std::uint16_t>(AppState&)> listening_port =
       [](AppState&) -> std::optional<std::uint16_t> { return std::nullopt; };
