@@ -144,6 +144,12 @@ describe("view positions and modes", () => {
     expect(workspace.notes.value.find((n) => n.id === noteId(target))!.view_state).toBe(stored);
   });
 
+  it("writes nothing when the position is the stored one", async () => {
+    const { editing } = await opened("May");
+    await editing.positionChange("milkdown", noteId("May"), 7);
+    expect(callsOf("update_note_view_position")).toHaveLength(0);
+  });
+
   it("keeps no position for a note the list no longer holds", async () => {
     const { workspace, editing } = await opened("Home");
     workspace.clearAll();

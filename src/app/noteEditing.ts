@@ -107,14 +107,15 @@ export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHo
     if (open?.id !== noteId && !workspace.notes.value.some((entry) => entry.id === noteId)) return;
     const note = open?.id === noteId ? open : await backendApi.getNote(noteId);
     if (!note) return;
-    const position = { ...positionOf(note.view_state), [editorMode]: at };
+    const stored = positionOf(note.view_state);
+    if (stored[editorMode] === at) return;
+    const position = { ...stored, [editorMode]: at };
     await backendApi.updateNoteViewPosition(noteId, position);
     const current = workspace.openNote.value;
     if (current?.id === noteId) current.view_state = withPosition(current.view_state, position);
     // The list entry stays the last state known to be stored, as the backend wrote it.
-    if (workspace.notes.value.some((listed) => listed.id === noteId)) {
-      await workspace.applyListUpdate({ notes: workspace.notes.value, stamped: [noteId] });
-    }
+    const written = await backendApi.getNote(noteId);
+    if (written) workspace.keepViewState(noteId, written.view_state);
   }
 
   /** The open note's ancestors, root first, with the titles the list holds. */

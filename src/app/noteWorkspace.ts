@@ -71,6 +71,15 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     notes.value = notes.value.map((note) => (note.id === id ? { ...note, ...fields } : note));
   }
 
+  /**
+   * The stored view state of a listed note, set in place: no reader of the list shows it, and
+   * replacing the list would rebuild the whole tree at every note switch.
+   */
+  function keepViewState(id: string, viewState: string): void {
+    const entry = notes.value.find((note) => note.id === id);
+    if (entry) entry.view_state = viewState;
+  }
+
   function clearSelection(): void {
     cancelCheckpointRead();
     selections += 1;
@@ -161,6 +170,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     applyListUpdate,
     addCreated,
     patchNote,
+    keepViewState,
     clearSelection,
     clearAll,
     saveOpenNote,

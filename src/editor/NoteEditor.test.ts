@@ -80,6 +80,7 @@ describe("NoteEditor saves", () => {
     expect(saves()).toBe(1);
     typeRaw("3");
     view().contentDOM.dispatchEvent(new FocusEvent("blur"));
+    await Promise.resolve(); // the editor reports its blur once the event is over
     expect(saves()).toBe(2);
     vi.advanceTimersByTime(1000);
     expect(saves()).toBe(2);

@@ -2,6 +2,7 @@ import { mount, type VueWrapper } from "@vue/test-utils";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { nextTick } from "vue";
 import type { EditorView } from "@codemirror/view";
+import { installFakeBridge } from "../testing/fakeBridge";
 import RawEditor from "./RawEditor.vue";
 
 // happy-dom fires selectionchange at once, inside the editor's own update; browsers queue it.
@@ -151,5 +152,28 @@ describe("RawEditor", () => {
     mounted = null;
     expect(calls.position).toStrictEqual([["n1", 3]]);
     expect(calls.change).toHaveLength(2);
+  });
+
+  it("copies, cuts and pastes through the shell's clipboard, doing nothing without a selection or text", async () => {
+    let clipboard = "";
+    const calls = installFakeBridge((name, args) => {
+      if (name === "plugin:clipboard-manager|write_text") clipboard = String(args!.text);
+      return name === "plugin:clipboard-manager|read_text" ? clipboard : null;
+    });
+    const { editor, view } = open("one two three");
+    await editor.copySelection();
+    expect(await editor.cutSelection()).toBeNull();
+    expect(calls).toHaveLength(0);
+    select(view, 4, 8);
+    await editor.copySelection();
+    expect(clipboard).toBe("two ");
+    expect(await editor.cutSelection()).toStrictEqual({ remaining: "one three" });
+    select(view, 0, 3);
+    await editor.pasteSelection();
+    expect(view.state.doc.toString()).toBe("two  three");
+    expect(view.state.selection.main.head).toBe(4);
+    clipboard = "";
+    await editor.pasteSelection();
+    expect(view.state.doc.toString()).toBe("two  three");
   });
 });

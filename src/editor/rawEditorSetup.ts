@@ -6,7 +6,7 @@ import { HighlightStyle, indentUnit, syntaxHighlighting } from "@codemirror/lang
 import type { Extension } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
 import { tags } from "@lezer/highlight";
-import { imageFolds, setImagesFolded } from "./rawImageFolds";
+import { foldImages, imageFolds, unfoldImages } from "./rawImageFolds";
 import { rawFind } from "./rawFind";
 import { integrityHighlight } from "./rawIntegrity";
 
@@ -71,9 +71,15 @@ export function rawEditorExtensions(hooks: RawEditorHooks): Extension[] {
       hooks.updated();
       if (update.docChanged) hooks.changed(update.state.doc.toString());
     }),
-    // Focus unfolds the images and blur folds them again, through the view's own focus tracking.
-    EditorView.focusChangeEffect.of((_state, focusing) => setImagesFolded.of(!focusing)),
-    EditorView.domEventHandlers({ blur: () => void hooks.blurred() }),
+    // Focus unfolds the images and blur folds them again; after the event, never inside an update.
+    EditorView.domEventHandlers({
+      focus: (_event, view) => queueMicrotask(() => view.hasFocus && unfoldImages(view)),
+      blur: (_event, view) =>
+        queueMicrotask(() => {
+          if (!view.hasFocus) foldImages(view);
+          hooks.blurred();
+        }),
+    }),
     theme,
   ];
 }

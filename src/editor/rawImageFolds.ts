@@ -4,7 +4,7 @@ import { type Extension, StateEffect, StateField, type EditorState } from "@code
 import { Decoration, type DecorationSet, EditorView, WidgetType } from "@codemirror/view";
 import { foldedImageRanges } from "../format/formatHelpers";
 
-export const setImagesFolded = StateEffect.define<boolean>();
+const setImagesFolded = StateEffect.define<boolean>();
 
 class FoldLabel extends WidgetType {
   constructor(readonly label: string) {
@@ -52,6 +52,32 @@ export function imageFolds(): Extension {
   return imageFoldField;
 }
 
-export function imagesFolded(state: EditorState): boolean {
-  return state.field(imageFoldField).folded;
+// From this length on the editor draws a line only in part: see unfoldImages.
+const longRange = 20_000;
+
+function hasLongFold(state: EditorState): boolean {
+  for (const cursor = state.field(imageFoldField).decorations.iter(); cursor.value; cursor.next()) {
+    if (cursor.to - cursor.from >= longRange) return true;
+  }
+  return false;
+}
+
+/**
+ * Shows the images' data. An update in place would draw all of a long image's data once before
+ * the editor finds that only part of the line is visible (its height was the folded one), which
+ * takes seconds for a large image; a fresh view state estimates the line's height first.
+ */
+export function unfoldImages(view: EditorView): void {
+  if (!view.state.field(imageFoldField).folded) return;
+  if (!hasLongFold(view.state)) {
+    view.dispatch({ effects: setImagesFolded.of(false) });
+    return;
+  }
+  const head = view.state.selection.main.head;
+  view.setState(view.state.update({ effects: setImagesFolded.of(false) }).state);
+  view.dispatch({ effects: EditorView.scrollIntoView(head) });
+}
+
+export function foldImages(view: EditorView): void {
+  if (!view.state.field(imageFoldField).folded) view.dispatch({ effects: setImagesFolded.of(true) });
 }

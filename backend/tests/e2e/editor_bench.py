@@ -60,11 +60,10 @@ target.addEventListener('keydown', (event) => {
 }, true);
 """
 BARE_AREA = """
-const text = arguments[0];
 const area = document.createElement('textarea');
 area.id = 'tsl-bench-area';
 area.style = 'position:fixed;inset:0;z-index:99999';
-area.value = text;
+area.value = 'A bare text area, where the typing happens.';
 document.body.append(area);
 area.focus();
 area.setSelectionRange(40, 40);
@@ -127,18 +126,27 @@ def open_figures(run, big_id):
     return times, floors
 
 
-def typing_figures(run, text):
+# Focusing the editor shows the image's data in place of its label: the time to the frame after.
+FOCUS = """
+const done = arguments[0];
+const start = performance.now();
+document.querySelector('.cm-content').focus();
+requestAnimationFrame(() => setTimeout(() => done(performance.now() - start)));
+"""
+
+
+def typing_figures(run):
+    """Per-key milliseconds in the image note and in the bare text area, and the focus's milliseconds."""
     run.session.execute(CLICK_ROW, "Image note")
     if not run.wait_for(OPENED.format(title="Image note", first="# Image note")):
         raise RuntimeError("the image note never showed")
-    # Into the first paragraph, where the user types above the image.
-    line = run.session.find(".cm-line:nth-child(3)")
-    run.session.click(line)
+    # The cursor starts at the top, above the image, where the typing happens.
+    focus_ms = run.session.execute_async(FOCUS)
     editor = type_keys(run, ".cm-content")
-    run.session.execute(BARE_AREA, text)
+    run.session.execute(BARE_AREA)
     bare = type_keys(run, "#tsl-bench-area")
     run.session.execute("document.getElementById('tsl-bench-area').remove()")
-    return editor, bare
+    return editor, bare, focus_ms
 
 
 def main(argv):
@@ -161,7 +169,7 @@ def main(argv):
         # Notes open in the rich view; these figures are the raw view's.
         run.session.execute("document.querySelector('.toolbar-mode-raw').click()")
         times, floors = open_figures(run, ids["Big text"])
-        editor_keys, bare_keys = typing_figures(run, image_text)
+        editor_keys, bare_keys, focus_ms = typing_figures(run)
         run.close()
     first, rest = times[0], times[1:]
     median = statistics.median(rest)
@@ -173,8 +181,9 @@ def main(argv):
     verdict = "within" if figure < KEY_GOAL_MS else "OVER"
     print(f"a keystroke in a note of 1 MB with a data-URI image, to its frame painted: 95th percentile "
           f"{figure:.1f} ms, median {statistics.median(editor_keys):.1f} ms over {len(editor_keys)} keys "
-          f"({verdict} the goal of {KEY_GOAL_MS} ms; the bare floor, a text area with the same text: "
+          f"({verdict} the goal of {KEY_GOAL_MS} ms; the bare floor, the same keys into a bare text area: "
           f"95th percentile {p95(bare_keys):.1f} ms, median {statistics.median(bare_keys):.1f} ms)")
+    print(f"focusing that note's editor, which shows the image's data in place of its label: {focus_ms:.0f} ms")
     return 0
 
 
