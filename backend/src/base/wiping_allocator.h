@@ -4,6 +4,7 @@
 // string lives inside its string object, and a moved-from one keeps all but its first byte).
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "base/secure.h"
 
@@ -18,6 +19,12 @@ struct WipingAllocator {
   WipingAllocator(const WipingAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t count) { return static_cast<T*>(::operator new(count * sizeof(T))); }
+  // Placement as the standard allocator does it; given here so that no trait is asked of an
+  // element type while it is still being declared (clang remembers that answer).
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
   void deallocate(T* block, std::size_t count) noexcept {
     wipe_memory(block, count * sizeof(T));
     ::operator delete(block);

@@ -113,7 +113,7 @@ std::vector<T> take_from(std::vector<T>& stack, std::size_t base) {
   }
   std::vector<T> block(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(base)),
                        std::make_move_iterator(stack.end()));
-  stack.resize(base);
+  stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end());
   return block;
 }
 

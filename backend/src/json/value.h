@@ -27,10 +27,11 @@ class ObjectMembers {
   // Members in any order; of a name given twice the last is kept.
   explicit ObjectMembers(std::vector<value_type> members);
 
-  const_iterator begin() const { return members_.begin(); }
-  const_iterator end() const { return members_.end(); }
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
+  // Defined below Value: a compiler may use the members' size as soon as it reads a body.
+  const_iterator begin() const;
+  const_iterator end() const;
+  std::size_t size() const;
+  bool empty() const;
   const_iterator find(std::string_view name) const;
   // Throws std::out_of_range for a name it does not hold, as a map's `at` does.
   const Value& at(std::string_view name) const;
@@ -89,5 +90,10 @@ class Value {
  private:
   Data data_ = nullptr;
 };
+
+inline ObjectMembers::const_iterator ObjectMembers::begin() const { return members_.begin(); }
+inline ObjectMembers::const_iterator ObjectMembers::end() const { return members_.end(); }
+inline std::size_t ObjectMembers::size() const { return members_.size(); }
+inline bool ObjectMembers::empty() const { return members_.empty(); }
 
 }  // namespace tsl::json
