@@ -1,11 +1,13 @@
 #pragma once
-// The floor for listing notes: the rows read and decrypted with nothing of ours in between.
-// Listing benchmarks run it over the same vault, in the same run, to compare against.
+// The floors for listing notes and for writing one: the rows read and decrypted, or one sealed and
+// written, with nothing of ours in between. The benchmarks run them over the same vault, in the
+// same run, to compare against.
 #include <sodium.h>
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "vault/vault.h"
@@ -46,6 +48,44 @@ inline std::size_t bare_list_notes(vault::Vault& vault) {
   }
   sqlite3_finalize(stmt);
   return opened_bytes;
+}
+
+// A note row written bare: its metadata and its empty text sealed, one INSERT; answers SQLite's code.
+inline int bare_put_note_row(vault::Vault& vault, std::string_view meta) {
+  sqlite3* db = vault.connection().handle();
+  const crypto::VaultKey& key = *vault.sealing_keys().key;
+  std::uint8_t id[16];
+  randombytes_buf(id, sizeof id);
+  std::uint8_t ad[33];
+  std::memcpy(ad, vault.vault_id().bytes.data(), 16);
+  std::memcpy(ad + 16, id, 16);
+  std::uint8_t nonces[2][crypto_aead_xchacha20poly1305_ietf_NPUBBYTES];
+  std::vector<std::uint8_t> sealed[2];
+  const std::uint32_t lengths[2] = {static_cast<std::uint32_t>(meta.size()), 0};
+  for (int part = 0; part < 2; ++part) {
+    std::vector<std::uint8_t> plain(4);
+    std::memcpy(plain.data(), &lengths[part], 4);
+    if (part == 0) plain.insert(plain.end(), meta.begin(), meta.end());
+    ad[32] = static_cast<std::uint8_t>(part);
+    randombytes_buf(nonces[part], sizeof nonces[part]);
+    sealed[part].resize(plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    unsigned long long size = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(sealed[part].data(), &size, plain.data(), plain.size(), ad, sizeof ad,
+                                               nullptr, nonces[part], key.view().data());
+  }
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT OR REPLACE INTO items (id, kind, enc, meta_nonce, meta, body_nonce, body) "
+                     "VALUES (?1, 1, 1, ?2, ?3, ?4, ?5)",
+                     -1, &stmt, nullptr);
+  sqlite3_bind_blob(stmt, 1, id, sizeof id, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(stmt, 2, nonces[0], sizeof nonces[0], SQLITE_TRANSIENT);
+  sqlite3_bind_blob(stmt, 3, sealed[0].data(), static_cast<int>(sealed[0].size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(stmt, 4, nonces[1], sizeof nonces[1], SQLITE_TRANSIENT);
+  sqlite3_bind_blob(stmt, 5, sealed[1].data(), static_cast<int>(sealed[1].size()), SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  return rc;
 }
 
 }  // namespace tsl::bench

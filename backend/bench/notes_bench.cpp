@@ -1,5 +1,5 @@
-// The notes list the page loads on start, on a sealed vault of 1,000 and 10,000 notes of 2 KB,
-// and the editor's save in a vault of 10,000 notes: the first save of a note (which takes its
+// The notes list the page loads on start, on a sealed vault of 1,000 and 10,000 notes of 2 KB;
+// a new note in a vault of 10 and of 10,000; and the editor's save in a vault of 10,000 notes: the first save of a note (which takes its
 // automatic checkpoint and so reads every note's metadata for the breadcrumb) and a later save
 // (the common case; the goal is under 5 ms).
 #include <unistd.h>
@@ -20,6 +20,7 @@
 
 #include "db/changes.h"
 #include "notes/text_updates.h"
+#include "notes/tree_operations.h"
 #include "state/app_state.h"
 #include "vault/codecs.h"
 #include "vault/vault.h"
@@ -87,6 +88,56 @@ void BM_BareListNotes(benchmark::State& bench) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_BareListNotes)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
+
+// A new root note in a vault of 10 and of 10,000 notes: the goal is the larger within 2x of the
+// smaller. The note is removed again outside the timing, so the vault keeps its size; one note is
+// made before the timing so that the index of sibling orders is built.
+void BM_CreateNote(benchmark::State& bench) {
+  const auto dir = bench_path("create");
+  std::filesystem::create_directories(dir);
+  AppState state(dir / "default.vault", dir / "config.json");
+  fill_state(state, dir / "notes.vault", static_cast<std::size_t>(bench.range(0)));
+  const auto remove = [&state](const std::string& hex) {
+    auto slot = lock_named(state.vault);
+    if (!(**slot)->connection().delete_item_row(parse_item_id(hex).value())) std::abort();
+  };
+  remove(on_open_vault(state, create_note_item, "warm", std::nullopt, true).value());
+  for (auto _ : bench) {
+    auto id = on_open_vault(state, create_note_item, "new", std::nullopt, true);
+    if (!id) {
+      bench.SkipWithError(id.error().c_str());
+      break;
+    }
+    bench.PauseTiming();
+    remove(*id);
+    bench.ResumeTiming();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CreateNote)->Arg(10)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// The floor beside it: one sealed note row written with libsodium and SQLite alone, removed again
+// outside the timing.
+void BM_BarePutNoteRow(benchmark::State& bench) {
+  const auto dir = bench_path("bare-put");
+  std::filesystem::create_directories(dir);
+  AppState state(dir / "default.vault", dir / "config.json");
+  fill_state(state, dir / "notes.vault", 10);
+  auto slot = lock_named(state.vault);
+  vault::Vault& vault = ***slot;
+  const std::string meta =
+      R"({"v":1,"title":"new","sort":1,"created":"2024-01-01T00:00:00Z","updated":"2024-01-01T00:00:00Z"})";
+  for (auto _ : bench) {
+    benchmark::DoNotOptimize(tsl::bench::bare_put_note_row(vault, meta));
+    bench.PauseTiming();
+    sqlite3_exec(vault.connection().handle(), "DELETE FROM items WHERE kind = 1 AND rowid = last_insert_rowid()",
+                 nullptr, nullptr, nullptr);
+    bench.ResumeTiming();
+  }
+  slot->release();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BarePutNoteRow)->Unit(benchmark::kMicrosecond);
 
 // `first`: every save finds the note's checkpoint due, as after the vault was installed.
 void save_note(benchmark::State& bench, bool first) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "base/text.h"
 
 namespace tsl::app {
 
@@ -13,6 +14,7 @@ void add_platform_rows(std::vector<dispatch::Command>& table, const dispatch::Pl
   table.push_back(sync_row(
       "allow_fs_path",
       [allow = platform.allow_fs_path](AppState&, std::string path) -> Result<void> {
+        if (auto clean = refuse_nul(path, "path"); !clean) return clean;
         if (!allow) return fail(std::string(dispatch::kNotChosenInDialog));
         return allow(std::filesystem::path(path));
       },

@@ -86,4 +86,8 @@ void wipe(std::string& text) {
 
 void wipe(std::vector<std::uint8_t>& bytes) { wipe_capacity(bytes); }
 
+void wipe_memory(void* data, std::size_t size) noexcept {
+  if (size != 0) sodium_memzero(data, size);
+}
+
 }  // namespace tsl

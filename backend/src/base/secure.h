@@ -66,6 +66,8 @@ class SecureString {
 
 // Overwrites the whole capacity of a text or byte vector with zeros and empties it.
 void wipe(std::string& text);
+// Zeroes raw storage in a way the compiler keeps, for storage about to be freed.
+void wipe_memory(void* data, std::size_t size) noexcept;
 void wipe(std::vector<std::uint8_t>& bytes);
 
 }  // namespace tsl

@@ -28,6 +28,7 @@ bool only_blanks(const char* text) {
 struct Connection::State {
   sqlite3* db = nullptr;
   StatementCache cache;
+  std::optional<std::set<ItemId>> written_items;  // none until someone asks for them
 
   State() = default;
   State(const State&) = delete;
@@ -88,6 +89,25 @@ bool Connection::in_autocommit() const { return sqlite3_get_autocommit(state_->d
 std::int64_t Connection::changes() const { return sqlite3_changes64(state_->db); }
 
 sqlite3* Connection::handle() const { return state_->db; }
+
+std::set<ItemId> Connection::take_written_items() {
+  std::set<ItemId> written = std::move(state_->written_items).value_or(std::set<ItemId>{});
+  state_->written_items.emplace();
+  return written;
+}
+
+void Connection::note_item_written(const ItemId& id) {
+  if (state_->written_items) state_->written_items->insert(id);
+}
+
+Result<std::int64_t> Connection::data_version() {
+  auto stmt = cached("PRAGMA data_version");
+  if (!stmt) return stmt.failure();
+  auto row = stmt->step();
+  if (!row) return row.failure();
+  if (!*row) return fail("PRAGMA data_version answered no row");
+  return stmt->column_int(0);
+}
 
 Result<Connection> open_connection(const std::filesystem::path& path,
                                    std::chrono::milliseconds busy_timeout, OpenMode mode) {

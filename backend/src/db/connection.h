@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string_view>
 
+#include "base/ids.h"
 #include "base/result.h"
 #include "db/statement.h"
 #include "db/store.h"
@@ -44,12 +47,22 @@ class Connection final : public Store {
   // The raw handle, for watching what SQLite runs (tracing, prepared statements).
   sqlite3* handle() const;
 
+  // The ids of the item rows put, updated or deleted through this connection (committed or not)
+  // since the last call, for an index of the items that must look at them again; the first call
+  // answers none and starts the record.
+  std::set<ItemId> take_written_items();
+  // SQLite's count of commits by other connections to the file: a change means any row may have.
+  Result<std::int64_t> data_version();
+
  private:
   struct State;
   friend Result<Connection> open_connection(const std::filesystem::path& path,
                                             std::chrono::milliseconds busy_timeout, OpenMode mode);
   explicit Connection(std::unique_ptr<State> state);
   Connection& store_connection() override { return *this; }
+  // Store's item writes, in or out of a transaction, name their rows here.
+  friend class Store;
+  void note_item_written(const ItemId& id);
 
   std::unique_ptr<State> state_;
 };

@@ -187,6 +187,7 @@ Result<void> Store::put_item_rows(std::span<const ItemRow> rows) {
   auto stmt = connection().prepare(kPut);
   if (!stmt) return stmt.failure();
   for (const ItemRow& row : rows) {
+    connection().note_item_written(row.id);
     if (auto r = bind_meta(*stmt, row.id, row.kind, row.enc, row.meta_nonce, row.meta); !r) return r;
     if (row.body) {
       if (auto r = stmt->bind_optional_blob(6, row.body->body_nonce); !r) return r;
@@ -202,6 +203,7 @@ Result<void> Store::put_item_rows(std::span<const ItemRow> rows) {
 Result<void> Store::update_item_meta_row(const ItemMetaRow& row) {
   auto stmt = connection().prepare(kUpdateMeta);
   if (!stmt) return stmt.failure();
+  connection().note_item_written(row.id);
   if (auto r = bind_meta(*stmt, row.id, row.kind, row.enc, row.meta_nonce, row.meta); !r) return r;
   if (auto r = stmt->run(); !r) return r;
   if (connection().changes() == 0) return fail("no such item to update");
@@ -211,6 +213,7 @@ Result<void> Store::update_item_meta_row(const ItemMetaRow& row) {
 Result<bool> Store::delete_item_row(const ItemId& id) {
   auto stmt = connection().prepare(kDelete);
   if (!stmt) return stmt.failure();
+  connection().note_item_written(id);
   if (auto r = stmt->bind_blob(1, id.view()); !r) return r.failure();
   if (auto r = stmt->run(); !r) return r.failure();
   return connection().changes() > 0;

@@ -7,11 +7,14 @@
 #include <variant>
 #include <vector>
 
+#include "base/wiping_allocator.h"
+
 namespace tsl::json {
 
+// Its lists zero the storage they outgrow: what they held may be plaintext.
 struct Content {
-  using Seq = std::vector<Content>;
-  using Map = std::vector<std::pair<std::string, Content>>;
+  using Seq = std::vector<Content, WipingAllocator<Content>>;
+  using Map = std::vector<std::pair<std::string, Content>, WipingAllocator<std::pair<std::string, Content>>>;
   using Data = std::variant<std::nullptr_t, bool, std::uint64_t, std::int64_t, double, std::string,
                             Seq, Map>;
 

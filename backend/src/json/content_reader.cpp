@@ -21,9 +21,10 @@ Value to_value(const Content& content) {
           for (const Content& item : v) items.push_back(to_value(item));
           return items;
         } else if constexpr (std::is_same_v<T, Content::Map>) {
-          Value::Object members;
-          for (const auto& [name, item] : v) members.insert_or_assign(name, to_value(item));
-          return members;
+          std::vector<Value::Object::value_type> members;
+          members.reserve(v.size());
+          for (const auto& [name, item] : v) members.emplace_back(name, to_value(item));
+          return Value::Object(std::move(members));
         } else {
           return Value(v);
         }

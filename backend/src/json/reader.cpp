@@ -1,6 +1,10 @@
 #include "json/reader.h"
 
+#include <cstddef>
+#include <iterator>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -29,132 +33,175 @@ bool read_integer(Scanner& s, T& out, std::string_view type) {
   return s.fix();
 }
 
-void store(const Number& n, Value& out) {
-  switch (n.kind) {
-    case Number::Kind::Unsigned:
-      out = Value(n.u);
-      break;
-    case Number::Kind::Signed:
-      out = Value(n.i);
-      break;
-    case Number::Kind::Float:
-      out = Value(n.f);
-      break;
+// A scalar as the tree of its kind holds it, built in place where it is returned.
+template <class Tree, class T>
+Tree leaf(T&& scalar) {
+  if constexpr (std::is_same_v<Tree, Value>) {
+    return Value(std::forward<T>(scalar));
+  } else {
+    return Content{Content::Data(std::forward<T>(scalar))};
   }
 }
 
-void store(const Number& n, Content& out) {
-  switch (n.kind) {
-    case Number::Kind::Unsigned:
-      out.data = n.u;
-      break;
-    case Number::Kind::Signed:
-      out.data = n.i;
-      break;
-    case Number::Kind::Float:
-      out.data = n.f;
-      break;
-  }
-}
-
-void store(bool b, Value& out) { out = Value(b); }
-void store(bool b, Content& out) { out.data = b; }
-void store(std::string_view text, Value& out) { out = Value(text); }
-void store(std::string_view text, Content& out) { out.data = std::string(text); }
-
-// Any JSON value, into a Value (objects sorted, a repeated name keeping its last value) or into
-// Content (members in order, repeats kept).
 template <class Tree>
-bool read_any(Scanner& s, Tree& out) {
-  constexpr bool kSorted = std::is_same_v<Tree, Value>;
+Tree number_leaf(const Number& n) {
+  switch (n.kind) {
+    case Number::Kind::Unsigned:
+      return leaf<Tree>(n.u);
+    case Number::Kind::Signed:
+      return leaf<Tree>(n.i);
+    case Number::Kind::Float:
+      break;
+  }
+  return leaf<Tree>(n.f);
+}
+
+// An array or an object from its opening bracket: each element or member read by `read` (a
+// member from its name, which lives only until the next string is read; the colon is still to
+// come), and the closing bracket.
+template <bool kObject, class Read>
+bool read_container(Scanner& s, Read&& read) {
+  if (!s.enter()) return false;
+  s.eat();
+  bool first = true;
+  bool ok = true;
+  for (;;) {
+    bool more = false;
+    std::string_view key;
+    if (!(kObject ? s.next_key(first, more, key) : s.next_element(first, more))) {
+      ok = false;
+      break;
+    }
+    if (!more) break;
+    bool read_one = false;
+    if constexpr (kObject) {
+      read_one = read(key);
+    } else {
+      read_one = read();
+    }
+    if (!read_one) {
+      ok = false;
+      break;
+    }
+  }
+  return kObject ? s.close_map(ok) : s.close_seq(ok);
+}
+
+// What the arrays and objects still open hold so far, on one stack each: a closed one moves its
+// own into a block of exactly its size, so that no container grows element by element.
+struct OpenValues {
+  std::vector<Value> items;
+  std::vector<Value::Object::value_type> members;
+};
+
+// Content keeps every member in order, repeats included, for the record that reads it later.
+struct OpenContent {};
+
+template <class Tree>
+using Open = std::conditional_t<std::is_same_v<Tree, Value>, OpenValues, OpenContent>;
+
+// The elements past `base` of `stack`, moved out and taken off it. The outermost open container
+// takes the stack itself, which saves a copy of the largest block.
+template <class T>
+std::vector<T> take_from(std::vector<T>& stack, std::size_t base) {
+  if (base == 0) {
+    std::vector<T> block = std::move(stack);
+    stack = {};
+    // An earlier sibling's elements may have grown it far beyond these.
+    if (block.capacity() > 2 * block.size()) block.shrink_to_fit();
+    return block;
+  }
+  std::vector<T> block(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(base)),
+                       std::make_move_iterator(stack.end()));
+  stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end());
+  return block;
+}
+
+// Any JSON value, as a Value (objects sorted, a repeated name keeping its last value) or as
+// Content (members in order, repeats kept); answered by value so that it is built where it lands.
+// `ok` turns false on an error, and then the value answered means nothing.
+template <class Tree>
+Tree read_any(Scanner& s, Open<Tree>& open, bool& ok) {
   const int c = s.skip_space();
   switch (c) {
     case Scanner::kEnd:
-      return s.peek_error(kEofValue);
+      ok = s.peek_error(kEofValue);
+      return Tree{};
     case 'n':
       s.eat();
-      out = Tree{};
-      return s.parse_ident("ull");
+      ok = s.parse_ident("ull");
+      return Tree{};
     case 't':
       s.eat();
-      store(true, out);
-      return s.parse_ident("rue");
+      ok = s.parse_ident("rue");
+      return leaf<Tree>(true);
     case 'f':
       s.eat();
-      store(false, out);
-      return s.parse_ident("alse");
+      ok = s.parse_ident("alse");
+      return leaf<Tree>(false);
     case '"': {
       s.eat();
       std::string_view text;
-      if (!s.parse_string(text)) return false;
-      store(text, out);
-      return true;
+      ok = s.parse_string(text);
+      return leaf<Tree>(std::string(text));
     }
     case '[': {
-      if (!s.enter()) return false;
-      s.eat();
-      std::conditional_t<kSorted, Value::Array, Content::Seq> items;
-      bool first = true;
-      bool ok = true;
-      for (;;) {
-        bool more = false;
-        if (!s.next_element(first, more)) {
-          ok = false;
-          break;
-        }
-        if (!more) break;
-        if (!read_any(s, items.emplace_back())) {
-          ok = false;
-          break;
-        }
-      }
-      if constexpr (kSorted) {
-        out = Value(std::move(items));
+      if constexpr (std::is_same_v<Tree, Value>) {
+        const std::size_t base = open.items.size();
+        ok = read_container<false>(s, [&] {
+          bool read = true;
+          // Pushed only once read: reading the element may grow the stack under it.
+          Value item = read_any<Value>(s, open, read);
+          open.items.push_back(std::move(item));
+          return read;
+        });
+        return Value(take_from(open.items, base));
       } else {
-        out.data = std::move(items);
+        Content::Seq items;
+        ok = read_container<false>(s, [&] {
+          bool read = true;
+          items.push_back(read_any<Content>(s, open, read));
+          return read;
+        });
+        return Content{std::move(items)};
       }
-      return s.close_seq(ok);
     }
     case '{': {
-      if (!s.enter()) return false;
-      s.eat();
-      std::conditional_t<kSorted, Value::Object, Content::Map> members;
-      bool first = true;
-      bool ok = true;
-      for (;;) {
-        bool more = false;
-        std::string_view key;
-        if (!s.next_key(first, more, key)) {
-          ok = false;
-          break;
-        }
-        if (!more) break;
-        std::string name(key);
-        Tree item;
-        if (!s.parse_colon() || !read_any(s, item)) {
-          ok = false;
-          break;
-        }
-        if constexpr (kSorted) {
-          members.insert_or_assign(std::move(name), std::move(item));
-        } else {
-          members.emplace_back(std::move(name), std::move(item));
-        }
-      }
-      if constexpr (kSorted) {
-        out = Value(std::move(members));
+      if constexpr (std::is_same_v<Tree, Value>) {
+        const std::size_t base = open.members.size();
+        ok = read_container<true>(s, [&](std::string_view name) {
+          // The name is kept before the colon is read; the value goes into its slot by place, as
+          // reading it may grow the stack.
+          const std::size_t slot = open.members.size();
+          open.members.emplace_back(std::string(name), Value());
+          if (!s.parse_colon()) return false;
+          bool read = true;
+          Value item = read_any<Value>(s, open, read);
+          open.members[slot].second = std::move(item);
+          return read;
+        });
+        return Value(Value::Object(take_from(open.members, base)));
       } else {
-        out.data = std::move(members);
+        Content::Map members;
+        ok = read_container<true>(s, [&](std::string_view name) {
+          auto& member = members.emplace_back(std::string(name), Content{});
+          if (!s.parse_colon()) return false;
+          bool read = true;
+          member.second = read_any<Content>(s, open, read);
+          return read;
+        });
+        return Content{std::move(members)};
       }
-      return s.close_map(ok);
     }
     default: {
-      if (!is_number_start(c)) return s.peek_error(kExpectedValue);
+      if (!is_number_start(c)) {
+        ok = s.peek_error(kExpectedValue);
+        return Tree{};
+      }
       if (c == '-') s.eat();
       Number n;
-      if (!s.parse_number(c != '-', n)) return false;
-      store(n, out);
-      return true;
+      ok = s.parse_number(c != '-', n);
+      return number_leaf<Tree>(n);
     }
   }
 }
@@ -236,12 +283,18 @@ bool Reader::read(std::string& out) {
 
 bool Reader::read(Value& out) {
   Scanner s(*this);
-  return read_any(s, out);
+  OpenValues open;
+  bool ok = true;
+  out = read_any<Value>(s, open, ok);
+  return ok;
 }
 
 bool Reader::read(Content& out) {
   Scanner s(*this);
-  return read_any(s, out);
+  OpenContent open;
+  bool ok = true;
+  out = read_any<Content>(s, open, ok);
+  return ok;
 }
 
 bool Reader::read_null(bool& is_null) {

@@ -4,18 +4,49 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 namespace tsl::json {
 
+class Value;
+
+// An object's members sorted by name, in one block: reading or dropping a large object costs one
+// allocation instead of one per member, and lookups are a binary search.
+class ObjectMembers {
+ public:
+  using value_type = std::pair<std::string, Value>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  ObjectMembers() = default;
+  ObjectMembers(std::initializer_list<value_type> members);
+  // Members in any order; of a name given twice the last is kept.
+  explicit ObjectMembers(std::vector<value_type> members);
+
+  // Defined below Value: a compiler may use the members' size as soon as it reads a body.
+  const_iterator begin() const;
+  const_iterator end() const;
+  std::size_t size() const;
+  bool empty() const;
+  const_iterator find(std::string_view name) const;
+  // Throws std::out_of_range for a name it does not hold, as a map's `at` does.
+  const Value& at(std::string_view name) const;
+  void insert_or_assign(std::string name, Value value);
+
+  bool operator==(const ObjectMembers&) const;
+
+ private:
+  std::vector<value_type> members_;
+};
+
 class Value {
  public:
   using Array = std::vector<Value>;
-  using Object = std::map<std::string, Value, std::less<>>;
+  using Object = ObjectMembers;
 
   Value() = default;
   Value(std::nullptr_t) {}
@@ -59,5 +90,10 @@ class Value {
  private:
   Data data_ = nullptr;
 };
+
+inline ObjectMembers::const_iterator ObjectMembers::begin() const { return members_.begin(); }
+inline ObjectMembers::const_iterator ObjectMembers::end() const { return members_.end(); }
+inline std::size_t ObjectMembers::size() const { return members_.size(); }
+inline bool ObjectMembers::empty() const { return members_.empty(); }
 
 }  // namespace tsl::json

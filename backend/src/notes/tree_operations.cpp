@@ -38,6 +38,9 @@ std::int64_t one_more(std::int64_t sort) {
   return static_cast<std::int64_t>(static_cast<std::uint64_t>(sort) + 1);
 }
 
+// The number after the largest among some siblings; 0 for none.
+std::int64_t sort_after(std::optional<std::int64_t> largest) { return largest ? one_more(*largest) : 0; }
+
 // The note's text as stored now; a note without a body has the empty text.
 // It is note plaintext, so it is held where it wipes itself once the rows are built.
 Result<SecureString> stored_text(vault::Vault& vault, const ItemId& id) {
@@ -136,7 +139,13 @@ std::int64_t next_sort_order(const vault::ItemList<vault::NoteMeta>& rows, std::
     if (!has_parent(row.second, parent)) continue;
     if (!largest || row.second.sort > *largest) largest = row.second.sort;
   }
-  return largest ? one_more(*largest) : 0;
+  return sort_after(largest);
+}
+
+Result<std::int64_t> next_sort_order(vault::Vault& vault, std::optional<std::string_view> parent) {
+  auto largest = vault.sibling_orders().largest_sort_under(vault, parent);
+  if (!largest) return largest.failure();
+  return sort_after(*largest);
 }
 
 Result<std::string> create_note_item(vault::Vault& vault, std::string_view title,
@@ -148,9 +157,9 @@ Result<std::string> create_note_item(vault::Vault& vault, std::string_view title
     if (!exists) return exists.failure();
     if (!*exists) return fail("Parent note not found");
   }
-  auto rows = vault::list_notes(vault, ItemKind::Note);
-  if (!rows) return rows.failure();
-  const vault::NoteMeta meta = build_new_note_meta(title, parent, next_sort_order(*rows, parent), auto_checkpoint);
+  auto sort = next_sort_order(vault, parent);
+  if (!sort) return sort.failure();
+  const vault::NoteMeta meta = build_new_note_meta(title, parent, *sort, auto_checkpoint);
   auto id = new_item_id();
   if (!id) return id.failure();
   if (auto bases = sync_store::record_sync_bases(vault, *id, "", ""); !bases) return bases.failure();
@@ -309,8 +318,6 @@ Result<std::string> recover_deleted_note_item(vault::Vault& vault, const ItemId&
 
   auto text = stored_text(vault, newest->first);
   if (!text) return text.failure();
-  auto rows = vault::list_notes(vault, ItemKind::Note);
-  if (!rows) return rows.failure();
 
   // The old parent when it still exists, otherwise the root.
   std::optional<std::string_view> parent;
@@ -321,7 +328,9 @@ Result<std::string> recover_deleted_note_item(vault::Vault& vault, const ItemId&
     if (!parent_exists) return parent_exists.failure();
     if (*parent_exists) parent = *snapshot.parent;
   }
-  vault::NoteMeta meta = build_new_note_meta(snapshot.note_title, parent, next_sort_order(*rows, parent), true);
+  auto sort = next_sort_order(vault, parent);
+  if (!sort) return sort.failure();
+  vault::NoteMeta meta = build_new_note_meta(snapshot.note_title, parent, *sort, true);
   meta.blobs = blobs::sorted_blob_refs(text->view());
 
   if (auto bases = sync_store::record_sync_bases(vault, note, "", ""); !bases) return bases.failure();

@@ -1,6 +1,7 @@
 #pragma once
 // The shape of the notes tree: creating, moving, deleting and bringing back notes on the open
-// vault its caller holds. Each operation reads every stored note row, works out the rows that
+// vault its caller holds. Moves and deletions read every stored note row; creation and recovery
+// find the new note's place in the vault's index of sibling orders. Each works out the rows that
 // change, records the merge bases of paired devices, and only then writes: moves and deletions in
 // one transaction, creation and recovery as single item writes.
 #include <cstdint>
@@ -26,6 +27,8 @@ vault::NoteMeta build_new_note_meta(std::string_view title, std::optional<std::s
                                     std::int64_t sort, bool auto_checkpoint);
 // The number after the largest among the siblings under `parent` (none: the roots); 0 for none.
 std::int64_t next_sort_order(const vault::ItemList<vault::NoteMeta>& rows, std::optional<std::string_view> parent);
+// The same for the stored notes, from the vault's index of sibling orders.
+Result<std::int64_t> next_sort_order(vault::Vault& vault, std::optional<std::string_view> parent);
 
 // An empty note last under `parent`; answers its id in hex. "Parent note not found".
 Result<std::string> create_note_item(vault::Vault& vault, std::string_view title,

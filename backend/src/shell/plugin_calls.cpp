@@ -1,5 +1,6 @@
 #include "shell/plugin_calls.h"
 
+#include "base/text.h"
 #include "json/record.h"
 
 namespace tsl::shell {
@@ -18,12 +19,44 @@ const json::Record& json_record(const DialogOptions*) {
   return record;
 }
 
+namespace {
+
+// GTK takes each of these texts as a C string, so a NUL would cut it short.
+Result<void> refuse_nul_in(const DialogOptions& options) {
+  if (options.title) {
+    if (auto clean = refuse_nul(*options.title, "title"); !clean) return clean;
+  }
+  if (options.default_path) {
+    if (auto clean = refuse_nul(*options.default_path, "default path"); !clean) return clean;
+  }
+  for (const DialogFilter& filter : options.filters.value_or(std::vector<DialogFilter>{})) {
+    if (auto clean = refuse_nul(filter.name, "filter name"); !clean) return clean;
+    for (const std::string& extension : filter.extensions) {
+      if (auto clean = refuse_nul(extension, "file extension"); !clean) return clean;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 Result<DialogOptions> read_dialog_options(const dispatch::Invoke& invoke) {
   auto args = dispatch::Args::parse(invoke);
   if (!args) return args.failure();
   auto options = args->optional<DialogOptions>("options");
   if (!options) return options.failure();
-  return options->value_or(DialogOptions{});
+  DialogOptions read = options->value_or(DialogOptions{});
+  if (auto clean = refuse_nul_in(read); !clean) return clean.failure();
+  return read;
+}
+
+Result<std::string> window_title(const dispatch::Invoke& invoke) {
+  auto args = dispatch::Args::parse(invoke);
+  if (!args) return args.failure();
+  auto title = args->required<std::string>("value");
+  if (!title) return title.failure();
+  if (auto clean = refuse_nul(*title, "title"); !clean) return clean.failure();
+  return title;
 }
 
 Result<std::string> path_basename(const dispatch::Invoke& invoke) {

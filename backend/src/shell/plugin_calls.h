@@ -25,7 +25,12 @@ struct DialogOptions {
   std::optional<bool> directory;
 };
 
+// A title, default path, filter name or extension holding a NUL is refused: "The title holds a
+// NUL character" and so on.
 Result<DialogOptions> read_dialog_options(const dispatch::Invoke& invoke);
+
+// "plugin:window|set_title" {value}: the title, refused when it holds a NUL.
+Result<std::string> window_title(const dispatch::Invoke& invoke);
 
 // "plugin:path|basename" {path, ext?}: the last part of the path, trailing slashes ignored, with
 // `ext` taken off its end when the name is longer than it.

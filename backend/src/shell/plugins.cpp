@@ -99,7 +99,7 @@ void handle_plugin_call(const dispatch::Invoke& invoke, dispatch::Respond respon
     return respond(json::encode(*file_name));
   }
   if (name == kSetTitle) {
-    auto title = required_text(invoke, "value");
+    auto title = window_title(invoke);
     if (!title) return respond(title.failure());
     if (window == nullptr) return respond(fail(std::string(dispatch::kNoMainWindow)));
     gtk_window_set_title(window, title->c_str());

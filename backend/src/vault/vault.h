@@ -16,6 +16,7 @@
 #include "crypto/kdf_params.h"
 #include "db/connection.h"
 #include "db/rows.h"
+#include "vault/sibling_orders.h"
 
 namespace tsl::json {
 class Record;
@@ -60,6 +61,8 @@ class Vault {
   crypto::SealingKeys sealing_keys() const { return {key_ ? &*key_ : nullptr, header_.vault_id}; }
   // The vault's connection, which is also its store.
   db::Connection& connection() { return connection_; }
+  // Where each note stands among its siblings, for placing new ones.
+  SiblingOrders& sibling_orders() { return sibling_orders_; }
 
  private:
   Vault(VaultHeader header, db::Connection connection, std::optional<crypto::VaultKey> key)
@@ -73,6 +76,7 @@ class Vault {
   VaultHeader header_;
   db::Connection connection_;
   std::optional<crypto::VaultKey> key_;  // VaultKey wipes itself when dropped
+  SiblingOrders sibling_orders_;
 };
 
 // A new vault file (or an empty one): sealed and unlocked with a passphrase (an empty one counts),

@@ -94,6 +94,20 @@ TEST_F(ShellRowsTest, TheShellsServicesAnswerThroughTheRows) {
             R"(ok:"{\n  \"version\": 1,\n  \"customCss\": \"a { color: red }\"\n}")");
 }
 
+// The file scope would be asked about the shorter path "/home/me/a".
+TEST_F(ShellRowsTest, APathHoldingANulIsRefusedBeforeTheFileScopeSeesIt) {
+  auto asked = std::make_shared<int>(0);
+  Platform platform;
+  platform.allow_fs_path = [asked](const fs::path&) -> Result<void> {
+    ++*asked;
+    return {};
+  };
+  Dispatcher dispatcher(state_, app::command_table(platform));
+  EXPECT_EQ(call(dispatcher, "allow_fs_path", R"({"path":"/home/me/a\u0000b.vault"})"),
+            "error:The path holds a NUL character");
+  EXPECT_EQ(*asked, 0);
+}
+
 TEST_F(ShellRowsTest, ClosedDialogsAnswerCancelled) {
   Platform platform;
   platform.pick_save_file = [](const FileFilter&, std::string_view) -> Result<std::optional<fs::path>> {

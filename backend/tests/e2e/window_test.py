@@ -232,6 +232,42 @@ class WindowTest(DriverTestCase):
         self.assertEqual(struct.unpack(">II", head[16:24]), (800, 600))
 
 
+class DevtoolsTest(DriverTestCase):
+    """The developer tools open docked under the page, so the page's height tells whether they are
+    open; toggling asks the tools themselves, so it also closes tools opened another way."""
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+
+    def setUp(self):
+        self.full_height = self.app.session.execute("return innerHeight")
+
+    def wait_until_open(self):
+        shrunk = self.app.wait_for("return innerHeight < arguments[0]", self.full_height)
+        self.assertTrue(shrunk, "the developer tools did not open under the page")
+
+    def wait_until_closed(self):
+        restored = self.app.wait_for("return innerHeight === arguments[0]", self.full_height)
+        self.assertTrue(restored, "the developer tools stayed open")
+
+    def test_toggling_opens_and_then_closes_the_tools(self):
+        self.assertIsNone(self.app.call("toggle_devtools"))
+        self.wait_until_open()
+        self.assertIsNone(self.app.call("toggle_devtools"))
+        self.wait_until_closed()
+
+    def test_toggling_closes_tools_opened_from_the_context_menu(self):
+        # "Inspect Element" is the last item of the web view's own menu; the middle of the page
+        # holds no element with a menu of its own.
+        width = self.app.session.execute("return innerWidth")
+        pid = self.app.session.browser_pid
+        self.assertTrue(x11.choose_last_context_menu_item(self.headless.display, pid, width // 2, self.full_height // 2))
+        self.wait_until_open()
+        self.assertIsNone(self.app.call("toggle_devtools"))
+        self.wait_until_closed()
+
+
 class RestartTest(DriverTestCase):
     """Two starts on one data folder, the second after the first has ended."""
 

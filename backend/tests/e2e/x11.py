@@ -1,6 +1,7 @@
-"""What a window manager and the user's keyboard would do on the headless display: find a
-process's windows, ask them to close, and answer its file dialogs by typing. There is no window
-manager under Xvfb, so the tests do it themselves."""
+"""What a window manager and the user's keyboard and pointer would do on the headless display:
+find a process's windows, ask them to close, answer its file dialogs by typing and its context
+menu by a right-click and keys. There is no window manager under Xvfb, so the tests do it
+themselves."""
 
 import time
 
@@ -146,6 +147,51 @@ def _focus_dialog(connection, pid, timeout):
 def _type(connection, text):
     for char in text:
         _press(connection, XK.string_to_keysym(_KEYSYM_NAMES.get(char, char)))
+
+
+def _popups(connection):
+    """The mapped override-redirect windows: menus that GTK pops up."""
+    found = []
+    for window in connection.screen().root.query_tree().children:
+        try:
+            attributes = window.get_attributes()
+        except xerror.XError:
+            continue
+        if attributes.map_state == X.IsViewable and attributes.override_redirect:
+            found.append(window.id)
+    return found
+
+
+def choose_last_context_menu_item(display_name, pid, x, y, timeout=30):
+    """Right-clicks the process's main window at (x, y) with the real pointer and chooses the last
+    item of the menu that opens, as Up then Return on the keyboard do. Answers whether a menu
+    opened."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        main = next(w for w in _toplevels(connection, pid) if not _transient(w))
+        main.set_input_focus(X.RevertToParent, X.CurrentTime)
+        at = main.translate_coords(connection.screen().root, x, y)
+        before = set(_popups(connection))
+        xtest.fake_input(connection, X.MotionNotify, x=at.x, y=at.y)
+        connection.sync()
+        time.sleep(0.2)
+        xtest.fake_input(connection, X.ButtonPress, 3)
+        xtest.fake_input(connection, X.ButtonRelease, 3)
+        connection.sync()
+        deadline = time.monotonic() + timeout
+        while not set(_popups(connection)) - before:
+            if time.monotonic() > deadline:
+                return False
+            time.sleep(0.05)
+        # A menu just shown takes a moment to answer keys.
+        time.sleep(1)
+        _press(connection, XK.string_to_keysym("Up"))
+        time.sleep(0.3)
+        _press(connection, XK.string_to_keysym("Return"))
+        return True
+    finally:
+        connection.close()
 
 
 def window_title(display_name, pid):

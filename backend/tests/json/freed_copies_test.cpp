@@ -66,5 +66,27 @@ TEST(FreedCopies, HeldBackMembersOfATaggedUnionAreZeroed) {
   EXPECT_FALSE(watch.seen());
 }
 
+// A text short enough to sit inside its string object moves with it, byte for byte, when the list
+// holding it grows, and a moved-from string keeps all but its first byte. Both the elements of a
+// held-back list and the members of a held-back object are watched.
+TEST(FreedCopies, ShortHeldBackTextsLeaveNoCopyWhenTheirListGrows) {
+  constexpr std::string_view kShort = "pw-0123456789ab";
+  std::string list;
+  std::string members;
+  for (int i = 0; i < 40; ++i) {
+    list += (i ? ",\"" : "\"") + std::string(kShort) + "\"";
+    members += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":\"" + std::string(kShort) + "\"";
+  }
+  const std::vector<std::uint8_t> input =
+      bytes(R"({"list":[)" + list + R"(],"members":{)" + members + R"(},"v":1,"kind":"note"})");
+  tsl::testing::FreedMemoryWatch watch(kShort.substr(1));
+  {
+    auto item = parse<Item>(std::span<const std::uint8_t>(input));
+    ASSERT_TRUE(item) << item.error();
+    EXPECT_EQ(std::get<Note>(*item).v, 1u);
+  }
+  EXPECT_FALSE(watch.seen());
+}
+
 }  // namespace
 }  // namespace tsl::json

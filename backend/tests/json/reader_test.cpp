@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +144,41 @@ TEST(Reader, ValueSortsMembersAndKeepsTheLastOfARepeatedName) {
   ASSERT_TRUE(value) << value.error();
   EXPECT_EQ(*value,
             Value(Value::Object{{"a", Value(Value::Object{{"x", 3}, {"y", 2}})}, {"b", 4}}));
+}
+
+// Many members in no order, some names three times, nested a level down and through the
+// buffered form a tagged union reads from: the members come out as a map would hold them.
+TEST(Reader, ValueOfManyShuffledMembersMatchesAMapKeepingTheLast) {
+  std::map<std::string, std::uint64_t> expected;
+  std::string text = "{";
+  for (std::uint64_t i = 0; i < 600; ++i) {
+    const std::string name = "k" + std::to_string((i * 7919) % 250);
+    expected.insert_or_assign(name, i);
+    text += (i ? "," : "") + ("\"" + name + "\":" + std::to_string(i));
+  }
+  text += "}";
+  const auto check = [&](const Value& value) {
+    const Value::Object* members = value.as_object();
+    ASSERT_NE(members, nullptr);
+    ASSERT_EQ(members->size(), expected.size());
+    auto want = expected.begin();
+    for (const auto& [name, item] : *members) {
+      EXPECT_EQ(name, want->first);
+      EXPECT_EQ(item, Value(want->second)) << name;
+      EXPECT_EQ(members->at(name), item);
+      ++want;
+    }
+    EXPECT_EQ(members->find("k250"), members->end());
+  };
+  const auto direct = parse<Value>("[" + text + "]");
+  ASSERT_TRUE(direct) << direct.error();
+  check(direct->as_array()->front());
+  const auto buffered = parse<Content>(text);
+  ASSERT_TRUE(buffered) << buffered.error();
+  Value from_content;
+  ContentReader reader(*buffered);
+  ASSERT_TRUE(reader.read(from_content)) << reader.error();
+  check(from_content);
 }
 
 TEST(Reader, ContentKeepsMemberOrderAndRepeats) {

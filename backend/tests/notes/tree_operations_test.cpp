@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "db/transaction.h"
 #include "notes/fixture.h"
 #include "notes/note_records.h"
 #include "notes/peers.h"
@@ -121,6 +122,58 @@ TEST(NextSortOrder, IsZeroForAFirstChildAndOneAboveTheLargestSiblingOtherwise) {
     SCOPED_TRACE(c.expected);
     EXPECT_EQ(next_sort_order(rows, c.parent), c.expected);
   }
+}
+
+// The vault's index of sibling orders against a fresh reading of every note, after each kind of
+// write: through the commands, a row of another kind in a note's place, a transaction rolled back,
+// and a commit by a second connection to the file.
+TEST_F(TreeTest, TheSiblingOrderIndexFollowsEveryWrite) {
+  put(1, std::nullopt, 0);
+  put(2, 1, 5);
+  put(3, 1, 9);
+  const auto agrees = [&](std::string_view after) {
+    SCOPED_TRACE(after);
+    with_vault([&](vault::Vault& vault) {
+      auto rows = vault::list_notes(vault, ItemKind::Note);
+      ASSERT_TRUE(rows) << rows.error();
+      for (const std::optional<std::string>& parent : {std::optional<std::string>(), std::optional(hex(1)),
+                                                       std::optional(hex(2)), std::optional(hex(3))}) {
+        SCOPED_TRACE(parent.value_or("root"));
+        auto indexed = next_sort_order(vault, parent);
+        ASSERT_TRUE(indexed) << indexed.error();
+        EXPECT_EQ(*indexed, next_sort_order(*rows, parent));
+      }
+    });
+  };
+  agrees("the first reading");
+  auto created = on_open_vault(state(), create_note_item, "Created", hex(1), true);
+  ASSERT_TRUE(created) << created.error();
+  agrees("a note created");
+  ASSERT_TRUE(on_open_vault(state(), move_note_item, id_of(3), std::nullopt, 0));
+  agrees("a move to the roots");
+  ASSERT_TRUE(on_open_vault(state(), move_note_item_as_leaf, id_of(1), hex(2), 0));
+  agrees("a move as a leaf");
+  ASSERT_TRUE(on_open_vault(state(), delete_note_item, id_of(2)));
+  agrees("a deletion");
+  put_raw(id_of(3), ItemKind::Snapshot,
+          vault::encode_snapshot_meta(snapshot_meta(hex(1), std::string(kStamp), 1, SnapshotKind::Manual)), "");
+  agrees("a note's row replaced by a snapshot");
+  with_vault([&](vault::Vault& vault) {
+    auto ran = db::run_transaction(vault.connection(), [&](db::Transaction& tx) -> Result<void> {
+      auto row = vault::seal_note_row(vault, id_of(7), ItemKind::Note, note_meta("gone", hex(1), 50), bytes_of(""));
+      if (!row) return row.failure();
+      if (auto put = tx.put_item_row(*row); !put) return put;
+      return fail("rolled back");
+    });
+    EXPECT_FALSE(ran);
+  });
+  agrees("a transaction rolled back");
+  {
+    auto second = vault::open_vault(dir_ / "notes.vault", std::nullopt);
+    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(vault::put_note_item(*second, id_of(8), note_meta("elsewhere", std::nullopt, 70), ""));
+  }
+  agrees("a commit by another connection");
 }
 
 // --- create ------------------------------------------------------------------------------------

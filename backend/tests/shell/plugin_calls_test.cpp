@@ -1,5 +1,6 @@
 #include "shell/plugin_calls.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace tsl::shell {
@@ -41,6 +42,36 @@ TEST(DialogOptions, AWrongTypeIsAnsweredLikeADispatcherArgument) {
   ASSERT_FALSE(options);
   EXPECT_TRUE(options.error().starts_with("invalid args `options` for command `plugin:dialog|open`: invalid type"))
       << options.error();
+}
+
+// GTK would show or act on the text cut at the NUL.
+TEST(DialogOptions, ATextHoldingANulIsRefused) {
+  struct Case {
+    std::string_view options;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {R"({"title":"Open\u0000 vault"})", "The title holds a NUL character"},
+      {R"({"defaultPath":"/home/me\u0000/x"})", "The default path holds a NUL character"},
+      {R"({"filters":[{"name":"Vault\u0000","extensions":["vault"]}]})", "The filter name holds a NUL character"},
+      {R"({"filters":[{"name":"Vault","extensions":["db","va\u0000ult"]}]})",
+       "The file extension holds a NUL character"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    auto options = read_dialog_options(call("plugin:dialog|open", fmt::format(R"({{"options":{}}})", c.options)));
+    ASSERT_FALSE(options);
+    EXPECT_EQ(options.error(), c.error);
+  }
+}
+
+TEST(WindowTitle, ReadsTheValueAndRefusesANul) {
+  auto title = window_title(call("plugin:window|set_title", R"({"value":"Work — Tessaline"})"));
+  ASSERT_TRUE(title) << title.error();
+  EXPECT_EQ(*title, "Work — Tessaline");
+  auto cut = window_title(call("plugin:window|set_title", R"({"value":"Work\u0000 — Tessaline"})"));
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.error(), "The title holds a NUL character");
 }
 
 struct BasenameCase {
