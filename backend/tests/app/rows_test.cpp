@@ -121,6 +121,14 @@ const std::vector<Row>& rows() {
       {"spell_set_dictionary_active", {{"name", Kind::kText, R"("en_US")"}, {"active", Kind::kBool, "false"}}},
       {"spell_status", {}},
       {"spell_suggest", {{"word", Kind::kText, R"("teh")"}}},
+      // Sync runs, the listener and the paired devices.
+      {"sync_forget_all", {}},
+      {"sync_reconcile", {}},
+      {"sync_set_listening", {{"on", Kind::kBool, "false"}}},
+      {"sync_set_peer_address", {{"peer", Kind::kText, R"("0f0e0d0c0b0a09080706050403020100")"},
+                                 {"address", Kind::kText, R"("10.0.0.1:1")"}}},
+      {"sync_status", {}},
+      {"sync_unpair", {{"peer", Kind::kText, R"("0f0e0d0c0b0a09080706050403020100")"}}},
   };
   return table;
 }
