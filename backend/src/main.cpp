@@ -20,6 +20,7 @@
 #include "dispatch/platform.h"
 #include "shell/context.h"
 #include "shell/shell.h"
+#include "state/event_sink.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
 
   auto window = shell::Shell::create(*context, shell::ShellOptions{.data_dir = *data_dir, .automation = automation});
   if (!window) return failed(window.error());
+  // Sync work reaches the page's listeners through the window from here on.
+  set_event_sink(**state, (*window)->event_sink());
   {
     // Gone before the shell and the state: it answers every call it accepted first.
     dispatch::Dispatcher dispatcher(**state, app::command_table((*window)->platform()));

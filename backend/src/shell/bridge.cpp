@@ -43,6 +43,21 @@ constexpr char kBridgeScript[] = R"js((() => {
     },
   };
   Object.defineProperty(window, "__tsl", { value: Object.freeze(bridge) });
+  // The backend's events arrive here as JSON text, so nothing of a payload is ever read as
+  // script. One listener that throws does not keep the event from the others.
+  const deliver = (event, payload) => {
+    const entries = listeners.get(String(event));
+    if (!entries || entries.size === 0) return;
+    const value = JSON.parse(payload);
+    for (const entry of [...entries]) {
+      try {
+        entry(value);
+      } catch (error) {
+        console.error(error);
+      }
+    }
+  };
+  Object.defineProperty(window, "__tslDeliver", { value: deliver });
 })();)js";
 
 // The reply of one message, held until its answer arrives. WebKit's objects are touched on the
@@ -92,6 +107,23 @@ dispatch::Respond respond_to(std::shared_ptr<PendingReply> pending) {
   };
 }
 
+// The event and its JSON text go to the page as arguments of the call, never as script text.
+constexpr char kDeliverCall[] = "window.__tslDeliver(event, payload);";
+
+void deliver_event(WebKitWebView* view, const std::string& event, const std::string& payload) {
+  if (!g_utf8_validate(event.data(), static_cast<gssize>(event.size()), nullptr) ||
+      !g_utf8_validate(payload.data(), static_cast<gssize>(payload.size()), nullptr)) {
+    log::warn(kTarget, "Dropped the event {}: it is not valid UTF-8", event);
+    return;
+  }
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(event.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(payload.c_str()));
+  webkit_web_view_call_async_javascript_function(view, kDeliverCall, -1, g_variant_builder_end(&arguments), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+}
+
 std::optional<std::string> text_property(JSCValue* object, const char* name) {
   JSCValue* property = jsc_value_object_get_property(object, name);
   std::optional<std::string> text;
@@ -119,6 +151,16 @@ Bridge::Bridge(WebKitWebView* view, CallHandler handler)
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
   webkit_user_script_unref(script);
+}
+
+EventSink Bridge::event_sink() const {
+  std::weak_ptr<Page> page = page_;
+  return [page](std::string_view event, std::string payload) {
+    post_to_gtk([page, event = std::string(event), payload = std::move(payload)] {
+      // A window closed since the event was sent drops it.
+      if (auto open = page.lock()) deliver_event(open->view, event, payload);
+    });
+  };
 }
 
 Bridge::~Bridge() {

@@ -10,6 +10,7 @@
 #include "dispatch/args.h"
 #include "dispatch/dispatcher.h"
 #include "shell/gobject_ptr.h"
+#include "state/event_sink.h"
 
 namespace tsl::shell {
 
@@ -23,6 +24,9 @@ class Bridge {
   Bridge(WebKitWebView* view, CallHandler handler);
   // Answers still on their way are dropped.
   ~Bridge();
+  // Events from any thread to the page's listeners of their name, on the GTK thread; an event
+  // that arrives once the bridge is gone is dropped.
+  EventSink event_sink() const;
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
@@ -34,6 +38,11 @@ class Bridge {
   GObjectPtr<WebKitUserContentManager> content_;
   CallHandler handler_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // The page the events go to; only the GTK thread reads it or lets it go.
+  struct Page {
+    WebKitWebView* view;
+  };
+  std::shared_ptr<Page> page_ = std::make_shared<Page>(Page{view_.get()});
   gulong signal_ = 0;
 };
 

@@ -286,6 +286,8 @@ dispatch::Platform Shell::platform() {
   };
 }
 
+EventSink Shell::event_sink() { return impl_->bridge->event_sink(); }
+
 void Shell::run(dispatch::Dispatcher& dispatcher) {
   impl_->dispatcher = &dispatcher;
   if (impl_->window != nullptr) {

@@ -9,6 +9,7 @@
 #include "dispatch/dispatcher.h"
 #include "dispatch/platform.h"
 #include "shell/context.h"
+#include "state/event_sink.h"
 
 namespace tsl::shell {
 
@@ -31,6 +32,8 @@ class Shell {
   // The dialogs, the developer tools and the file-access scope, for commands on their own
   // threads. Once the window has closed, a dialog answers as closed without a choice.
   dispatch::Platform platform();
+  // Events to the page's listeners, from any thread; dropped once the window has closed.
+  EventSink event_sink();
 
   // Shows the window with the page and runs the loop until the window is closed. The page's
   // calls go to the shell's own plug-ins or to `dispatcher`.
