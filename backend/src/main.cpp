@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     // Gone before the shell and the state: it answers every call it accepted first.
     dispatch::Dispatcher dispatcher(**state, app::command_table((*window)->platform()));
     (*window)->run(dispatcher);
+    // A running listener would keep the runtime busy for ever; a sync run in flight ends by itself.
+    if (auto stopped = (*state)->hooks.stop_sync_listener(**state); !stopped) {
+      log::warn(kTarget, "the sync listener did not stop: {}", stopped.error());
+    }
   }
   return 0;
 }

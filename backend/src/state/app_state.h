@@ -64,8 +64,8 @@ inline constexpr int kSpelling = 100;
 // Held alone, only to copy the sink out.
 inline constexpr int kEventSink = 110;
 // Sync's slots held alone, each for one read or write.
-inline constexpr int kSyncListening = 120;
-inline constexpr int kSyncListener = 121;
+inline constexpr int kSyncListening = 130;
+inline constexpr int kSyncListener = 131;
 }  // namespace lock_rank
 
 // The vault file a re-encryption into a new file left behind, while it may still be removed.
@@ -179,7 +179,7 @@ struct AppState {
   // The running listener's port; none while no listener runs.
   NamedLock<std::optional<std::uint16_t>> sync_listening{"sync-listening", lock_rank::kSyncListening};
   // The listener task last started, to wait for before the next start; sync defines it.
-  NamedLock<std::shared_ptr<FeatureState>> sync_listener{"sync-listener", lock_rank::kSyncListener};
+  NamedLock<std::shared_ptr<FeatureState>> sync_listener_task{"sync-listener", lock_rank::kSyncListener};
   // The activities, the exchange lock and the listener's stop notification.
   FeatureStateOnce sync_runs;
 };

@@ -46,7 +46,7 @@ asio::awaitable<Result<std::optional<std::uint16_t>>> start_listening(AppState& 
   if (!remembered) co_return remembered.failure();
   std::shared_ptr<ListenerTask> old;
   {
-    auto held = lock_named(state.sync_listener);
+    auto held = lock_named(state.sync_listener_task);
     if (!held) co_return held.failure();
     old = std::static_pointer_cast<ListenerTask>(std::exchange(**held, nullptr));
   }
@@ -57,7 +57,7 @@ asio::awaitable<Result<std::optional<std::uint16_t>>> start_listening(AppState& 
   auto task = std::make_shared<ListenerTask>();
   asio::co_spawn(asio::make_strand(executor), run_listener(state, *remembered, ready, task), asio::detached);
   {
-    auto held = lock_named(state.sync_listener);
+    auto held = lock_named(state.sync_listener_task);
     if (!held) co_return held.failure();
     **held = task;
   }

@@ -175,7 +175,9 @@ class HandMadePeer {
 
   std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
 
-  // Begin, Ready, then the responder's exchange after `before_exchange`; `connections` of them.
+  // Begin, Ready, then the responder's exchange after `before_exchange` (or, with
+  // `close_after_ready`, the other device's Offer and the end of the connection); `connections`
+  // of them.
   template <class Step>
   asio::awaitable<int> serve(int connections, bool close_after_ready, Step before_exchange) {
     int served = 0;
@@ -194,7 +196,12 @@ class HandMadePeer {
       auto begin = co_await recv_message(*channel);
       const Message ready = message::Ready{};
       auto sent = co_await send_message(*channel, ready);
-      if (!begin || !sent || close_after_ready) continue;
+      if (!begin || !sent) continue;
+      if (close_after_ready) {
+        // The Offer read first: closing with bytes unread would reset the connection instead.
+        auto offer = co_await recv_message(*channel);
+        continue;
+      }
       before_exchange();
       auto slot = lock_named(self_.state().vault);
       vault::Vault vault = std::move(***slot);
