@@ -11,6 +11,8 @@ import { ancestorIds } from "../tree/noteTree";
 
 // Beyond this many notes to read back, reading the whole list is the cheaper way.
 const maxReadBack = 200;
+// A quick walk through the tree reads no checkpoint time for the notes it passes.
+const checkpointReadDelayMs = 400;
 
 /** The current time as the backend writes times: seconds, no milliseconds. */
 function utcNow(): string {
@@ -20,6 +22,8 @@ function utcNow(): string {
 export interface WorkspaceHooks {
   /** After a note was selected: the focused layout shows the note screen. */
   selected: () => void;
+  /** Before a save: the shown editor hands over what it has not reported yet. */
+  flushEditor?: () => void;
 }
 
 export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) {
@@ -30,6 +34,11 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   const openNote = ref<Note | null>(null);
   /** The open note's title or text changed since it was opened. */
   const edited = ref(false);
+  /** When the open note's newest snapshot was taken; null when unknown or none. */
+  const lastCheckpointAt = ref<string | null>(null);
+  /** Raised whenever the open note's text is replaced from outside the editor, which rebuilds it. */
+  const restoreVersion = ref(0);
+  let checkpointRead: ReturnType<typeof setTimeout> | null = null;
   // Raised by every selection and every clearing, so that a late get_note opens nothing.
   let selections = 0;
 
@@ -63,10 +72,33 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   }
 
   function clearSelection(): void {
+    cancelCheckpointRead();
     selections += 1;
     selectedId.value = null;
     openNote.value = null;
     edited.value = false;
+  }
+
+  function cancelCheckpointRead(): void {
+    if (checkpointRead !== null) clearTimeout(checkpointRead);
+    checkpointRead = null;
+  }
+
+  /** The open note's newest snapshot time, kept only while that note is still open. */
+  async function readLastCheckpoint(historyId: string): Promise<void> {
+    const at = await backendApi.getLatestSnapshotCreatedAt(historyId);
+    if (openNote.value?.history_id === historyId) lastCheckpointAt.value = at;
+  }
+
+  function scheduleCheckpointRead(historyId: string): void {
+    cancelCheckpointRead();
+    lastCheckpointAt.value = null;
+    checkpointRead = setTimeout(() => {
+      checkpointRead = null;
+      readLastCheckpoint(historyId).catch((error: unknown) => {
+        console.error("[tessaline] Failed to read the last checkpoint time:", error);
+      });
+    }, checkpointReadDelayMs);
   }
 
   /** Nothing of a vault stays on screen: the list, the tags and templates, the selection. */
@@ -79,14 +111,16 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
 
   /** Writes the open note's title and text when they differ from the list's copy. */
   async function saveOpenNote(): Promise<void> {
+    hooks.flushEditor?.();
     const open = openNote.value;
     if (!open) return;
     const entry = notes.value.find((note) => note.id === open.id);
     if (entry && entry.title === open.title && entry.content === open.content) return;
-    const { id, title, content } = open;
-    await backendApi.updateNote(id, title, content);
+    const { id, title, content, history_id: historyId } = open;
+    const tookCheckpoint = await backendApi.updateNote(id, title, content);
     if (notes.value.some((note) => note.id === id)) patchNote(id, { title, content, updated_at: utcNow() });
     else await reloadNotes();
+    if (tookCheckpoint && openNote.value?.id === id) await readLastCheckpoint(historyId);
   }
 
   async function selectNote(id: string): Promise<void> {
@@ -101,11 +135,14 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     }
     const request = ++selections;
     selectedId.value = id;
+    cancelCheckpointRead();
+    lastCheckpointAt.value = null;
     for (const ancestor of ancestorIds(notes.value, id)) expand.forceExpand(ancestor);
     edited.value = false;
     const note = await backendApi.getNote(id);
     if (request !== selections) return;
     openNote.value = note;
+    if (note) scheduleCheckpointRead(note.history_id);
     hooks.selected();
   }
 
@@ -116,6 +153,9 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     selectedId,
     openNote,
     edited,
+    lastCheckpointAt,
+    restoreVersion,
+    readLastCheckpoint,
     reloadNotes,
     reloadAll,
     applyListUpdate,

@@ -16,6 +16,13 @@ export function formatSize(bytes: number | null | undefined): string {
 // A zone the text names itself: Z, or an offset such as +02:00 or -0500 at its end.
 const namesItsZone = /[zZ]|[+-]\d{2}:?\d{2}$/;
 
+/** A time text read as the backend writes it (no zone: UTC); null when it is no time. */
+export function readTimestamp(text: string): Date | null {
+  const readable = namesItsZone.test(text) ? text : `${text.replace(" ", "T")}Z`;
+  const date = new Date(readable);
+  return Number.isNaN(date.getTime()) ? null : date;
+}
+
 /**
  * A time text in the system locale's format ("short": its short date and time). A text without a
  * zone is a UTC time as the backend writes it, also with a blank between date and time; a text
@@ -23,9 +30,8 @@ const namesItsZone = /[zZ]|[+-]\d{2}:?\d{2}$/;
  */
 export function formatTimestamp(text: string, style: "full" | "short" = "full"): string {
   if (text === "") return "";
-  const readable = namesItsZone.test(text) ? text : `${text.replace(" ", "T")}Z`;
-  const date = new Date(readable);
-  if (Number.isNaN(date.getTime())) return text;
+  const date = readTimestamp(text);
+  if (date === null) return text;
   return style === "short"
     ? date.toLocaleString(undefined, { dateStyle: "short", timeStyle: "short" })
     : date.toLocaleString();

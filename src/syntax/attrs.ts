@@ -70,3 +70,9 @@ export function writeRelMarker(mention: RelMention): string {
   const heading = relText(mention.heading.replace(/\s+/g, " "));
   return `@rel[${formatRefAttrs({ id: mention.id, title: relText(mention.title), heading }, REL_KEYS)}]`;
 }
+
+/** What a billing pointer ("@kelto[...]") shows: the title of an attribute list, else the payload. */
+export function keltoLabel(payload: string): string {
+  const title = payload.includes("=") ? parseRefAttrs(payload).title : undefined;
+  return title !== undefined && title !== "" ? title : payload.trim();
+}

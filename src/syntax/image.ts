@@ -27,7 +27,8 @@ export function readImageLayout(description: string): Pick<ImageBlock, "ratio" |
   const comma = description.indexOf(",");
   const ratioText = (comma < 0 ? description : description.slice(0, comma)).trim();
   const alignText = comma < 0 ? "" : description.slice(comma + 1).trim();
-  const ratio = ratioText === "" ? Number.NaN : Number(ratioText);
+  // Decimal digits only: Number alone would also take "0x10" or "1e1".
+  const ratio = /^(\d+(\.\d*)?|\.\d+)$/.test(ratioText) ? Number(ratioText) : Number.NaN;
   return {
     ratio: Number.isFinite(ratio) && ratio > 0 ? ratio : 1,
     align: alignText === "left" || alignText === "right" ? alignText : "center",

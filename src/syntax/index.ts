@@ -6,12 +6,13 @@
 //   numbers   NUMBER_PATTERN DURATION_PATTERN formatNumber parseNumber formatDuration parseDuration
 //   dates     DATE_PATTERN TIME_PATTERN dayText timeText localMidnight isCalendarDate daysBetween
 //             isoWeekOf isoWeekMonday IsoWeek
-//   when      parseWhen formatWhen windowLength momentText WhenValue WhenPrecision
+//   when      parseWhen formatWhen windowLength computedWindow momentText WhenValue WhenPrecision
+//             WhenPoint
 //   deadline  parseDeadline formatDeadline deadlineDue DeadlineValue DeadlinePrecision
 //   status    STATUS_KEYS isStatusKey StatusKey
 //   plan      parsePlan formatPlan PLAN_MARKER_PATTERN PlanValue PlanKind
 //   attrs     parseRefAttrs formatRefAttrs REF_KEYS REL_KEYS DEFAULT_ENTRY_COLOR writeRefMarker
-//             readRelMention writeRelMarker relText Attrs EntryAttrs RelMention
+//             readRelMention writeRelMarker relText keltoLabel Attrs EntryAttrs RelMention
 //   secret    readSecretFields parseSecretRef formatSecretAttrs DEFAULT_SECRET_PROVIDER
 //             DEFAULT_SECRET_VAULT SecretRef
 //   markers   MARKER_NAMES MARKER_NODES findMarkers readInlineMarkers findStoredMarkers
@@ -23,13 +24,15 @@
 //   entryCard writeEntryCard readEntryCards entryColor entryTagNames isReservedFieldLabel
 //             RESERVED_FIELD_LABELS ENTRY_HEADING_PATTERN FIELD_LINE_PATTERN ENTRY_TAG_PATTERN
 //             EntryCard EntryField EntryCardRead
-//   snippet   readSnippetContainers snippetBlanks fillBlanks SNIPPET_OPEN_PATTERN
+//   snippet   readSnippetContainers snippetBlanks fillBlanks snippetCopyText SNIPPET_OPEN_PATTERN
 //             SNIPPET_CLOSE_PATTERN BLANK_PATTERN SnippetItem SnippetBlank
 //   image     readImageBlock writeImageBlock readImageLayout blobIdOf BLOB_SOURCE_PREFIX
 //             ImageBlock ImageAlign
 //   triggers  TYPED_TRIGGERS SNIPPET_TRIGGER SNIPPET_TRIGGER_PATTERN matchTypedTrigger
 //             CHIP_CHARACTER PICKER_FILTER_CHARACTER MENU_FILTER_CHARACTER TypedTrigger
 //             TriggerContext TriggerMatch TriggerPlace
+//   lines     fencedLines readListLine headingLines entryHeadingPayloads HEADING_LINE_PATTERN
+//             ENTRY_HEADING_LINE_PATTERN ListLine StoredHeading
 //   older     OLDER_MARKERS
 export * from "./attrs";
 export * from "./dates";
@@ -37,6 +40,7 @@ export * from "./deadline";
 export * from "./entryCard";
 export * from "./escape";
 export * from "./image";
+export * from "./lines";
 export * from "./markers";
 export * from "./mdast";
 export * from "./numbers";

@@ -1,6 +1,6 @@
 // The snippet container: top-level paragraph lines "::: snippet" and ":::" around blocks, and
 // the blanks ("{{name}}", "{{name:Label}}") that filling a snippet asks for.
-import type { MdNode } from "./mdast";
+import { type MdNode, plainText } from "./mdast";
 
 export const SNIPPET_OPEN_PATTERN = /^:::\s*snippet\s*$/;
 export const SNIPPET_CLOSE_PATTERN = /^:::\s*$/;
@@ -139,4 +139,15 @@ export function snippetBlanks(text: string): SnippetBlank[] {
 /** The text with each blank replaced by its value (an empty or missing value gives nothing). */
 export function fillBlanks(text: string, values: Readonly<Record<string, string>>): string {
   return text.replace(BLANK_PATTERN, (_, name: string) => (Object.hasOwn(values, name) ? (values[name] ?? "") : ""));
+}
+
+/**
+ * The text a filled container copies: code blocks as they stand, tokens included; every other
+ * block its displayed text without trailing line breaks, its blanks replaced; joined by a blank
+ * line.
+ */
+export function snippetCopyText(content: readonly MdNode[], values: Readonly<Record<string, string>>): string {
+  return content
+    .map((block) => (block.type === "code" ? (block.value ?? "") : fillBlanks(plainText(block).replace(/\n+$/, ""), values)))
+    .join("\n\n");
 }

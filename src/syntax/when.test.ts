@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cases } from "./cases/noteSyntaxCases";
-import { formatWhen, momentText, parseWhen, windowLength } from "./when";
+import { computedWindow, formatWhen, momentText, parseWhen, windowLength } from "./when";
 
 afterEach(() => vi.unstubAllEnvs());
 
@@ -21,6 +21,21 @@ describe("when values", () => {
 
   it("give closed windows their length in minutes and others none", () => {
     for (const c of cases.when) if (c.value) expect(windowLength(c.value), c.payload).toBe(c.length ?? null);
+  });
+
+  it("write a computed window without its date only on its day item's date and before midnight", () => {
+    const at = (date: string, time: string) => ({ date, time });
+    const cases: [ReturnType<typeof at>, ReturnType<typeof at>, string | null, string][] = [
+      [at("2026-10-19", "09:00"), at("2026-10-19", "10:30"), "2026-10-19", "09:00-10:30"],
+      [at("2026-10-19", "09:00"), at("2026-10-19", "10:30"), "2026-10-18", "2026-10-19T09:00-10:30"],
+      [at("2026-10-19", "09:00"), at("2026-10-19", "10:30"), null, "2026-10-19T09:00-10:30"],
+      [at("2026-10-19", "23:00"), at("2026-10-20", "01:00"), "2026-10-19", "2026-10-19T23:00-2026-10-20T01:00"],
+    ];
+    for (const [start, end, day, text] of cases) {
+      const value = computedWindow(start, end, day);
+      expect(formatWhen(value)).toBe(text);
+      expect(parseWhen(text)).toEqual(value);
+    }
   });
 
   // Node reads TZ afresh whenever it is assigned, so both zones are seen in one run.

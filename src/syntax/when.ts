@@ -87,6 +87,21 @@ export function windowLength(value: WhenValue): number | null {
   return Math.max(0, length);
 }
 
+/** A day and time, as a computed window's start or end. */
+export interface WhenPoint {
+  date: string;
+  time: string;
+}
+
+/**
+ * The value a computed window is written as: without its date only when the date is the day
+ * item's and the window ends that same day; a window that runs past midnight with its end date.
+ */
+export function computedWindow(start: WhenPoint, end: WhenPoint, dayItemDate: string | null): WhenValue {
+  if (end.date !== start.date) return when("window", start.date, start.time, end.date, end.time, false);
+  return when("window", start.date === dayItemDate ? null : start.date, start.time, null, end.time, false);
+}
+
 /** The moment ":now" inserts: the local date and time as YYYY-MM-DDThh:mm. */
 export function momentText(date: Date): string {
   return `${dayText(date)}T${timeText(date)}`;

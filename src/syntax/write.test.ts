@@ -84,7 +84,11 @@ function readBack(text: string) {
   return found[0]!;
 }
 
-const word = fc.stringMatching(/^[^\]\n\\`*_[<>&|!#@+=~\s]([^\]\n\\`*_[<>&|!~]{0,12}[^\]\n\\`*_[<>&|!#~\s])?$/);
+// Payload text free of inline Markdown: emphasis, code, links, entities and GFM's autolinks
+// ("www.", "://", "@" addresses) would split the marker's text node, and the chip would be lost.
+const word = fc
+  .stringMatching(/^[^\]\n\\`*_[<>&|!#@+=~\s]([^\]\n\\`*_[<>&|!~@:]{0,12}[^\]\n\\`*_[<>&|!#~@:\s])?$/)
+  .filter((w) => !/www\./i.test(w));
 
 describe("marker writers round trip random values", () => {
   it("numbers and totals, near the exponent ranges included", () => {

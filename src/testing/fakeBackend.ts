@@ -11,6 +11,13 @@ interface FakeVault {
   notes: Note[];
 }
 
+export interface FakeSnapshot {
+  historyId: string;
+  created: string;
+  kind: "manual" | "auto";
+  content: string;
+}
+
 export interface FakeBackend {
   calls: RecordedCall[];
   vaults: Map<string, FakeVault>;
@@ -20,6 +27,9 @@ export interface FakeBackend {
   superseded: { path: string; was_encrypted: boolean } | null;
   /** Commands that fail once with the text given. */
   failNext: Map<string, string>;
+  /** Every snapshot taken, oldest first; `now` stamps the next one. */
+  snapshots: FakeSnapshot[];
+  now: string;
   notes(): Note[];
   names(): string[];
 }
@@ -40,6 +50,8 @@ export function installFakeBackend(notes: Note[] = []): FakeBackend {
     dialogAnswers: [],
     superseded: null,
     failNext: new Map(),
+    snapshots: [],
+    now: "2030-01-01T00:00:00Z",
     notes: () => [...(vaults.get(backend.state.current)?.notes ?? [])].sort(byOrder),
     names: () => backend.notes().map((n) => n.title),
   };
@@ -52,6 +64,9 @@ export function installFakeBackend(notes: Note[] = []): FakeBackend {
     if (!found) throw new Error("Note not found");
     return found;
   };
+  const autoTaken = new Set<string>();
+  const snap = (n: Note, kind: FakeSnapshot["kind"]) =>
+    backend.snapshots.push({ historyId: n.history_id, created: backend.now, kind, content: n.content });
   const stamp = (n: Note) => (n.updated_at = "2030-01-01T00:00:00Z");
   const switchTo = (path: string, passphrase: unknown, keepOnFailure: boolean) => {
     if (path === backend.state.current && !backend.state.locked && backend.state.vaultOpen) return path;
@@ -132,9 +147,31 @@ export function installFakeBackend(notes: Note[] = []): FakeBackend {
       vault.notes.push(created);
       return created.id;
     },
+    // The automatic checkpoint: once per note in a session, of the text before the first change.
     update_note: ({ id, title, content }) => {
-      Object.assign(find(id), { title, content });
-      return false;
+      const note = find(id);
+      const changes = note.title !== title || note.content !== content;
+      const takes = changes && note.auto_checkpoint_enabled && !autoTaken.has(note.id);
+      if (takes) {
+        autoTaken.add(note.id);
+        snap(note, "auto");
+      }
+      Object.assign(note, { title, content });
+      return takes;
+    },
+    create_note_snapshot: ({ noteId }) => (snap(find(noteId), "manual"), `snap${backend.snapshots.length}`),
+    get_note_snapshots: ({ historyId }) => backend.snapshots.filter((s) => s.historyId === historyId),
+    get_latest_snapshot_created_at: ({ historyId }) =>
+      backend.snapshots.filter((s) => s.historyId === historyId).at(-1)?.created ?? null,
+    set_note_auto_checkpoint_enabled: ({ noteId, enabled }) => {
+      find(noteId).auto_checkpoint_enabled = enabled as boolean;
+      return null;
+    },
+    update_note_view_position: ({ noteId, position }) => {
+      const note = find(noteId);
+      const state = JSON.parse(note.view_state) as Record<string, unknown>;
+      note.view_state = JSON.stringify({ ...state, position });
+      return null;
     },
     delete_note: ({ id }) => {
       const gone = find(id);

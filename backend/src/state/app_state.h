@@ -23,10 +23,13 @@
 // Sync. A sync run takes the open vault out of "vault" for an exchange (a lease) and sets
 // "sync-reconciling" while it holds it; both change under "vault", so a command holding "vault"
 // that finds the slot empty knows whether a sync has it. "sync-listening" (the listener's port)
-// and "sync-listener" (its task) are held alone, for one read or write. The sync exchange lock
-// (sync's own state, not a named lock) is taken before any of these and never while one is held:
+// is held for one read or write, "sync-listener" (its task) alone. The sync exchange lock (sync's
+// own state, not a named lock) is taken before any of these and never while one is held:
 //   exchange lock -> "vault" -> "sync-reconciling"   taking and ending a lease
 //   "vault" -> "sync-reconciling"                    turning listening on finds no vault
+//   "vault" -> "sync-listening"                      a join names the port it listens on
+// Pairing takes "vault", "DB path" and "pending-join" one at a time, never nested; "pending-join"
+// is held alone, only to put a waiting join in or take it out.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -63,6 +66,8 @@ inline constexpr int kImportProgress = 90;
 inline constexpr int kSpelling = 100;
 // Held alone, only to copy the sink out.
 inline constexpr int kEventSink = 110;
+// Held alone, only to put a waiting join in or take it out.
+inline constexpr int kPendingJoin = 120;
 // Sync's slots held alone, each for one read or write.
 inline constexpr int kSyncListening = 130;
 inline constexpr int kSyncListener = 131;
@@ -127,6 +132,15 @@ class FeatureStateOnce {
 
 struct AppState;
 
+// What pairing needs of the sync listener, which fills these in at start-up: the port it listens
+// on now (none while it does not), and that port remembered for a vault a join just opened.
+// Until then no listener runs.
+struct SyncListenerHooks {
+  std::function<std::optional<std::uint16_t>(AppState&)> listening_port =
+      [](AppState&) -> std::optional<std::uint16_t> { return std::nullopt; };
+  std::function<Result<void>(AppState&)> remember_port_after_join = [](AppState&) -> Result<void> { return {}; };
+};
+
 // The work of later subsystems that vault file operations call. Start-up fills them in; until
 // then each does nothing and succeeds.
 struct VaultFileHooks {
@@ -174,6 +188,9 @@ struct AppState {
   // Where events to the page go; empty until start-up stores the window's sink.
   NamedLock<EventSink> event_sink{"event sink", lock_rank::kEventSink};
   VaultFileHooks hooks;
+  // A join of an encrypted vault waiting for this device's passphrase; pairing defines it.
+  NamedLock<std::unique_ptr<FeatureState>> pending_join{"pending-join", lock_rank::kPendingJoin};
+  SyncListenerHooks sync_listener;
 
   // Sync runs and the listener. "sync-reconciling" above is theirs too.
   // The running listener's port; none while no listener runs.

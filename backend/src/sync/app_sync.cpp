@@ -13,6 +13,8 @@ void install_run_hooks(AppState& state) {
     emit_event(state, "sync://activity", activity_json(activity));
   });
   state.hooks.stop_sync_listener = stop_sync_listener;
+  state.sync_listener.listening_port = current_listening_port;
+  state.sync_listener.remember_port_after_join = remember_listener_port_after_join;
 }
 
 std::optional<std::uint16_t> current_listening_port(AppState& state) {

@@ -30,7 +30,8 @@ struct SyncSlots : FeatureState {
 SyncSlots& sync_slots(AppState& state);
 
 // Start-up: every activity goes to the page as the event "sync://activity" through the state's
-// event sink, and the vault file commands stop the listener before the open vault changes.
+// event sink, the vault file commands stop the listener before the open vault changes, and a join
+// learns the listening port and has the joined vault remember it.
 void install_run_hooks(AppState& state);
 
 // The port held under "sync-listening"; none when no listener runs or the lock is marked failed.

@@ -1,7 +1,6 @@
 // The sync status and the commands on paired devices.
 #include "sync/status.h"
 
-#include <asio/ip/address.hpp>
 #include <asio/ip/tcp.hpp>
 #include <optional>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "sync/identity.h"
 #include "sync/listening.h"
 #include "sync/local_address.h"
+#include "sync/pairing_join.h"
 #include "sync/peers.h"
 #include "sync/qr_svg.h"
 #include "sync_store/records.h"
@@ -71,32 +71,6 @@ void optional_activity(json::Writer& out, const std::optional<SyncActivity>& act
   } else {
     out.null();
   }
-}
-
-// "{} is not an address and port, like 192.168.1.24:51413" unless an IPv4 address and a port, or
-// an IPv6 address in brackets and a port.
-Result<asio::ip::tcp::endpoint> parse_socket_address(std::string_view text) {
-  auto refused = [&] { return fail("{} is not an address and port, like 192.168.1.24:51413", text); };
-  const std::size_t colon = text.rfind(':');
-  if (colon == std::string_view::npos) return refused();
-  const std::string_view port_text = text.substr(colon + 1);
-  std::string_view host = text.substr(0, colon);
-  if (port_text.empty() || port_text.size() > 5) return refused();
-  std::uint32_t port = 0;
-  for (const char c : port_text) {
-    if (c < '0' || c > '9') return refused();
-    port = port * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  if (port > 65535) return refused();
-  std::error_code error;
-  asio::ip::address address;
-  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
-    address = asio::ip::make_address_v6(std::string(host.substr(1, host.size() - 2)), error);
-  } else {
-    address = asio::ip::make_address_v4(std::string(host), error);
-  }
-  if (error) return refused();
-  return asio::ip::tcp::endpoint(address, static_cast<std::uint16_t>(port));
 }
 
 }  // namespace
@@ -159,7 +133,7 @@ Result<std::string> sync_status(AppState& state) {
 Result<void> sync_set_peer_address(AppState& state, std::string_view peer, std::string_view address) {
   auto id = parse_item_id(peer);
   if (!id) return id.failure();
-  auto endpoint = parse_socket_address(trim_white_space(address));
+  auto endpoint = parse_join_address(trim_white_space(address));
   if (!endpoint) return endpoint.failure();
   auto slot = lock_named(state.vault);
   if (!slot) return slot.failure();

@@ -14,9 +14,7 @@ import sys
 import unittest
 
 # Not built yet: the page's wrappers call these, the backend has no row for them so far.
-NOT_BUILT_YET = {
-    "sync_cancel_join", "sync_finish_join", "sync_join", "sync_read_link", "sync_start_pairing",
-}
+NOT_BUILT_YET = set()
 
 LIST_TOOL = pathlib.Path(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 COMMANDS = pathlib.Path(__file__).resolve().parents[3] / "src" / "api" / "commands"

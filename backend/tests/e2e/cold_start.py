@@ -76,9 +76,9 @@ NEW_NOTE = (
 SELECT = (
     "const row = [...document.querySelectorAll('.tree-row__title')].find((e) => /^Note \\d+$/.test(e.textContent));"
     "window.__benchTitle = row.textContent; row.click();",
-    "const t = document.querySelector('.open-note__title');"
+    "const t = document.querySelector('.title-input');"
     "return t !== null && t.value === window.__benchTitle"
-    " && document.querySelector('.open-note__text').textContent.startsWith('# ' + window.__benchTitle);",
+    " && document.querySelector('.milkdown .ProseMirror h1')?.textContent === window.__benchTitle;",
 )
 EXPAND_ALL = "document.querySelector('.tree-toolbar__expand-all').click();"
 # The floors: one command's round trip through the bridge, and as many bare rows as the tree

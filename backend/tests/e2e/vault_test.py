@@ -183,7 +183,7 @@ class TreeJourneyTest(JourneyCase):
 
         # Renamed in the open note's title, saved when the field is left.
         self.click_row("Kitchen")
-        self.type_into(".open-note__title", "Kitchen plans")
+        self.type_into(".title-input", "Kitchen plans")
         self.click_row("Home")
         self.assertIsNotNone(self.row("Kitchen plans"))
         self.list_matches()
@@ -215,7 +215,7 @@ class TreeJourneyTest(JourneyCase):
         kept = ["Archive", "Projects", "Kitchen plans<Projects"]
         self.assertCountEqual(self.tree(), kept)
         # The deleted note's parent is selected.
-        self.assertTrue(self.app.wait_for("return document.querySelector('.open-note__title')?.value === 'Projects'"))
+        self.assertTrue(self.app.wait_for("return document.querySelector('.title-input')?.value === 'Projects'"))
 
         self.app.close()
         self.app = self.launch()

@@ -1,0 +1,148 @@
+// The root's handlers of the note editor: the open note's edits, the checkpoint button and the
+// auto-checkpoint switch, the editor mode with the marker carried between the two editors, the
+// raw highlight request, the view position per mode and the breadcrumbs.
+import { computed, ref, shallowRef } from "vue";
+import { backendApi } from "../api/backendApi";
+import { errorText } from "../api/errorMarkers";
+import type { EditorMode } from "../editor/noteTextEditor";
+import { t } from "../i18n/messages";
+import { ancestorIds } from "../tree/noteTree";
+import type { NoteWorkspace } from "./noteWorkspace";
+
+export interface NoteEditingHooks {
+  /** The shown editor's cross-mode marker, or null; asked just before the mode changes. */
+  crossModeMarker: () => string | null;
+}
+
+type Position = Record<string, unknown>;
+
+function positionOf(viewState: string): Position {
+  try {
+    const position = (JSON.parse(viewState) as { position?: unknown } | null)?.position;
+    return position !== null && typeof position === "object" && !Array.isArray(position) ? (position as Position) : {};
+  } catch {
+    return {};
+  }
+}
+
+/** The view state text with its position member replaced; a text that is no JSON record gives way. */
+function withPosition(viewState: string, position: Position): string {
+  try {
+    const record = JSON.parse(viewState) as unknown;
+    if (record !== null && typeof record === "object" && !Array.isArray(record)) return JSON.stringify({ ...record, position });
+  } catch {
+    // falls through: replaced by a record of the position alone
+  }
+  return JSON.stringify({ position });
+}
+
+export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHooks) {
+  const mode = ref<EditorMode>("milkdown");
+  const historyBusy = ref(false);
+  const crossModeMarker = ref<string | null>(null);
+  const highlightWords = shallowRef<string[] | null>(null);
+
+  function setTitle(title: string): void {
+    const open = workspace.openNote.value;
+    if (!open) return;
+    open.title = title;
+    workspace.edited.value = true;
+  }
+
+  function setContent(content: string): void {
+    const open = workspace.openNote.value;
+    if (!open) return;
+    open.content = content;
+    workspace.edited.value = true;
+  }
+
+  /** A mode switch is no save point: the text stays in the open note until the next one. */
+  function setMode(next: EditorMode): void {
+    if (next === mode.value) return;
+    crossModeMarker.value = hooks.crossModeMarker();
+    mode.value = next;
+  }
+
+  function requestRawHighlight(words: string[]): void {
+    highlightWords.value = words;
+    setMode("raw");
+  }
+
+  /** Runs one history action at a time; while one runs the others do nothing. */
+  async function withHistoryBusy(action: () => Promise<void>): Promise<void> {
+    if (!workspace.openNote.value || historyBusy.value) return;
+    historyBusy.value = true;
+    try {
+      await action();
+    } finally {
+      historyBusy.value = false;
+    }
+  }
+
+  const checkpoint = () =>
+    withHistoryBusy(async () => {
+      const { id, history_id: historyId } = workspace.openNote.value!;
+      try {
+        await workspace.saveOpenNote();
+        await backendApi.createNoteSnapshot(id);
+        await backendApi.getNoteSnapshots(historyId);
+        await workspace.readLastCheckpoint(historyId);
+      } catch (error) {
+        window.alert(t("app.errors.checkpointFailed", { message: errorText(error) }));
+      }
+    });
+
+  // A failure is left to the global error handling; the switch keeps the stored value.
+  const setAutoCheckpointEnabled = (enabled: boolean) =>
+    withHistoryBusy(async () => {
+      const id = workspace.openNote.value!.id;
+      await backendApi.setNoteAutoCheckpointEnabled(id, enabled);
+      if (workspace.openNote.value?.id === id) workspace.openNote.value.auto_checkpoint_enabled = enabled;
+      workspace.patchNote(id, { auto_checkpoint_enabled: enabled });
+    });
+
+  async function positionChange(editorMode: EditorMode, noteId: string, at: number): Promise<void> {
+    const open = workspace.openNote.value;
+    // A note of a vault that has since been closed or switched away from keeps no position.
+    if (open?.id !== noteId && !workspace.notes.value.some((entry) => entry.id === noteId)) return;
+    const note = open?.id === noteId ? open : await backendApi.getNote(noteId);
+    if (!note) return;
+    const position = { ...positionOf(note.view_state), [editorMode]: at };
+    await backendApi.updateNoteViewPosition(noteId, position);
+    const current = workspace.openNote.value;
+    if (current?.id === noteId) current.view_state = withPosition(current.view_state, position);
+    // The list entry stays the last state known to be stored, as the backend wrote it.
+    if (workspace.notes.value.some((listed) => listed.id === noteId)) {
+      await workspace.applyListUpdate({ notes: workspace.notes.value, stamped: [noteId] });
+    }
+  }
+
+  /** The open note's ancestors, root first, with the titles the list holds. */
+  const breadcrumbs = computed(() => {
+    const open = workspace.openNote.value;
+    if (!open) return [];
+    const byId = new Map(workspace.notes.value.map((note) => [note.id, note]));
+    return ancestorIds(workspace.notes.value, open.id)
+      .reverse()
+      .map((id) => ({ id, title: byId.get(id)!.title }));
+  });
+
+  return {
+    mode,
+    historyBusy,
+    crossModeMarker,
+    highlightWords,
+    setTitle,
+    setContent,
+    setMode,
+    requestRawHighlight,
+    checkpoint,
+    setAutoCheckpointEnabled,
+    positionChange,
+    breadcrumbs,
+    consumeCrossModeMarker: () => void (crossModeMarker.value = null),
+    consumeHighlightWords: () => void (highlightWords.value = null),
+  };
+}
+
+export type NoteEditing = ReturnType<typeof createNoteEditing>;

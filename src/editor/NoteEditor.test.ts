@@ -1,0 +1,149 @@
+import { mount, type VueWrapper } from "@vue/test-utils";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { EditorView } from "@codemirror/view";
+import type { Note } from "../api/commands/notes";
+import { note } from "../testing/notes";
+import NoteEditor from "./NoteEditor.vue";
+
+let wrapper: VueWrapper | null = null;
+
+async function mountEditor(shown: Note | null, extra: Record<string, unknown> = {}) {
+  wrapper = mount(NoteEditor, {
+    attachTo: document.body,
+    props: {
+      note: shown,
+      availableTags: [{ id: "t1", name: "work", color: "#89b4fa", created_at: "" }],
+      spellcheckEnabled: false,
+      mode: "raw",
+      historyBusy: false,
+      lastCheckpointAt: null,
+      restoreVersion: 0,
+      crossModeMarker: null,
+      onCrossModeMarkerConsumed: () => {},
+      highlightWords: null,
+      onHighlightWordsConsumed: () => {},
+      compact: false,
+      breadcrumbs: [],
+      ...extra,
+    },
+  });
+  // The raw editor is loaded on demand.
+  if (shown) await vi.waitFor(() => expect(wrapper!.find(".cm-content").exists()).toBe(true), { timeout: 10_000 });
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  return wrapper;
+}
+
+const saves = () => (wrapper!.emitted("save") ?? []).length;
+const view = () => (wrapper!.findComponent({ name: "RawEditor" }).vm as unknown as { view: EditorView }).view;
+const typeRaw = (text: string) => view().dispatch({ changes: { from: view().state.doc.length, insert: text } });
+
+afterEach(() => {
+  vi.useRealTimers();
+  wrapper?.unmount();
+  wrapper = null;
+});
+
+describe("NoteEditor saves", () => {
+  it("asks for a save 300 ms after the last title keystroke, the wait restarting with each", async () => {
+    const editor = await mountEditor(note("Home", null, 0));
+    const title = editor.find(".title-input");
+    await title.setValue("Ho");
+    vi.advanceTimersByTime(200);
+    await title.setValue("Hom");
+    vi.advanceTimersByTime(299);
+    expect(saves()).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(saves()).toBe(1);
+    expect(editor.emitted("update:title")).toStrictEqual([["Ho"], ["Hom"]]);
+    vi.advanceTimersByTime(5000);
+    expect(saves()).toBe(1);
+  });
+
+  it("saves at once when the title is left, and not again when the wait would have ended", async () => {
+    const editor = await mountEditor(note("Home", null, 0));
+    await editor.find(".title-input").setValue("Homes");
+    await editor.find(".title-input").trigger("blur");
+    expect(saves()).toBe(1);
+    vi.advanceTimersByTime(1000);
+    expect(saves()).toBe(1);
+  });
+
+  it("reports each raw edit at once and asks for a save 300 ms after the last, or at once on blur", async () => {
+    const editor = await mountEditor(note("Home", null, 0, { content: "text" }));
+    typeRaw("1");
+    vi.advanceTimersByTime(250);
+    typeRaw("2");
+    expect(editor.emitted("update:content")).toStrictEqual([["text1"], ["text12"]]);
+    vi.advanceTimersByTime(299);
+    expect(saves()).toBe(0);
+    vi.advanceTimersByTime(1);
+    expect(saves()).toBe(1);
+    typeRaw("3");
+    view().contentDOM.dispatchEvent(new FocusEvent("blur"));
+    expect(saves()).toBe(2);
+    vi.advanceTimersByTime(1000);
+    expect(saves()).toBe(2);
+  });
+
+  it("drops the wait when another note opens, and saves a waiting edit when the editor goes away", async () => {
+    const editor = await mountEditor(note("Home", null, 0));
+    typeRaw("x");
+    await editor.setProps({ note: note("Plans", null, 1) });
+    vi.advanceTimersByTime(1000);
+    expect(saves()).toBe(0);
+    vi.useRealTimers();
+    await vi.waitFor(() => expect(view().state.doc.toString()).toBe(""));
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    typeRaw("y");
+    editor.unmount();
+    expect(saves()).toBe(1);
+    wrapper = null;
+  });
+});
+
+describe("NoteEditor layout", () => {
+  it("shows the empty state without a note", async () => {
+    const editor = await mountEditor(null);
+    expect(editor.find(".empty-state").text()).toBe("Select or create a note");
+    expect(editor.find(".empty-state-icon").attributes("alt")).toBe("");
+  });
+
+  it.each([
+    [["gone"], false],
+    [["gone", "t1"], true],
+  ])("shows the tags row for the tag ids %j: %s", async (tags, shown) => {
+    const editor = await mountEditor(note("Home", null, 0, { tags }));
+    expect(editor.find(".note-tags-chip-row").exists()).toBe(shown);
+    if (shown) expect(editor.find(".note-tags-chip-row").text()).toBe("work");
+  });
+
+  it("shows the checkpoint age, breadcrumbs and the switch, and hides the meta row when compact until asked", async () => {
+    const editor = await mountEditor(note("May", null, 0), {
+      breadcrumbs: [{ id: "a", title: "Home" }, { id: "b", title: "" }],
+      historyBusy: true,
+    });
+    expect(editor.find(".note-meta-row").text()).toContain("No checkpoints yet");
+    expect(editor.findAll(".note-breadcrumb-item").map((b) => b.text())).toStrictEqual(["Home", "Note title"]);
+    await editor.findAll(".note-breadcrumb-item")[0]!.trigger("click");
+    expect(editor.emitted("navigate-breadcrumb")).toStrictEqual([["a"]]);
+    expect(editor.find(".checkpoint-btn").attributes("disabled")).toBeDefined();
+    expect(editor.find(".auto-checkpoint-control").classes()).toStrictEqual(["auto-checkpoint-control", "active", "disabled"]);
+
+    await editor.setProps({ compact: true, historyBusy: false });
+    expect(editor.find(".note-breadcrumbs").exists()).toBe(false);
+    expect(editor.find(".note-meta-row").exists()).toBe(false);
+    await editor.find(".meta-toggle-btn").trigger("click");
+    expect(editor.find(".note-meta-row").exists()).toBe(true);
+    await editor.find(".auto-checkpoint-control input").setValue(false);
+    expect(editor.emitted("set-auto-checkpoint-enabled")).toStrictEqual([[false]]);
+  });
+
+  it.each([
+    ["wash", ".note-color-wash"],
+    ["header", ".meta[style]"],
+    ["border", ".note-editor--border"],
+  ])("draws the note colour as a %s", async (treatment, css) => {
+    const editor = await mountEditor(note("Home", null, 0, { note_color: "#a6e3a1", note_color_treatment: treatment }));
+    expect(editor.find(css).exists()).toBe(true);
+  });
+});
