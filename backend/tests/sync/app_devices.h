@@ -103,6 +103,7 @@ class AppDevice {
       auto slot = lock_named(state_->vault);
       (*slot)->emplace(std::move(*opened));
     }
+    install_run_hooks(*state_);
     sync_slots(*state_).listen_address = asio::ip::make_address("127.0.0.1");
     on_vault([&](vault::Vault& vault) {
       auto keys = load_or_create_static_key(*state_, vault);
@@ -163,6 +164,14 @@ class AppDevice {
   std::unique_ptr<AppState> state_;
   PublicKey public_key_{};
   std::uint16_t port_ = 0;
+};
+
+// Stops the devices' listeners when it goes, so that the runtime declared before it can end.
+struct StopListening {
+  std::vector<AppDevice*> devices;
+  ~StopListening() {
+    for (AppDevice* device : devices) EXPECT_TRUE(stop_sync_listener(device->state()));
+  }
 };
 
 // Each device stores the other as paired; `dialler` also knows where `listener` listens.

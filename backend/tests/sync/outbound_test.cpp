@@ -16,6 +16,8 @@
 #include "sync/channel.h"
 #include "sync/device_key_store.h"
 #include "sync/exchange.h"
+#include "sync/pairing_host.h"
+#include "sync/pairing_join.h"
 #include "sync/wire.h"
 
 namespace tsl::sync {
@@ -68,6 +70,43 @@ TEST_F(ListeningPair, EditsOnBothDevicesConverge) {
   ASSERT_EQ(incoming->results.size(), 1u);
   EXPECT_EQ(incoming->results[0].name, "desktop");
   static_cast<void>(later);
+}
+
+// Pairing through the real commands, as two listening devices do it, then a run each way.
+TEST(PairedThroughCommands, EditsOnBothDevicesConverge) {
+  tsl::testing::TempDir dir;
+  AppDevice holder(dir, "holder", testing::new_vault_file(dir, "holder"));
+  AppDevice joiner(dir, "joiner", testing::new_vault_file(dir, "joiner"));
+  Runtime runtime;
+  const testing::StopListening stop{{&holder, &joiner}};
+  holder.listen(runtime);
+  joiner.listen(runtime);
+  const ItemId shared = holder.add_note("Shopping", "bread");
+
+  auto offer = runtime.run(start_pairing(holder.state(), "Holder"));
+  ASSERT_TRUE(offer) << offer.error();
+  auto joined = runtime.run(sync_join(joiner.state(), fmt::format("127.0.0.1:{}", offer->port),
+                                      SecureString(offer->code), "Joiner"));
+  ASSERT_TRUE(joined) << joined.error();
+  EXPECT_EQ(joined->peer, "Holder");
+  // The holder stores the joiner once its side of the exchange has ended.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (holder.on_vault([](vault::Vault& vault) { return list_paired_peers(vault).value().empty(); }) &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+
+  holder.edit_note(shared, "Shopping", "bread, milk");
+  joiner.add_note("Joiner's own", "written after joining");
+  PeerSyncResult first = only_result(runtime.run(sync_reconcile(joiner.state())));
+  EXPECT_EQ(first.name, "Holder");
+  EXPECT_EQ(first.error, std::nullopt);
+  EXPECT_EQ(joiner.notes(), holder.notes());
+  EXPECT_EQ(holder.notes().size(), 2u);
+  // And back: the holder reaches the joiner where the join said it listens.
+  joiner.edit_note(shared, "Shopping", "bread, milk, eggs");
+  EXPECT_EQ(only_result(runtime.run(sync_reconcile(holder.state()))).error, std::nullopt);
+  EXPECT_EQ(joiner.notes(), holder.notes());
 }
 
 TEST_F(ListeningPair, ActivitiesReachTheEventSinkInOrder) {
