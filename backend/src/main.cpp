@@ -104,6 +104,10 @@ int main(int argc, char** argv) {
     (*window)->run(dispatcher);
     // A code still shown must not keep the process, and its pairing port, alive.
     sync::end_pairing_hosts(**state);
+    // A running listener would keep the runtime busy for ever; a sync run in flight ends by itself.
+    if (auto stopped = (*state)->hooks.stop_sync_listener(**state); !stopped) {
+      log::warn(kTarget, "the sync listener did not stop: {}", stopped.error());
+    }
   }
   return 0;
 }

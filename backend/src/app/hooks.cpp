@@ -3,6 +3,7 @@
 #include "backup/daily_backup.h"
 #include "blobs/blobs.h"
 #include "notes/vault_details.h"
+#include "sync/app_sync.h"
 #include "sync/device_key_hooks.h"
 
 namespace tsl::app {
@@ -12,6 +13,7 @@ void install_hooks(AppState& state) {
   state.hooks.sweep_orphaned_blobs = blobs::sweep_orphaned_blobs;
   state.hooks.start_daily_backup = backup::spawn_daily_backup;
   sync::install_device_key_hooks(state);
+  sync::install_run_hooks(state);
 }
 
 }  // namespace tsl::app

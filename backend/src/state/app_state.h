@@ -19,6 +19,15 @@
 //                                                 previewing and committing an import: the
 //                                                 session is held while the run holds the vault
 //                                                 and reports its progress
+//
+// Sync. A sync run takes the open vault out of "vault" for an exchange (a lease) and sets
+// "sync-reconciling" while it holds it; both change under "vault", so a command holding "vault"
+// that finds the slot empty knows whether a sync has it. "sync-listening" (the listener's port)
+// is held for one read or write, "sync-listener" (its task) alone. The sync exchange lock (sync's
+// own state, not a named lock) is taken before any of these and never while one is held:
+//   exchange lock -> "vault" -> "sync-reconciling"   taking and ending a lease
+//   "vault" -> "sync-reconciling"                    turning listening on finds no vault
+//   "vault" -> "sync-listening"                      a join names the port it listens on
 // Pairing takes "vault", "DB path" and "pending-join" one at a time, never nested; "pending-join"
 // and "pairing hosts" are each held alone, only to put a value in or take it out.
 #include <cstdint>
@@ -29,7 +38,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <memory>
 #include <string_view>
 
 #include "base/secure.h"
@@ -62,6 +70,9 @@ inline constexpr int kEventSink = 110;
 inline constexpr int kPendingJoin = 120;
 // Held alone, only to note a pairing host that starts or ends, or to end them all at closing.
 inline constexpr int kPairingHosts = 130;
+// Sync's slots held alone, each for one read or write.
+inline constexpr int kSyncListening = 140;
+inline constexpr int kSyncListener = 141;
 }  // namespace lock_rank
 
 // The vault file a re-encryption into a new file left behind, while it may still be removed.
@@ -104,6 +115,21 @@ struct FeatureState {
 struct SpellingSlot {
   std::filesystem::path folder;
   std::unique_ptr<FeatureState> state;  // none until a command loads it
+};
+
+// A feature's own state that lives as long as AppState: made by the feature's first use, since
+// its type is declared above this layer.
+class FeatureStateOnce {
+ public:
+  template <class T>
+  T& get() {
+    std::call_once(once_, [this] { state_ = std::make_unique<T>(); });
+    return static_cast<T&>(*state_);
+  }
+
+ private:
+  std::once_flag once_;
+  std::unique_ptr<FeatureState> state_;
 };
 
 struct AppState;
@@ -170,6 +196,14 @@ struct AppState {
   // The pairing hosts that run, so that the closing application can end them; pairing defines it.
   NamedLock<std::unique_ptr<FeatureState>> pairing_hosts{"pairing hosts", lock_rank::kPairingHosts};
   SyncListenerHooks sync_listener;
+
+  // Sync runs and the listener. "sync-reconciling" above is theirs too.
+  // The running listener's port; none while no listener runs.
+  NamedLock<std::optional<std::uint16_t>> sync_listening{"sync-listening", lock_rank::kSyncListening};
+  // The listener task last started, to wait for before the next start; sync defines it.
+  NamedLock<std::shared_ptr<FeatureState>> sync_listener_task{"sync-listener", lock_rank::kSyncListener};
+  // The activities, the exchange lock and the listener's stop notification.
+  FeatureStateOnce sync_runs;
 };
 
 inline Result<LockGuard<std::optional<SecureString>>> lock_passphrase(AppState& state) {

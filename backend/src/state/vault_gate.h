@@ -2,6 +2,7 @@
 // The frame of every vault-bound command body: the "vault" lock for the whole body, and the
 // answer the page shows when no vault is open.
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -10,6 +11,15 @@
 #include "vault/vault.h"
 
 namespace tsl {
+
+// A sync run holds the open vault; it puts it back in a moment.
+inline constexpr std::string_view kSyncRunningMessage = "A sync is running \u2014 it will finish in a moment";
+
+// For every command that would put another vault into the slot (switch, create, join,
+// re-encrypt, import of vault bytes): while a sync run holds the vault on lease it answers
+// kSyncRunningMessage, as the lease's end would close whatever vault was put there meanwhile.
+// Call it before any work; install_vault checks it again under the "vault" lock.
+Result<void> refuse_while_syncing(AppState& state);
 
 // What a vault-bound command answers when the "vault" slot is empty: a sync holds the vault, the
 // vault waits for its passphrase, or none is open.

@@ -101,12 +101,18 @@ PeerSyncResult peer_result_failed(const PeerId& peer, std::string name, std::str
   return PeerSyncResult{hex_string(peer.bytes), std::move(name), std::move(error), ReconcileCounts{}};
 }
 
-std::string activity_json(const SyncActivity& activity) {
-  std::string text;
-  json::Writer out(text);
+void write_activity_json(json::Writer& out, const SyncActivity& activity) {
   out.begin_object();
   std::visit([&](const auto& variant) { write_activity(out, variant); }, activity);
   out.end_object();
+}
+
+void write_peer_result_json(json::Writer& out, const PeerSyncResult& result) { write_result(out, result); }
+
+std::string activity_json(const SyncActivity& activity) {
+  std::string text;
+  json::Writer out(text);
+  write_activity_json(out, activity);
   return text;
 }
 

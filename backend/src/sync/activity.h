@@ -12,6 +12,10 @@
 #include "sync/counts.h"
 #include "sync/transfer_progress.h"
 
+namespace tsl::json {
+class Writer;
+}
+
 namespace tsl::sync {
 
 enum class SyncDirection : std::uint8_t { Outgoing = 0, Incoming = 1 };
@@ -60,5 +64,8 @@ PeerSyncResult peer_result_failed(const PeerId& peer, std::string name, std::str
 // "kind" first, then the variant's members; a progress activity writes its progress flat.
 std::string activity_json(const SyncActivity& activity);
 std::string peer_result_json(const PeerSyncResult& result);
+// The same forms as members of a larger answer.
+void write_activity_json(json::Writer& out, const SyncActivity& activity);
+void write_peer_result_json(json::Writer& out, const PeerSyncResult& result);
 
 }  // namespace tsl::sync

@@ -13,6 +13,15 @@ struct ReconcileCounts {
   std::uint64_t sent = 0;        // notes sent to the other device
 
   bool operator==(const ReconcileCounts&) const = default;
+  // Count by count, wrapping past 2^64: results of several runs with one device add up.
+  ReconcileCounts& operator+=(const ReconcileCounts& other) {
+    received += other.received;
+    merged += other.merged;
+    conflicted += other.conflicted;
+    deleted += other.deleted;
+    sent += other.sent;
+    return *this;
+  }
 };
 
 }  // namespace tsl::sync

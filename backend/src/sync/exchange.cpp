@@ -83,7 +83,8 @@ std::uint64_t next_ack_watermark(std::uint64_t recorded, std::uint64_t acknowled
 
 asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
     vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
-    std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report) {
+    std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
+    std::optional<std::uint16_t>* their_port) {
   auto loaded = load_peer(vault, peer);
   if (!loaded) co_return local(loaded.failure());
   if (!*loaded) co_return sync_error::Unexpected{"this device is not paired with us"};
@@ -98,6 +99,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
                                        record.applied_snapshot_seq, sync_port};
   auto their_offer = co_await step<message::Offer>(channel, initiator, offer, "Offer");
   if (!their_offer) co_return std::move(their_offer).error();
+  if (their_port != nullptr) *their_port = their_offer->sync_port;
 
   auto wanted = want_ids(vault, their_offer->notes);
   if (!wanted) co_return local(wanted.failure());

@@ -26,10 +26,13 @@ asio::awaitable<Outcome<Message, SyncError>> round_trip(SecureChannel& channel, 
 
 // The vault is the caller's alone for the whole exchange. Errors: Link for the channel,
 // Unexpected for what the other device sent, Local for the vault's and the intake's failures.
-// Everything applied before a failure stays; the peer record changes only on success.
+// Everything applied before a failure stays; the peer record changes only on success. The port
+// the other device announced in its Offer goes to `their_port` when one is given: the listener
+// records it as where that device can be dialled.
 asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
     vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
-    std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report);
+    std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
+    std::optional<std::uint16_t>* their_port = nullptr);
 
 // The acknowledged tombstone number to record: `a` and `b` are this device's largest tombstone
 // numbers before and after the pages, `acknowledged` what the other device's Ack says. The

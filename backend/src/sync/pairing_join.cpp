@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/unicode.h"
 #include "json/record.h"
+#include "state/vault_gate.h"
 #include "sync/channel.h"
 #include "sync/device_key_hooks.h"
 #include "sync/device_key_store.h"
@@ -185,6 +186,8 @@ Result<asio::ip::tcp::endpoint> parse_join_address(std::string_view text) {
 
 asio::awaitable<Result<JoinResult>> sync_join(AppState& state, std::string address, SecureString code,
                                               std::string device_name, JoinClock clock) {
+  // The join installs another vault, which a sync run's lease would close when it ends.
+  if (auto syncing = refuse_while_syncing(state); !syncing) co_return syncing.failure();
   auto holder_address = parse_join_address(address);
   if (!holder_address) co_return holder_address.failure();
   // "DB path" ranks before "vault", so the path is read first rather than inside the vault's lock.
@@ -216,6 +219,7 @@ asio::awaitable<Result<JoinResult>> sync_join(AppState& state, std::string addre
 }
 
 Result<JoinResult> finish_join(AppState& state, const SecureString& passphrase, bool anyway, const JoinClock& clock) {
+  if (auto syncing = refuse_while_syncing(state); !syncing) return syncing.failure();
   auto taken = take_pending_join(state);
   if (!taken) return taken.failure();
   std::unique_ptr<PendingJoin> join = std::move(*taken);

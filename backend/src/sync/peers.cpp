@@ -17,21 +17,20 @@ namespace {
 
 constexpr std::string_view kLogTarget = "tessaline_lib::sync::identity";
 
-// Every peer record, opened, in ascending order of device id.
-Result<std::vector<sync_store::PeerRecord>> all_peers(vault::Vault& vault) {
+}  // namespace
+
+Result<std::vector<PairedPeer>> list_paired_peers(vault::Vault& vault) {
   auto rows = vault.connection().list_sync_peers();
   if (!rows) return rows.failure();
-  std::vector<sync_store::PeerRecord> records;
-  records.reserve(rows->size());
+  std::vector<PairedPeer> peers;
+  peers.reserve(rows->size());
   for (const db::PeerRow& row : *rows) {
     auto record = sync_store::open_peer_record(vault, row);
     if (!record) return record.failure();
-    records.push_back(std::move(*record));
+    peers.push_back(PairedPeer{row.id, std::move(*record)});
   }
-  return records;
+  return peers;
 }
-
-}  // namespace
 
 Result<std::optional<sync_store::PeerRecord>> load_peer(vault::Vault& vault, const PeerId& peer) {
   auto row = vault.connection().get_sync_peer_row(peer);
@@ -91,12 +90,10 @@ std::optional<asio::ip::tcp::endpoint> peer_socket_addr(const sync_store::PeerRe
 }
 
 Result<void> trim_tombstones(vault::Vault& vault) {
-  auto peers = all_peers(vault);
+  auto peers = list_paired_peers(vault);
   if (!peers) return peers.failure();
   std::uint64_t acknowledged = std::numeric_limits<std::uint64_t>::max();
-  for (const sync_store::PeerRecord& peer : *peers) {
-    acknowledged = std::min(acknowledged, peer.ack_watermark);
-  }
+  for (const PairedPeer& peer : *peers) acknowledged = std::min(acknowledged, peer.record.ack_watermark);
   auto pruned = db::tx_prune_tombstones(vault.connection(), acknowledged);
   if (!pruned) return pruned.failure();
   return {};
@@ -113,12 +110,12 @@ Result<std::optional<sync_store::BaseRecord>> load_sync_base(vault::Vault& vault
 }
 
 Result<std::vector<PublicKey>> paired_static_keys(vault::Vault& vault) {
-  auto peers = all_peers(vault);
+  auto peers = list_paired_peers(vault);
   if (!peers) return peers.failure();
   std::vector<PublicKey> keys;
   keys.reserve(peers->size());
-  for (const sync_store::PeerRecord& peer : *peers) {
-    auto key = parse_device_key_hex(peer.static_key);
+  for (const PairedPeer& peer : *peers) {
+    auto key = parse_device_key_hex(peer.record.static_key);
     if (!key) return key.failure();
     keys.push_back(*key);
   }

@@ -14,6 +14,14 @@
 
 namespace tsl::sync {
 
+struct PairedPeer {
+  PeerId id;
+  sync_store::PeerRecord record;
+};
+
+// Every paired device, opened, in ascending order of device id; the first record that does not
+// open fails the whole list.
+Result<std::vector<PairedPeer>> list_paired_peers(vault::Vault& vault);
 // None when the device is not paired with the vault.
 Result<std::optional<sync_store::PeerRecord>> load_peer(vault::Vault& vault, const PeerId& peer);
 // Seals and writes the record whole. A static key other than 64 hex digits (32 bytes) is refused

@@ -57,11 +57,7 @@ PeerSyncResult SyncState::fold_inbound_run(const PeerId& peer, PeerSyncResult re
   for (const PeerSyncResult& earlier : finished->results) {
     if (earlier.peer != result.peer) continue;
     result.name = earlier.name;
-    result.counts.received += earlier.counts.received;
-    result.counts.merged += earlier.counts.merged;
-    result.counts.conflicted += earlier.counts.conflicted;
-    result.counts.deleted += earlier.counts.deleted;
-    result.counts.sent += earlier.counts.sent;
+    result.counts += earlier.counts;
     break;
   }
   return result;

@@ -70,6 +70,9 @@ Result<vault::Vault> open_or_create_vault(const std::filesystem::path& path, Opt
 
 Result<void> install_into_held_slot(AppState& state, VaultSlot slot, vault::Vault vault,
                                     const std::filesystem::path& path, OptionalText passphrase) {
+  // Checked again under "vault": a lease taken since the command's first check would close this
+  // vault when it ends.
+  if (auto syncing = refuse_while_syncing(state); !syncing) return syncing;
   // The replaced vault closes here, which wipes its key.
   slot->reset();
   slot->emplace(std::move(vault));

@@ -186,6 +186,7 @@ Result<std::string> reencrypt_into(AppState& state, const std::filesystem::path&
 Result<std::string> reencrypt_database(AppState& state, const std::optional<std::filesystem::path>& new_path,
                                        OptionalText passphrase, OptionalText tier) {
   auto serialized = serialize_file_commands();
+  if (auto syncing = refuse_while_syncing(state); !syncing) return syncing.failure();
   if (new_path) return reencrypt_into(state, *new_path, passphrase, tier);
   return reencrypt_in_place(state, passphrase, tier);
 }

@@ -89,6 +89,7 @@ Result<std::filesystem::path> new_vault_target(std::string_view name, const std:
 
 Result<std::string> switch_database(AppState& state, const std::filesystem::path& new_path, OptionalText passphrase) {
   auto serialized = serialize_file_commands();
+  if (auto syncing = refuse_while_syncing(state); !syncing) return syncing.failure();
   auto current = read_current(state, new_path);
   if (!current) return current.failure();
   if (!current->reopen_needed) return path_text(current->path);
@@ -103,6 +104,7 @@ Result<std::string> switch_database(AppState& state, const std::filesystem::path
 Result<std::string> try_switch_database(AppState& state, const std::filesystem::path& new_path,
                                         OptionalText passphrase) {
   auto serialized = serialize_file_commands();
+  if (auto syncing = refuse_while_syncing(state); !syncing) return syncing.failure();
   auto current = read_current(state, new_path);
   if (!current) return current.failure();
   if (!current->reopen_needed) return path_text(current->path);
@@ -118,6 +120,7 @@ Result<std::string> create_new_vault(AppState& state, std::string_view name,
                                      const std::optional<std::filesystem::path>& path, OptionalText passphrase,
                                      OptionalText tier) {
   auto serialized = serialize_file_commands();
+  if (auto syncing = refuse_while_syncing(state); !syncing) return syncing.failure();
   auto target = new_vault_target(name, path);
   if (!target) return target.failure();
   if (path_exists(*target)) return fail(std::string(kVaultNameConflictMarker));

@@ -179,6 +179,7 @@ Result<std::string> export_vault_bytes(AppState& state) {
 
 Result<std::string> import_vault_bytes(AppState& state, std::string_view bytes_base64, OptionalText suggested_name) {
   auto serialized = serialize_file_commands();
+  if (auto syncing = refuse_while_syncing(state); !syncing) return syncing.failure();
   if (auto allowed = check_vault_size(decoded_size(bytes_base64)); !allowed) return allowed.failure();
   auto bytes = base64_decode(bytes_base64);
   if (!bytes) return bytes.failure();

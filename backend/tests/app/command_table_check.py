@@ -14,9 +14,7 @@ import sys
 import unittest
 
 # Not built yet: the page's wrappers call these, the backend has no row for them so far.
-NOT_BUILT_YET = {
-    "sync_reconcile", "sync_set_listening", "sync_set_peer_address", "sync_status", "sync_unpair",
-}
+NOT_BUILT_YET = set()
 
 LIST_TOOL = pathlib.Path(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 COMMANDS = pathlib.Path(__file__).resolve().parents[3] / "src" / "api" / "commands"

@@ -127,6 +127,14 @@ const std::vector<Row>& rows() {
                      {"deviceName", Kind::kText, R"("Laptop")"}}},
       {"sync_read_link", {{"link", Kind::kText, R"("tessaline://pair?a=192.168.1.24&p=51413&c=004217")"}}},
       {"sync_start_pairing", {{"deviceName", Kind::kText, R"("Desktop")"}}},
+      // Sync runs, the listener and the paired devices.
+      {"sync_forget_all", {}},
+      {"sync_reconcile", {}},
+      {"sync_set_listening", {{"on", Kind::kBool, "false"}}},
+      {"sync_set_peer_address", {{"peer", Kind::kText, R"("0f0e0d0c0b0a09080706050403020100")"},
+                                 {"address", Kind::kText, R"("10.0.0.1:1")"}}},
+      {"sync_status", {}},
+      {"sync_unpair", {{"peer", Kind::kText, R"("0f0e0d0c0b0a09080706050403020100")"}}},
   };
   return table;
 }
@@ -343,10 +351,25 @@ TEST_F(RowsTest, RowsAnswerTheBodiesValuesAsCompactJson) {
        "error:item id must be 32 hex characters, got 3"},
       {"update_note", fmt::format(R"({{"id":"{}","title":"First","content":"hello"}})", n), "ok:false"},
       {"delete_note_subtree", fmt::format(R"({{"id":"{}"}})", hex(2)), "ok:1"},
+      // No paired device: nothing to dial, nobody listed.
+      {"sync_reconcile", "{}", "ok:[]"},
+      {"sync_set_listening", R"({"on":false})", "ok:null"},
+      {"sync_status", "{}",
+       R"(ok:{"listeningPort":null,"deviceId":null,"peers":[],"reconciling":false,"activity":null,)"
+       R"("lastRun":{"kind":"finished","direction":"outgoing","results":[],"changed":false,"error":null,"finishedAt":")"},
+      {"sync_unpair", R"({"peer":"0f0e0d0c0b0a09080706050403020100"})", "ok:null"},
+      {"sync_set_peer_address", R"({"peer":"0f0e0d0c0b0a09080706050403020100","address":"host:1"})",
+       "error:host:1 is not an address and port, like 192.168.1.24:51413"},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name + " " + step.args);
-    EXPECT_EQ(call(dispatcher, step.name, step.args), step.answer);
+    const std::string answer = call(dispatcher, step.name, step.args);
+    // The status ends with the time of the last run, which the run itself chose.
+    if (step.name == "sync_status") {
+      EXPECT_TRUE(answer.starts_with(step.answer)) << answer;
+    } else {
+      EXPECT_EQ(answer, step.answer);
+    }
   }
   // The view state after the steps: the fold kept, the filter key removed again.
   const std::string after = call(dispatcher, "get_note", fmt::format(R"({{"id":"{}"}})", n));
