@@ -22,6 +22,8 @@ function utcNow(): string {
 export interface WorkspaceHooks {
   /** After a note was selected: the focused layout shows the note screen. */
   selected: () => void;
+  /** Before a save: the shown editor hands over what it has not reported yet. */
+  flushEditor?: () => void;
 }
 
 export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) {
@@ -118,6 +120,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
 
   /** Writes the open note's title and text when they differ from the list's copy. */
   async function saveOpenNote(): Promise<void> {
+    hooks.flushEditor?.();
     const open = openNote.value;
     if (!open) return;
     const entry = notes.value.find((note) => note.id === open.id);

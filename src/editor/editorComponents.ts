@@ -4,10 +4,12 @@
 import { defineAsyncComponent } from "vue";
 
 const loadRawEditor = () => import("./RawEditor.vue");
+const loadMilkdownEditor = () => import("./rich/MilkdownEditor.vue");
 
 export const RawEditor = defineAsyncComponent(loadRawEditor);
+export const MilkdownEditor = defineAsyncComponent(loadMilkdownEditor);
 
 /** Fetches the editors' code in the background; a failure shows when a note is opened. */
 export function preloadEditors(): void {
-  loadRawEditor().catch(() => {});
+  for (const load of [loadMilkdownEditor, loadRawEditor]) load().catch(() => {});
 }

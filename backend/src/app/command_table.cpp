@@ -10,6 +10,7 @@
 #include "notes/rows.h"
 #include "secure_clipboard/rows.h"
 #include "spelling/rows.h"
+#include "sync/pairing_rows.h"
 #include "vault_files/rows.h"
 
 namespace tsl::app {
@@ -29,6 +30,7 @@ std::vector<dispatch::Command> command_table(const dispatch::Platform& platform)
   keepasshttp::add_rows(table);
   secure_clipboard::add_rows(table);
   import_export::add_rows(table, platform);
+  sync::add_pairing_rows(table);
   return table;
 }
 

@@ -96,11 +96,15 @@ class Rewriter {
     const ScanNode& node = context_.nodes[node_position];
     std::string_view shown = trim_white_space(alias);
     if (shown.empty()) shown = node.title;
-    std::string title(shown);
-    for (char& c : title) {
-      if (c == '[') c = '(';
-      if (c == ']') c = ')';
-      if (c == '|') c = '/';
+    // No marker payload holds a line break, so a title that has some (a front-matter title may)
+    // gets one blank for each run of them.
+    std::string title;
+    bool after_break = false;
+    for (char c : shown) {
+      const bool line_break = c == '\n' || c == '\r';
+      if (line_break && after_break) continue;
+      after_break = line_break;
+      title += line_break ? ' ' : c == '[' ? '(' : c == ']' ? ')' : c == '|' ? '/' : c;
     }
     const std::string_view trimmed = trim_white_space(title);
     std::string text = trimmed.empty() ? fmt::format("@rel[id={}]", node.id)

@@ -19,6 +19,8 @@
 //                                                 previewing and committing an import: the
 //                                                 session is held while the run holds the vault
 //                                                 and reports its progress
+// Pairing takes "vault", "DB path" and "pending-join" one at a time, never nested; "pending-join"
+// is held alone, only to put a waiting join in or take it out.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,6 +58,8 @@ inline constexpr int kImportProgress = 90;
 inline constexpr int kSpelling = 100;
 // Held alone, only to copy the sink out.
 inline constexpr int kEventSink = 110;
+// Held alone, only to put a waiting join in or take it out.
+inline constexpr int kPendingJoin = 120;
 }  // namespace lock_rank
 
 // The vault file a re-encryption into a new file left behind, while it may still be removed.
@@ -101,6 +105,15 @@ struct SpellingSlot {
 };
 
 struct AppState;
+
+// What pairing needs of the sync listener, which fills these in at start-up: the port it listens
+// on now (none while it does not), and that port remembered for a vault a join just opened.
+// Until then no listener runs.
+struct SyncListenerHooks {
+  std::function<std::optional<std::uint16_t>(AppState&)> listening_port =
+      [](AppState&) -> std::optional<std::uint16_t> { return std::nullopt; };
+  std::function<Result<void>(AppState&)> remember_port_after_join = [](AppState&) -> Result<void> { return {}; };
+};
 
 // The work of later subsystems that vault file operations call. Start-up fills them in; until
 // then each does nothing and succeeds.
@@ -149,6 +162,9 @@ struct AppState {
   // Where events to the page go; empty until start-up stores the window's sink.
   NamedLock<EventSink> event_sink{"event sink", lock_rank::kEventSink};
   VaultFileHooks hooks;
+  // A join of an encrypted vault waiting for this device's passphrase; pairing defines it.
+  NamedLock<std::unique_ptr<FeatureState>> pending_join{"pending-join", lock_rank::kPendingJoin};
+  SyncListenerHooks sync_listener;
 };
 
 inline Result<LockGuard<std::optional<SecureString>>> lock_passphrase(AppState& state) {

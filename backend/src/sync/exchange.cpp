@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,17 @@ asio::awaitable<Outcome<Expected, SyncError>> step(SecureChannel& channel, bool 
   auto received = co_await round_trip(channel, initiator, message);
   if (!received) co_return std::move(received).error();
   co_return expect<Expected>(std::move(*received), name);
+}
+
+// The offered ids that this device holds alike, in their order: those `want_ids` left out.
+std::vector<std::string> offered_but_not_wanted(std::span<const OfferedNote> offered,
+                                                std::span<const std::string> wanted) {
+  const std::unordered_set<std::string_view> asked(wanted.begin(), wanted.end());
+  std::vector<std::string> held;
+  for (const auto& [id, fingerprint] : offered) {
+    if (!asked.contains(id)) held.push_back(id);
+  }
+  return held;
 }
 
 Result<std::uint64_t> max_tombstone(vault::Vault& vault) {
@@ -89,6 +101,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
 
   auto wanted = want_ids(vault, their_offer->notes);
   if (!wanted) co_return local(wanted.failure());
+  const std::vector<std::string> held_alike = offered_but_not_wanted(their_offer->notes, *wanted);
   const std::uint64_t wanted_count = wanted->size();
   const Message want = message::Want{1, std::move(*wanted)};
   auto their_want = co_await step<message::Want>(channel, initiator, want, "Want");
@@ -153,6 +166,12 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   auto b = max_tombstone(vault);
   if (!b) co_return local(b.failure());
 
+  // An exchange that failed after the pages and before the images left those images missing
+  // here; the other device, which still holds the notes' bases, offers them again, and this
+  // device, holding them alike, wants none of them: their links are looked at once more now.
+  auto held = notes_for_want(vault, held_alike);
+  if (!held) co_return local(held.failure());
+  std::move(held->begin(), held->end(), std::back_inserter(received_notes));
   auto to_fetch = blobs_to_fetch(vault, received_notes);
   if (!to_fetch) co_return local(to_fetch.failure());
   const std::uint64_t fetch_count = to_fetch->size();

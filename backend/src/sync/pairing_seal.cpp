@@ -5,7 +5,6 @@
 
 #include "base/bytes.h"
 #include "base/random.h"
-#include "json/record.h"
 #include "sync/pairing_errors.h"
 
 namespace tsl::sync {
@@ -20,12 +19,6 @@ static_assert(kHolderRoleLabel.size() == 24 && kJoinerRoleLabel.size() == 24 &&
               kHolderIdentityLabel.size() == 33);
 
 }  // namespace
-
-const json::Record& json_record(const Sealed*) {
-  static const json::Record record("struct Sealed", json::required("nonce", &Sealed::nonce),
-                                   json::required("ciphertext", &Sealed::ciphertext));
-  return record;
-}
 
 Result<Sealed> seal_pairing_record(const SharedKey& key, std::string_view label, ByteSpan plaintext) {
   Sealed sealed;

@@ -9,11 +9,8 @@
 
 #include "base/result.h"
 #include "base/secure.h"
+#include "sync/pairing_records.h"
 #include "sync/spake2.h"
-
-namespace tsl::json {
-class Record;
-}
 
 namespace tsl::sync {
 
@@ -28,11 +25,7 @@ inline constexpr std::size_t kPairingNonceBytes = 24;
 
 // {"nonce":[…],"ciphertext":[…]}: the nonce as received (its length is checked on opening) and
 // the ciphertext with the 16-byte tag at its end.
-struct Sealed {
-  std::vector<std::uint8_t> nonce;
-  std::vector<std::uint8_t> ciphertext;
-};
-const json::Record& json_record(const Sealed*);
+using Sealed = pairing::Sealed;
 
 // Seals under a fresh random nonce; "malformed pairing message: no randomness: {}" when the
 // random source fails.

@@ -63,6 +63,13 @@ Result<std::optional<KeyCheckWire>> make_key_check(const Vault& vault) {
   return std::optional<KeyCheckWire>{std::move(*check)};
 }
 
+Result<void> store_own_key_check(Vault& vault) {
+  auto check = make_key_check(vault);
+  if (!check) return check.failure();
+  if (!*check) return {};
+  return vault.connection().put_key_check_row(key_check_row(**check));
+}
+
 Result<bool> verify_key_check(const VaultHeader& other, std::string_view passphrase,
                               const KeyCheckWire& check) {
   if (!other.kdf_salt || !other.kdf_params) {

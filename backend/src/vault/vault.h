@@ -92,6 +92,9 @@ Result<void> check_passphrase(db::Connection& connection, const VaultHeader& hea
 
 // None when the handle holds no key.
 Result<std::optional<KeyCheckWire>> make_key_check(const Vault& vault);
+// Replaces the stored key check with one under this handle's key (nothing without a key): a
+// joined copy keyed with another passphrase than its holder's must refuse every other one too.
+Result<void> store_own_key_check(Vault& vault);
 // Whether the passphrase opens another device's vault whose header and key check these are.
 Result<bool> verify_key_check(const VaultHeader& other, std::string_view passphrase,
                               const KeyCheckWire& check);

@@ -15,8 +15,7 @@ import unittest
 
 # Not built yet: the page's wrappers call these, the backend has no row for them so far.
 NOT_BUILT_YET = {
-    "sync_cancel_join", "sync_finish_join", "sync_join", "sync_read_link", "sync_reconcile",
-    "sync_set_listening", "sync_set_peer_address", "sync_start_pairing", "sync_status", "sync_unpair",
+    "sync_reconcile", "sync_set_listening", "sync_set_peer_address", "sync_status", "sync_unpair",
 }
 
 LIST_TOOL = pathlib.Path(sys.argv.pop(1)) if len(sys.argv) > 1 else None

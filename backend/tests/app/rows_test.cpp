@@ -121,6 +121,12 @@ const std::vector<Row>& rows() {
       {"spell_set_dictionary_active", {{"name", Kind::kText, R"("en_US")"}, {"active", Kind::kBool, "false"}}},
       {"spell_status", {}},
       {"spell_suggest", {{"word", Kind::kText, R"("teh")"}}},
+      {"sync_cancel_join", {}},
+      {"sync_finish_join", {{"passphrase", Kind::kText, R"("correct horse")"}, {"anyway", Kind::kOptBool, "true"}}},
+      {"sync_join", {{"address", Kind::kText, R"("127.0.0.1:9")"}, {"code", Kind::kText, R"("004217")"},
+                     {"deviceName", Kind::kText, R"("Laptop")"}}},
+      {"sync_read_link", {{"link", Kind::kText, R"("tessaline://pair?a=192.168.1.24&p=51413&c=004217")"}}},
+      {"sync_start_pairing", {{"deviceName", Kind::kText, R"("Desktop")"}}},
   };
   return table;
 }

@@ -78,7 +78,7 @@ SELECT = (
     "window.__benchTitle = row.textContent; row.click();",
     "const t = document.querySelector('.title-input');"
     "return t !== null && t.value === window.__benchTitle"
-    " && document.querySelector('.cm-content')?.textContent.startsWith('# ' + window.__benchTitle);",
+    " && document.querySelector('.milkdown .ProseMirror h1')?.textContent === window.__benchTitle;",
 )
 EXPAND_ALL = "document.querySelector('.tree-toolbar__expand-all').click();"
 # The floors: one command's round trip through the bridge, and as many bare rows as the tree

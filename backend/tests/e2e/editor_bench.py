@@ -166,6 +166,8 @@ def main(argv):
         run.session.execute("location.reload()")
         if not run.wait_for("return document.querySelectorAll('.tree-row').length >= 4"):
             raise RuntimeError("the notes never showed after the reload")
+        # Notes open in the rich view; these figures are the raw view's.
+        run.session.execute("document.querySelector('.toolbar-mode-raw').click()")
         times, floors = open_figures(run, ids["Big text"])
         editor_keys, bare_keys, focus_ms = typing_figures(run)
         run.close()

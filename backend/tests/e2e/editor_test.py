@@ -25,6 +25,11 @@ class RawEditorTest(JourneyCase):
     def note_id(self, title):
         return next(note["id"] for note in self.app.call("get_all_notes") if note["title"] == title)
 
+    def show_raw_view(self):
+        """Notes open in the rich view; the raw one is a click on the toolbar's switch away."""
+        self.click(".toolbar-mode-raw")
+        self.shows(".cm-content")
+
     def type_into_editor(self, text):
         self.click(".cm-content")
         keys = [{"type": kind, "value": ENTER if key == "\n" else key} for key in text for kind in ("keyDown", "keyUp")]
@@ -42,6 +47,7 @@ class RawEditorTest(JourneyCase):
         self.create("Typed note")
         self.create("Other note")
         self.click_row("Typed note")
+        self.show_raw_view()
         self.assertTrue(self.app.wait_for(EDITOR_SHOWS, ""))
         typed = "Groceries: milk, eggs\n- [ ] bread"
         self.type_into_editor(typed)
@@ -53,6 +59,7 @@ class RawEditorTest(JourneyCase):
         self.app.close()
         self.app = self.launch()
         self.click_row("Typed note")
+        self.show_raw_view()
         self.assertTrue(self.app.wait_for(EDITOR_SHOWS, typed), "the typed text does not show after a restart")
 
 

@@ -11,7 +11,9 @@
 #include "base/hex.h"
 #include "blobs/blobs.h"
 #include "fixture.h"
+#include "holdings.h"
 #include "loopback.h"
+#include "paired_devices.h"
 #include "notes/text_updates.h"
 #include "notes/tree_operations.h"
 #include "support/items.h"
@@ -22,51 +24,12 @@ namespace tsl::sync {
 namespace {
 
 using testing::Device;
+using testing::expect_converged;
+using testing::holdings;
 using testing::hex;
 using testing::id_of;
 using testing::note_meta;
 using tsl::testing::bytes_of;
-
-// Everything both devices must end up holding alike; tombstone numbers are each device's own.
-struct Holdings {
-  std::vector<OfferedNote> notes;  // every note with its fingerprint
-  std::vector<ItemId> snapshots;
-  std::vector<ItemId> blobs;
-  std::vector<std::string> tombstones;
-  std::vector<CatalogueEntry> catalogue;
-  bool operator==(const Holdings&) const = default;
-};
-
-template <class R>
-std::vector<ItemId> ids_of(const vault::ItemList<R>& list) {
-  std::vector<ItemId> ids;
-  for (const auto& [id, meta] : list) ids.push_back(id);
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-Holdings holdings(Device& device) {
-  Holdings held;
-  held.notes = offer_notes(device.vault(), device.id(), true).value();
-  std::sort(held.notes.begin(), held.notes.end());
-  held.snapshots = ids_of(device.snapshots());
-  held.blobs = ids_of(vault::list_blobs(device.vault(), ItemKind::Blob).value());
-  for (const auto& tombstone : device.tombstones()) held.tombstones.push_back(item_id_hex(tombstone.item));
-  std::sort(held.tombstones.begin(), held.tombstones.end());
-  held.catalogue = catalogue_entries(device.vault()).value();
-  return held;
-}
-
-// Member by member, so that a failure names what differs.
-void expect_converged(Device& a, Device& b) {
-  const Holdings left = holdings(a);
-  const Holdings right = holdings(b);
-  EXPECT_EQ(left.notes, right.notes);
-  EXPECT_EQ(left.snapshots, right.snapshots);
-  EXPECT_EQ(left.blobs, right.blobs);
-  EXPECT_EQ(left.tombstones, right.tombstones);
-  EXPECT_TRUE(left.catalogue == right.catalogue);
-}
 
 struct BothSides {
   Outcome<ReconcileCounts, SyncError> initiator;
@@ -77,24 +40,6 @@ struct BothSides {
 
 class Exchange : public ::testing::Test {
  protected:
-  // One vault on two devices: they share its addressing key and its id.
-  Exchange()
-      : a_(dir_, "laptop", 0xA1),
-        b_(dir_, "desktop", 0xB2, std::span<const std::uint8_t>(a_.vault().header().addressing_key)),
-        a_key_(SecretKey::generate().value()),
-        b_key_(SecretKey::generate().value()) {
-    pair(a_, b_, b_key_.public_key());
-    pair(b_, a_, a_key_.public_key());
-  }
-
-  static void pair(Device& self, const Device& other, const PublicKey& key) {
-    sync_store::PeerRecord record;
-    record.name = other.name();
-    record.static_key = hex_string(key);
-    record.paired_at = "2024-01-01T00:00:00Z";
-    ASSERT_TRUE(save_peer(self.vault(), other.id(), record));
-  }
-
   // A handshake on a fresh connection: `a_` dials.
   std::tuple<Outcome<SecureChannel, LinkError>, Outcome<SecureChannel, LinkError>> handshake() {
     auto sockets = testing::socket_pair(io_);
@@ -128,11 +73,11 @@ class Exchange : public ::testing::Test {
   }
 
   asio::io_context io_;
-  tsl::testing::TempDir dir_;
-  Device a_;
-  Device b_;
-  SecretKey a_key_;
-  SecretKey b_key_;
+  testing::PairedDevices devices_;
+  Device& a_ = devices_.laptop;
+  Device& b_ = devices_.desktop;
+  const SecretKey& a_key_ = devices_.laptop_key;
+  const SecretKey& b_key_ = devices_.desktop_key;
 };
 
 TEST_F(Exchange, TwoVaultsConvergeOverTheChannelAndLaterChangesFollow) {

@@ -94,18 +94,28 @@ def exchange(sock, send, receive, expect, answer):
     send_message(sock, send, recv_message(sock, receive))
 
 
-def run_initiator(port, secret, responder_public, vault):
+def dial(port, secret, responder_public, vault):
+    """Connects and completes the initiator's handshake: the socket and the two cipher states.
+    Raises Closed when the responder hangs up after message 1."""
     sock = socket.create_connection(("127.0.0.1", port))
     state = handshake_state(True, secret, vault, responder_public)
     message1 = bytearray()
     state.write_message(b"", message1)
     write_frame(sock, bytes(message1))
     try:
-        message2 = read_frame(sock)
+        send, receive = state.read_message(read_frame(sock), bytearray())
+    except Closed:
+        sock.close()
+        raise
+    return sock, send, receive
+
+
+def run_initiator(port, secret, responder_public, vault):
+    try:
+        sock, send, receive = dial(port, secret, responder_public, vault)
     except Closed:
         print("closed before message 2")
         return
-    send, receive = state.read_message(message2, bytearray())
     exchange(sock, send, receive, {"t": "Begin", "v": 1}, None)
     print("ok")
 

@@ -1,0 +1,62 @@
+"""The rich editor in the real window: a paragraph and a tag chip typed through the "#tag "
+trigger and its picker are stored as Markdown with the tag's marker when the user goes straight
+on to another note.
+
+  TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest rich_test.RichEditorTest
+"""
+
+import unittest
+
+import editor_test
+from vault_test import JourneyCase
+
+RICH = ".milkdown .ProseMirror"
+ENTER = "\ue007"
+PICKER_ROW = (
+    "return [...document.querySelectorAll('.tag-picker-item')].some((row) => row.textContent.includes(arguments[0]))"
+)
+
+
+class RichEditorTest(JourneyCase):
+    """Typing into the rich editor, as the user does, on the default vault with one tag."""
+
+    @classmethod
+    def start(cls):
+        # The tag list is read when the vault opens, so the tag is made before the run starts.
+        first = cls.launch()
+        first.call("create_tag", {"name": "work", "color": "#a6e3a1"})
+        first.close()
+        cls.app = cls.launch()
+
+    note_id = editor_test.RawEditorTest.note_id
+    stored_text = editor_test.RawEditorTest.stored_text
+
+    def type_keys(self, text):
+        keys = []
+        for key in text:
+            value = ENTER if key == "\n" else key
+            keys += [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}, {"type": "pause", "duration": 30}]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": keys}]})
+        self.app.session._call("DELETE", "/actions")
+
+    def test_a_tag_picked_after_the_trigger_is_stored_as_its_marker_when_another_note_is_selected_at_once(self):
+        self.create("Tagged note")
+        self.create("Other note")
+        self.click_row("Tagged note")
+        self.click(RICH)
+        self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
+        self.type_keys("Plan the week\nOwner #tag wo")
+        self.assertTrue(self.app.wait_for(PICKER_ROW, "work"), "the tag picker does not offer the tag")
+        self.click(".tag-picker-item")
+        self.shows(f"{RICH} .tsl-tag-chip[data-tag-name='work']:not(.tsl-tag-chip--unknown)")
+        # Straight on, well inside the rich editor's 200 ms wait before it reports a change.
+        self.click_row("Other note")
+        expected = "Plan the week\n\nOwner #tag[work]\n"
+        self.assertEqual(self.stored_text(self.note_id("Tagged note"), expected), expected)
+
+        self.click_row("Tagged note")
+        self.shows(f"{RICH} .tsl-tag-chip[data-tag-name='work']")
+
+
+if __name__ == "__main__":
+    unittest.main()

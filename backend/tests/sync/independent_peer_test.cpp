@@ -1,0 +1,65 @@
+// Our side of the reconcile exchange against an independent device in Python
+// (python3-dissononce and the JSON messages, exchange_peer.py): it dials, completes the
+// handshake and runs an empty exchange, comparing every message we send byte for byte.
+#include <gtest/gtest.h>
+
+#include <asio/use_awaitable.hpp>
+#include <cstdlib>
+#include <string>
+
+#include "base/hex.h"
+#include "child_process.h"
+#include "fault_sides.h"
+#include "fixture.h"
+#include "loopback.h"
+#include "sync/device_id.h"
+#include "sync/peers.h"
+
+namespace tsl::sync {
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool dissononce_available() {
+  static const bool available =
+      std::system((std::string(kPython) + " -c 'import dissononce' >/dev/null 2>&1").c_str()) == 0;
+  return available;
+}
+
+asio::awaitable<testing::SideOutcome> accept_and_answer(asio::ip::tcp::acceptor& acceptor, vault::Vault& vault,
+                                                        const SecretKey& own, PublicKey peer) {
+  auto socket = co_await acceptor.async_accept(asio::use_awaitable);
+  co_return co_await testing::accepting_side(std::move(socket), vault, own, peer, vault.vault_id(),
+                                             peer_id_of_key(peer));
+}
+
+TEST(IndependentPeer, CompletesTheHandshakeAndAnEmptyExchangeWithOurResponder) {
+  if (!dissononce_available()) GTEST_SKIP() << kPython << " with python3-dissononce is needed";
+  tsl::testing::TempDir dir;
+  testing::Device device(dir, "desktop", 0xB2);
+  const SecretKey ours = SecretKey::generate().value();
+  const SecretKey python = SecretKey::generate().value();
+  const PeerId python_id = peer_id_of_key(python.public_key());
+  sync_store::PeerRecord record;
+  record.name = "python";
+  record.static_key = hex_string(python.public_key());
+  record.paired_at = "2024-01-01T00:00:00Z";
+  ASSERT_TRUE(save_peer(device.vault(), python_id, record));
+
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, testing::loopback());
+  testing::ChildProcess peer(
+      kPython, {"-B", TSL_TESTS_DIR "/sync/exchange_peer.py", std::to_string(acceptor.local_endpoint().port()),
+                hex_string(python.view()), hex_string(ours.public_key()), hex_string(device.vault().vault_id().bytes)});
+  const testing::SideOutcome side =
+      testing::run_one(io, accept_and_answer(acceptor, device.vault(), ours, python.public_key()));
+  EXPECT_EQ(testing::ending_of(side), "");
+  EXPECT_EQ(peer.line(), "ok");
+  ASSERT_TRUE(side);
+  EXPECT_EQ(*side, ReconcileCounts{});
+  // The exchange was recorded: the next one with this device is no longer a first.
+  EXPECT_TRUE(load_peer(device.vault(), python_id).value().value().last_reconciled.has_value());
+}
+
+}  // namespace
+}  // namespace tsl::sync

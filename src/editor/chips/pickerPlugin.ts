@@ -1,0 +1,138 @@
+// The pattern every picker opened from the text follows: a typed trigger (or the insert menu's
+// open message) opens it with {startPos, query, fromMenu}; startPos follows every edit; the query
+// is the text typed since; a view state for the pop-up is published after each update. A commit
+// replaces the trigger's range unless the menu opened the picker, a cancel deletes it.
+import { Plugin, PluginKey, type EditorState, type Transaction } from "@milkdown/kit/prose/state";
+import type { EditorView } from "@milkdown/kit/prose/view";
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import type { Rect } from "../../popups/placePopup";
+import { caretRect, inCodeBlock, matchTypedTrigger, triggerRange } from "../insertMenu/typedTrigger";
+
+export interface PickerState {
+  startPos: number;
+  query: string;
+  fromMenu: boolean;
+}
+
+/** What the picker's pop-up reads. */
+export interface PickerViewState {
+  active: boolean;
+  insertPos: number;
+  query: string;
+  anchorRect: Rect | null;
+}
+
+export const closedPickerView = (): PickerViewState => ({ active: false, insertPos: 0, query: "", anchorRect: null });
+
+type PickerMeta = { open: { startPos: number; fromMenu: boolean } } | { close: true };
+
+export interface PickerOptions {
+  key: string;
+  /** The typed trigger, "#tag ". */
+  trigger: string;
+  needsBoundary: boolean;
+  /** Typed input that keeps the picker open; anything else closes it (and is typed). */
+  keepsOpen: RegExp;
+  /** The reactive record the pop-up reads. */
+  viewState: PickerViewState;
+}
+
+export interface Picker {
+  key: PluginKey<PickerState | null>;
+  plugin: Plugin<PickerState | null>;
+  /** The insert menu's open message: the picker at the cursor, nothing to replace. */
+  openFromMenu(view: EditorView): void;
+  /** Puts `node` in place of the trigger and the query (or at `position` when there is none). */
+  commit(view: EditorView, position: number, node: ProseNode): void;
+  /** Removes the trigger and the query, unless the menu opened the picker. */
+  cancel(view: EditorView): void;
+}
+
+export function pickerPlugin(options: PickerOptions): Picker {
+  const key = new PluginKey<PickerState | null>(options.key);
+  const close = (tr: Transaction) => tr.setMeta(key, { close: true } satisfies PickerMeta);
+
+  const publish = (view: EditorView) => {
+    const state = key.getState(view.state);
+    if (!state) return Object.assign(options.viewState, closedPickerView());
+    Object.assign(options.viewState, {
+      active: true,
+      insertPos: state.startPos,
+      query: state.query,
+      anchorRect: caretRect(view, state.startPos),
+    });
+  };
+
+  const plugin = new Plugin<PickerState | null>({
+    key,
+    state: {
+      init: () => null,
+      apply(tr, value, _old, next: EditorState): PickerState | null {
+        const meta = tr.getMeta(key) as PickerMeta | undefined;
+        if (meta && "close" in meta) return null;
+        if (meta && "open" in meta) return { startPos: meta.open.startPos, query: "", fromMenu: meta.open.fromMenu };
+        if (!value || !tr.docChanged) return value;
+        const startPos = tr.mapping.map(value.startPos, -1);
+        const cursor = next.selection.from;
+        if (cursor < startPos) return null;
+        return { ...value, startPos, query: next.doc.textBetween(startPos, cursor, "\n", " ") };
+      },
+    },
+    props: {
+      handleTextInput(view, from, to, text) {
+        const open = key.getState(view.state);
+        if (open) {
+          if (options.keepsOpen.test(text)) return false;
+          view.dispatch(close(view.state.tr.insertText(text, from, to)));
+          return true;
+        }
+        const $from = view.state.doc.resolve(from);
+        if (inCodeBlock($from)) return false;
+        const after = matchTypedTrigger(view.state.doc, from, text, options.trigger, options.needsBoundary);
+        if (after === null || from !== to) return false;
+        const tr = view.state.tr.insertText(text, from, to);
+        view.dispatch(tr.setMeta(key, { open: { startPos: after, fromMenu: false } } satisfies PickerMeta));
+        return true;
+      },
+      handleKeyDown(view, event) {
+        if (!key.getState(view.state)) return false;
+        if (event.key === "Escape") {
+          picker.cancel(view);
+          return true;
+        }
+        return event.key === "Enter" || event.key === "ArrowDown" || event.key === "ArrowUp";
+      },
+    },
+    view(view) {
+      publish(view);
+      return {
+        update: (updated) => publish(updated),
+        destroy: () => Object.assign(options.viewState, closedPickerView()),
+      };
+    },
+  });
+
+  const picker: Picker = {
+    key,
+    plugin,
+    openFromMenu(view) {
+      const startPos = view.state.selection.from;
+      view.dispatch(view.state.tr.setMeta(key, { open: { startPos, fromMenu: true } } satisfies PickerMeta));
+    },
+    commit(view, position, node) {
+      const state = key.getState(view.state);
+      const range = state && !state.fromMenu ? triggerRange(view.state, position, options.trigger) : null;
+      const tr = range ? view.state.tr.replaceWith(range.from, range.to, node) : view.state.tr.insert(position, node);
+      view.dispatch(close(tr));
+      view.focus();
+    },
+    cancel(view) {
+      const state = key.getState(view.state);
+      const range = state && !state.fromMenu ? triggerRange(view.state, state.startPos, options.trigger) : null;
+      const tr = range ? view.state.tr.delete(range.from, range.to) : view.state.tr;
+      view.dispatch(close(tr));
+      view.focus();
+    },
+  };
+  return picker;
+}

@@ -1,0 +1,75 @@
+// The typed-trigger test every trigger plug-in of the rich editor shares, and the range a picker
+// opened by a trigger replaces on commit or deletes on cancel.
+import type { Node as ProseNode, ResolvedPos } from "@milkdown/kit/prose/model";
+import type { EditorState } from "@milkdown/kit/prose/state";
+import type { Rect } from "../../popups/placePopup";
+import type { EditorView } from "@milkdown/kit/prose/view";
+
+/**
+ * Whether typing `typed` at `position` completes `trigger`: the position right after the trigger
+ * once the text is in, or null. Blocks meet at a line break and every leaf (a chip) counts as a
+ * blank; with `needsBoundary` the character before the trigger must be white space or absent.
+ */
+export function matchTypedTrigger(
+  doc: ProseNode,
+  position: number,
+  typed: string,
+  trigger: string,
+  needsBoundary: boolean,
+): number | null {
+  const from = Math.max(0, position - trigger.length - 1);
+  const text = doc.textBetween(from, position, "\n", " ") + typed;
+  if (!text.endsWith(trigger)) return null;
+  if (needsBoundary) {
+    const before = text.slice(0, text.length - trigger.length);
+    if (before !== "" && !/\s$/u.test(before)) return null;
+  }
+  return position + typed.length;
+}
+
+/** Whether `text` stands right before `position` inside the same textblock. */
+export function precededByText(doc: ProseNode, position: number, text: string): boolean {
+  if (position < 0 || position > doc.content.size) return false;
+  const $pos = doc.resolve(position);
+  if (!$pos.parent.isTextblock || $pos.parentOffset < text.length) return false;
+  return $pos.parent.textBetween($pos.parentOffset - text.length, $pos.parentOffset, undefined, "\ufffc") === text;
+}
+
+export interface TriggerRange {
+  from: number;
+  to: number;
+}
+
+/**
+ * What a commit replaces: none when the trigger no longer stands before `start`; else from the
+ * trigger's first character to the cursor (an empty selection at or after start in the same
+ * textblock) or to start.
+ */
+export function triggerRange(state: EditorState, start: number, trigger: string): TriggerRange | null {
+  if (!precededByText(state.doc, start, trigger)) return null;
+  const from = start - trigger.length;
+  const { selection } = state;
+  const sameBlock = selection.empty && selection.from >= start && selection.$from.parent === state.doc.resolve(start).parent;
+  return { from, to: sameBlock ? selection.from : start };
+}
+
+/** Whether some node around the position is a list item. */
+export function isInListItem($pos: ResolvedPos): boolean {
+  for (let depth = $pos.depth; depth > 0; depth -= 1) if ($pos.node(depth).type.name === "list_item") return true;
+  return false;
+}
+
+/** Whether the position stands in a code block, where none of the typed triggers act. */
+export function inCodeBlock($pos: ResolvedPos): boolean {
+  return $pos.parent.type.spec.code === true;
+}
+
+/** A zero-width rectangle at the position, as high as the line there; null where none can be had. */
+export function caretRect(view: EditorView, position: number): Rect | null {
+  try {
+    const at = view.coordsAtPos(Math.max(0, Math.min(position, view.state.doc.content.size)));
+    return { left: at.left, right: at.left, top: at.top, bottom: at.bottom };
+  } catch {
+    return null;
+  }
+}

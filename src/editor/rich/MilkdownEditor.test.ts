@@ -1,0 +1,127 @@
+// The rich editor component on the real Crepe editor: the lock banner and its hand-over, the
+// last keystrokes handed over when it goes away, and the tag picker and card through its pop-ups.
+import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { TextSelection } from "@milkdown/kit/prose/state";
+import type { EditorView } from "@milkdown/kit/prose/view";
+import type { Tag } from "../../api/commands/tags";
+import { installFakeBridge, type RecordedCall } from "../../testing/fakeBridge";
+import MilkdownEditor from "./MilkdownEditor.vue";
+
+const work: Tag = { id: "a".repeat(32), name: "work", color: "#a6e3a1", created_at: "2026-01-01T00:00:00Z" };
+
+let wrapper: VueWrapper | null = null;
+let calls: RecordedCall[];
+beforeEach(() => {
+  const host = document.body.appendChild(document.createElement("div"));
+  host.id = "tsl-popups";
+  calls = installFakeBridge(() => "b".repeat(32));
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => {
+  wrapper?.unmount();
+  wrapper = null;
+  document.body.replaceChildren();
+  vi.restoreAllMocks();
+});
+
+async function mounted(value: string, extra: Record<string, unknown> = {}) {
+  const callbacks = {
+    onChange: vi.fn(),
+    onSave: vi.fn(),
+    onPositionChange: vi.fn(),
+    onTagsChanged: vi.fn(),
+    onRequestRawHighlight: vi.fn(),
+  };
+  wrapper = mount(MilkdownEditor, {
+    attachTo: document.body,
+    props: {
+      value,
+      spellcheckEnabled: false,
+      viewState: "{}",
+      noteId: "n1",
+      crossModeMarker: null,
+      onCrossModeMarkerConsumed: () => {},
+      onBlur: () => {},
+      availableTags: [work],
+      onOpenHelp: () => {},
+      ...callbacks,
+      ...extra,
+    },
+  });
+  const exposed = wrapper.vm as unknown as { editorView(): EditorView | null };
+  await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull());
+  return { wrapper, view: exposed.editorView()!, ...callbacks };
+}
+
+function type(view: EditorView, text: string): void {
+  for (const char of text) {
+    const { from, to } = view.state.selection;
+    const handled = view.someProp("handleTextInput", (f) => f(view, from, to, char, () => view.state.tr.insertText(char, from, to)));
+    if (!handled) view.dispatch(view.state.tr.insertText(char, from, to));
+  }
+}
+
+describe("integrity lock", () => {
+  it("shows the banner, hands the words to the raw view and reports nothing", async () => {
+    const { wrapper, view, onChange, onRequestRawHighlight } = await mounted("Word one.\n\n[word]: /Alpha");
+    const banner = wrapper.find(".integrity-lock");
+    expect(banner.attributes("role")).toBe("alert");
+    expect(banner.text()).toContain("2 words would be lost if it were saved");
+    expect(view.editable).toBe(false);
+    await banner.find(".integrity-lock-highlight-btn").trigger("click");
+    expect(onRequestRawHighlight).toHaveBeenCalledWith(["word", "alpha"]);
+    wrapper.unmount();
+    expect(onChange).not.toHaveBeenCalled();
+  });
+});
+
+describe("going away", () => {
+  it("hands over what was typed within 200 ms and the cursor position, without a save", async () => {
+    const { wrapper, view, onChange, onSave, onPositionChange } = await mounted("draft");
+    view.dispatch(view.state.tr.setSelection(TextSelection.atEnd(view.state.doc)));
+    type(view, "s");
+    wrapper.unmount();
+    expect(onChange).toHaveBeenCalledWith("drafts\n");
+    expect(onPositionChange).toHaveBeenCalledWith("n1", 7);
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(onSave).not.toHaveBeenCalled();
+    expect(onChange).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("tags", () => {
+  it("puts the tag picked from the dropdown in place of the typed trigger", async () => {
+    const { view, onChange } = await mounted("");
+    type(view, "Plan #tag w");
+    await flushPromises();
+    const row = document.querySelector<HTMLElement>(".tag-picker-item");
+    expect(row?.textContent).toContain("work");
+    row!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+    await vi.waitFor(() => expect(onChange).toHaveBeenCalledWith("Plan #tag[work]\n"));
+    expect(document.querySelector(".tag-picker-item")).toBeNull();
+  });
+
+  it("creates the missing tag from the card of an unknown chip", async () => {
+    const { view, onTagsChanged } = await mounted("#tag[Ops]");
+    view.dom.querySelector(".tsl-tag-chip")!.dispatchEvent(new MouseEvent("mouseenter"));
+    await flushPromises();
+    const create = document.querySelector<HTMLButtonElement>(".tag-info-card__create")!;
+    expect(create.textContent).toContain("Create a tag named “Ops”");
+    create.click();
+    await vi.waitFor(() => expect(onTagsChanged).toHaveBeenCalledTimes(1));
+    expect(calls.filter((c) => c.name === "create_tag")).toStrictEqual([{ name: "create_tag", args: { name: "Ops", color: "#cdd6f4" } }]);
+    await flushPromises();
+    expect(document.querySelector(".tag-info-card")).toBeNull();
+  });
+
+  it("refuses to create a tag whose name no marker can hold", async () => {
+    // A chip pasted from HTML may carry any name.
+    const { view } = await mounted("");
+    view.dispatch(view.state.tr.insert(1, view.state.schema.nodes.tag_chip!.create({ tagName: "a]b" })));
+    view.dom.querySelector(".tsl-tag-chip")!.dispatchEvent(new MouseEvent("mouseenter"));
+    await flushPromises();
+    expect(document.querySelector(".tag-info-card__create")).toBeNull();
+    expect(document.querySelector(".tag-info-card__refused")!.textContent).toContain("cannot hold “]” or a line break");
+  });
+});

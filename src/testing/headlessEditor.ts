@@ -1,0 +1,126 @@
+// The rich editor without Crepe's view features, for tests: the same base plug-ins, remark
+// transforms, schema and note-syntax plug-ins, over a detached element. Markdown in → typing,
+// keys and operations → Markdown out, with every report the parent would receive.
+import { reactive, ref } from "vue";
+import { Editor, defaultValueCtx, editorViewCtx, parserCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
+import type { Ctx } from "@milkdown/kit/ctx";
+import { clipboard } from "@milkdown/kit/plugin/clipboard";
+import { history } from "@milkdown/kit/plugin/history";
+import { indent, indentConfig } from "@milkdown/kit/plugin/indent";
+import { listener } from "@milkdown/kit/plugin/listener";
+import { trailing } from "@milkdown/kit/plugin/trailing";
+import { commonmark } from "@milkdown/kit/preset/commonmark";
+import { gfm } from "@milkdown/kit/preset/gfm";
+import { TextSelection } from "@milkdown/kit/prose/state";
+import type { EditorView } from "@milkdown/kit/prose/view";
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import type { Tag } from "../api/commands/tags";
+import { closedPickerView } from "../editor/chips/pickerPlugin";
+import { tagCardController } from "../editor/chips/tag/tagCard";
+import { insertMenuActions } from "../editor/insertMenu/insertMenuActions";
+import { newInsertMenuView } from "../editor/insertMenu/insertMenuPlugin";
+import { noteSyntax } from "../editor/rich/noteSyntax";
+import { routeReports, startSession, type RichSession } from "../editor/rich/richSession";
+
+export interface HeadlessOptions {
+  tags?: Tag[];
+}
+
+export async function headlessEditor(stored: string, options: HeadlessOptions = {}) {
+  const changes: string[] = [];
+  const saves: number[] = [];
+  let helpOpened = 0;
+  const tags = ref<readonly Tag[]>(options.tags ?? []);
+  const tagPickerView = reactive(closedPickerView());
+  const tagCard = tagCardController();
+  const insertMenuView = newInsertMenuView();
+  const syntax = noteSyntax({ tags, tagPickerView, tagCard, insertMenuView, onOpenHelp: () => (helpOpened += 1) });
+
+  const root = document.createElement("div");
+  document.body.append(root);
+  let session: RichSession | null = null;
+  const editor = Editor.make()
+    .config((ctx) => {
+      ctx.set(rootCtx, root);
+      ctx.set(defaultValueCtx, stored);
+      ctx.update(indentConfig.key, (value) => ({ ...value, size: 4 }));
+    })
+    .use(commonmark)
+    .use(listener)
+    .use(history)
+    .use(indent)
+    .use(trailing)
+    .use(clipboard)
+    .use(gfm)
+    .use(syntax.plugins);
+  routeReports(editor, () => session?.reports ?? null);
+  await editor.create();
+  session = startSession(editor, stored, {
+    onChange: (markdown) => changes.push(markdown),
+    onSave: () => saves.push(Date.now()),
+  });
+  const live = session;
+  const view: EditorView = editor.action((ctx) => ctx.get(editorViewCtx));
+  const menu = insertMenuActions({
+    run: (action: (ctx: Ctx) => void) => editor.action(action),
+    viewState: insertMenuView,
+    actions: syntax.menuActions,
+    onOpenHelp: () => (helpOpened += 1),
+  });
+
+  /** Types as a user does: each character through the text-input hooks, else inserted. */
+  const type = (text: string) => {
+    for (const char of text) {
+      const { from, to } = view.state.selection;
+      const handled = view.someProp("handleTextInput", (f) => f(view, from, to, char, () => view.state.tr.insertText(char, from, to)));
+      if (!handled) view.dispatch(view.state.tr.insertText(char, from, to));
+    }
+  };
+
+  return {
+    editor,
+    view,
+    syntax,
+    menu,
+    tags,
+    tagPickerView,
+    tagCard,
+    insertMenuView,
+    session: live,
+    changes,
+    saves,
+    get helpOpened() {
+      return helpOpened;
+    },
+    /** The document as the rich view writes it now. */
+    markdown: () => live.serialize(),
+    /** Reads Markdown with the editor's parser. */
+    read: (markdown: string): ProseNode => editor.action((ctx) => ctx.get(parserCtx)(markdown)),
+    /** Writes a document with the editor's serializer. */
+    write: (doc: ProseNode): string => editor.action((ctx) => ctx.get(serializerCtx)(doc)),
+    type,
+    /** A key press as the editor's key handlers see it; answers whether one handled it. */
+    press: (key: string) =>
+      view.someProp("handleKeyDown", (f) => f(view, new KeyboardEvent("keydown", { key, bubbles: true }))) ?? false,
+    /** Puts the cursor at the end of the first textblock that holds the text, or at the end. */
+    cursorAfter(text: string) {
+      let at = view.state.doc.content.size;
+      view.state.doc.descendants((node, pos) => {
+        if (!node.isTextblock || at !== view.state.doc.content.size) return node.isBlock;
+        const offset = node.textContent.indexOf(text);
+        if (offset >= 0) at = pos + 1 + offset + text.length;
+        return false;
+      });
+      view.dispatch(view.state.tr.setSelection(TextSelection.near(view.state.doc.resolve(at))));
+    },
+    /** The editor goes away as the component's unmount does it. */
+    async destroy() {
+      live.reports.dispose();
+      syntax.dispose();
+      await editor.destroy();
+      root.remove();
+    },
+  };
+}
+
+export type HeadlessEditor = Awaited<ReturnType<typeof headlessEditor>>;
