@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "bare_sealing.h"
 #include "import_export/analysis.h"
 #include "import_export/run.h"
 #include "import_export/scan.h"
@@ -155,24 +156,6 @@ struct PlainItem {
   std::string body;
 };
 
-std::vector<std::uint8_t> bare_seal(std::string_view value, const vault::Vault& vault, const ItemId& id,
-                                    std::uint8_t domain, std::size_t multiple, std::uint8_t* nonce) {
-  const std::size_t padded = (4 + value.size() + multiple - 1) / multiple * multiple;
-  std::vector<std::uint8_t> buffer(padded + crypto_aead_xchacha20poly1305_ietf_ABYTES);
-  const auto length = static_cast<std::uint32_t>(value.size());
-  std::memcpy(buffer.data(), &length, 4);
-  std::memcpy(buffer.data() + 4, value.data(), value.size());
-  std::uint8_t ad[33];
-  std::memcpy(ad, vault.vault_id().bytes.data(), 16);
-  std::memcpy(ad + 16, id.bytes.data(), 16);
-  ad[32] = domain;
-  randombytes_buf(nonce, crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
-  unsigned long long written = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(buffer.data(), &written, buffer.data(), padded, ad, sizeof ad, nullptr,
-                                             nonce, vault.sealing_keys().key->view().data());
-  return buffer;
-}
-
 // The same notes and images, sealed and inserted with nothing of ours in between.
 void bare_insert(vault::Vault& vault, const std::vector<PlainItem>& items) {
   sqlite3* db = vault.connection().handle();
@@ -185,8 +168,8 @@ void bare_insert(vault::Vault& vault, const std::vector<PlainItem>& items) {
   std::uint8_t meta_nonce[24];
   std::uint8_t body_nonce[24];
   for (const PlainItem& item : items) {
-    const auto meta = bare_seal(item.meta, vault, item.id, 0, 256, meta_nonce);
-    const auto body = bare_seal(item.body, vault, item.id, 1, 4096, body_nonce);
+    const auto meta = bench::bare_seal(item.meta, vault, item.id, 0, 256, meta_nonce);
+    const auto body = bench::bare_seal(item.body, vault, item.id, 1, 4096, body_nonce);
     sqlite3_bind_blob(insert, 1, item.id.bytes.data(), 16, SQLITE_STATIC);
     sqlite3_bind_int64(insert, 2, static_cast<std::int64_t>(item.kind));
     sqlite3_bind_blob(insert, 3, meta_nonce, 24, SQLITE_STATIC);

@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "run_coroutine.h"
 #include "sync/channel.h"
 #include "sync/handshake.h"
 #include "sync/wire.h"
@@ -28,23 +29,7 @@ namespace {
 constexpr std::size_t kMessageBytes = 67108864;
 const VaultId kVault{};
 
-template <class T>
-asio::awaitable<std::optional<T>> optional_of(asio::awaitable<T> work) {
-  co_return co_await std::move(work);
-}
-
-// Runs one coroutine to its end on `io` in this thread.
-template <class T>
-T run(asio::io_context& io, asio::awaitable<T> work) {
-  std::optional<T> result;
-  asio::co_spawn(io, optional_of(std::move(work)), [&](std::exception_ptr thrown, std::optional<T> value) {
-    if (thrown) std::rethrow_exception(thrown);
-    result = std::move(value);
-  });
-  io.restart();
-  io.run();
-  return std::move(*result);
-}
+using bench::run;
 
 SecretKey fresh_key() { return SecretKey::generate().value(); }
 

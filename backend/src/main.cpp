@@ -21,6 +21,7 @@
 #include "shell/context.h"
 #include "shell/shell.h"
 #include "state/event_sink.h"
+#include "sync/pairing_host.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     // Gone before the shell and the state: it answers every call it accepted first.
     dispatch::Dispatcher dispatcher(**state, app::command_table((*window)->platform()));
     (*window)->run(dispatcher);
+    // A code still shown must not keep the process, and its pairing port, alive.
+    sync::end_pairing_hosts(**state);
   }
   return 0;
 }

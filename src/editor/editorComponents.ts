@@ -11,5 +11,6 @@ export const MilkdownEditor = defineAsyncComponent(loadMilkdownEditor);
 
 /** Fetches the editors' code in the background; a failure shows when a note is opened. */
 export function preloadEditors(): void {
-  for (const load of [loadMilkdownEditor, loadRawEditor]) load().catch(() => {});
+  loadRawEditor().catch(() => {});
+  loadMilkdownEditor().catch(() => {});
 }

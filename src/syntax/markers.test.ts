@@ -49,6 +49,13 @@ describe("inline readers", () => {
     for (const m of findMarkers(text)) expect(text.slice(m.from, m.to)).toBe(`${m.name}[${m.payload}]`);
   });
 
+  it("read a paragraph of many unclosed markers in one pass", () => {
+    const text = `${"#tag[x !when[y =plan[z ".repeat(20_000)}#tag[last] +num[2]`;
+    // The first "#tag[" runs to the only "]" before the number.
+    const [tag, num] = findMarkers(text);
+    expect([tag!.from, tag!.payload.endsWith("#tag[last"), num!.payload]).toEqual([0, true, "2"]);
+  });
+
   it("find a marker among any text that holds no bracket", () => {
     const plain = fc.string({ unit: fc.constantFrom("a", " ", "#", "t", "g", "\\", "+", "=", "1", ":") });
     fc.assert(

@@ -56,29 +56,31 @@ export type InlinePiece = string | InlineMarker;
 
 interface Reader {
   name: InlineMarkerName;
-  payload: string;
-  valid?: (payload: string) => boolean;
+  /** Whether a payload, the text up to the first "]", makes a marker. */
+  accepts: (payload: string) => boolean;
 }
 
-const anyPayload = "[^\\]]+";
+const nonEmpty = (p: string) => p.length > 0;
+const numberPayload = /^-?\d+(?:\.\d+)?$/;
+const durationPayload = /^\d{2,}:[0-5]\d$/;
+// Longer than any plan a writer gives: a longer payload is text without reading it through.
+const longestPlan = 2000;
+
 const readers: Reader[] = [
-  { name: "#tag", payload: anyPayload },
-  { name: "@ref", payload: anyPayload },
-  { name: "@rel", payload: "[^\\]]*" },
-  { name: "!deadline", payload: anyPayload },
-  { name: "!when", payload: "[^\\]]*", valid: (p) => parseWhen(p) !== null },
-  { name: "@secret", payload: anyPayload },
-  { name: "+num", payload: "-?\\d+(?:\\.\\d+)?" },
-  { name: "=sum", payload: "-?\\d+(?:\\.\\d+)?" },
-  { name: "+tnum", payload: "\\d{2,}:[0-5]\\d" },
-  { name: "=tsum", payload: "\\d{2,}:[0-5]\\d" },
-  { name: "=plan", payload: "[^\\]\\n]*", valid: (p) => parsePlan(p) !== null },
-  { name: "!status", payload: anyPayload },
+  { name: "#tag", accepts: nonEmpty },
+  { name: "@ref", accepts: nonEmpty },
+  { name: "@rel", accepts: () => true },
+  { name: "!deadline", accepts: nonEmpty },
+  // The longest when value has 33 characters.
+  { name: "!when", accepts: (p) => p.length <= 33 && parseWhen(p) !== null },
+  { name: "@secret", accepts: nonEmpty },
+  { name: "+num", accepts: (p) => numberPayload.test(p) },
+  { name: "=sum", accepts: (p) => numberPayload.test(p) },
+  { name: "+tnum", accepts: (p) => durationPayload.test(p) },
+  { name: "=tsum", accepts: (p) => durationPayload.test(p) },
+  { name: "=plan", accepts: (p) => p.length <= longestPlan && !p.includes("\n") && parsePlan(p) !== null },
+  { name: "!status", accepts: nonEmpty },
 ];
-
-function escapeName(name: string): string {
-  return name.replace("+", "\\+");
-}
 
 export interface ReadOptions {
   /** Accept "\[" for the opening bracket (the stored text's escaped form). "@rel" always does. */
@@ -89,48 +91,74 @@ export interface ReadOptions {
   names?: readonly InlineMarkerName[];
 }
 
-function compile(reader: Reader, options: ReadOptions): RegExp {
-  const open = options.escapedOpen || reader.name === "@rel" ? "\\\\?\\[" : "\\[";
-  // Lazy, so that an escaped closing bracket's backslash is not taken into the payload.
-  const payload = options.escapedClose ? `(${reader.payload}?)\\\\?\\]` : `(${reader.payload})\\]`;
-  return new RegExp(`${escapeName(reader.name)}${open}${payload}`, "g");
-}
+// One reader's walk through the text: where its name next occurs, and the first "]" after it.
+class Cursor {
+  next: number;
+  private close = -1;
 
-const compiled = new Map<string, RegExp>();
-function patternFor(reader: Reader, options: ReadOptions): RegExp {
-  const key = `${reader.name}|${options.escapedOpen ? 1 : 0}${options.escapedClose ? 1 : 0}`;
-  let pattern = compiled.get(key);
-  if (!pattern) compiled.set(key, (pattern = compile(reader, options)));
-  pattern.lastIndex = 0;
-  return pattern;
+  constructor(
+    readonly reader: Reader,
+    private readonly text: string,
+    private readonly escapedOpen: boolean,
+    private readonly escapedClose: boolean,
+  ) {
+    this.next = text.indexOf(reader.name);
+  }
+
+  /** Moves to the first occurrence at or after `from`. */
+  seek(from: number): void {
+    if (this.next >= 0 && this.next < from) this.next = this.text.indexOf(this.reader.name, from);
+  }
+
+  /** The marker at the current occurrence, or null. */
+  read(): InlineMarker | null {
+    const { text, reader } = this;
+    let open = this.next + reader.name.length;
+    if ((this.escapedOpen || reader.name === "@rel") && text[open] === "\\") open++;
+    if (text[open] !== "[") return null;
+    // No "]" lies between this bracket and the last one found while that is still ahead; once
+    // none is left, none is looked for again.
+    if (this.close <= open) {
+      const close = text.indexOf("]", open + 1);
+      this.close = close < 0 ? Number.POSITIVE_INFINITY : close;
+    }
+    if (this.close === Number.POSITIVE_INFINITY) return null;
+    let payload = text.slice(open + 1, this.close);
+    if (this.escapedClose && payload.endsWith("\\") && reader.accepts(payload.slice(0, -1))) {
+      payload = payload.slice(0, -1);
+    } else if (!reader.accepts(payload)) {
+      return null;
+    }
+    return { name: reader.name, payload, from: this.next, to: this.close + 1 };
+  }
 }
 
 /**
  * Every valid marker of one text, leftmost first: where two candidates overlap the one that
  * starts first wins, and a candidate whose payload fails its grammar is no marker (another
- * marker may still start inside it).
+ * marker may still start inside it). One pass: each name and each "]" is looked for once.
  */
 export function findMarkers(text: string, options: ReadOptions = {}): InlineMarker[] {
+  const cursors = readers
+    .filter((r) => !options.names || options.names.includes(r.name))
+    .map((r) => new Cursor(r, text, options.escapedOpen ?? false, options.escapedClose ?? false));
   const found: InlineMarker[] = [];
-  for (const reader of readers) {
-    if (options.names && !options.names.includes(reader.name)) continue;
-    const pattern = patternFor(reader, options);
-    for (let m = pattern.exec(text); m; m = pattern.exec(text)) {
-      const payload = m[1] ?? "";
-      if (!reader.valid || reader.valid(payload)) {
-        found.push({ name: reader.name, payload, from: m.index, to: m.index + m[0].length });
-      }
-      // Candidates may overlap: the next search starts one character on.
-      pattern.lastIndex = m.index + 1;
+  let pos = 0;
+  for (;;) {
+    let first: Cursor | null = null;
+    for (const cursor of cursors) {
+      cursor.seek(pos);
+      if (cursor.next >= 0 && (!first || cursor.next < first.next)) first = cursor;
+    }
+    if (!first) return found;
+    const marker = first.read();
+    if (marker) {
+      found.push(marker);
+      pos = marker.to;
+    } else {
+      first.seek(first.next + 1);
     }
   }
-  found.sort((a, b) => a.from - b.from);
-  const chosen: InlineMarker[] = [];
-  for (const marker of found) {
-    const last = chosen[chosen.length - 1];
-    if (!last || marker.from >= last.to) chosen.push(marker);
-  }
-  return chosen;
 }
 
 /** One text cut into text and markers, as the rich editor's readers replace matches by chips. */

@@ -50,15 +50,8 @@ export function parseSecretRef(payload: string): SecretRef | null {
 // encodeURIComponent throws on a lone surrogate; it is written as U+FFFD instead.
 const loneSurrogate = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
 
-// "*", "_" and "~" are left alone by encodeURIComponent but would read back as emphasis or
-// strikethrough around the payload's text, losing the chip; they are encoded as well.
-const emphasis = /[*_~]/g;
-
 function encode(value: string): string {
-  return encodeURIComponent(value.replace(loneSurrogate, "\uFFFD")).replace(
-    emphasis,
-    (c) => `%${c.charCodeAt(0).toString(16).toUpperCase()}`,
-  );
+  return encodeURIComponent(value.replace(loneSurrogate, "\uFFFD"));
 }
 
 /** The payload: all four keys in order, each value percent-encoded as a URI component. */

@@ -6,7 +6,7 @@ import { cases } from "./cases/noteSyntaxCases";
 import { type DeadlineValue, parseDeadline } from "./deadline";
 import { readImageBlock, writeImageBlock } from "./image";
 import { topLevelBlocks } from "./cases/markdown";
-import { findMarkers } from "./markers";
+import { findMarkers, findStoredMarkers } from "./markers";
 import { parseDuration, parseNumber } from "./numbers";
 import { type PlanValue, parsePlan } from "./plan";
 import { type SecretRef, readSecretFields } from "./secret";
@@ -183,8 +183,12 @@ describe("marker writers round trip random values", () => {
     const value = fc.string({ unit: "binary", minLength: 1, maxLength: 20 });
     fc.assert(
       fc.property(value, value, value, fc.constantFrom("password", "login"), (provider, vault, entry, field) => {
-        const m = readBack(writeSecretMarker({ provider, vault, entry, field }));
-        expect(readSecretFields(m.payload)).toEqual({ provider, vault, entry, field });
+        // Read from the stored text: "_" and "*" stay unencoded, as the grammar says, and only the
+        // rich editor's tokeniser (which reads markers before emphasis) keeps them one chip.
+        const text = writeSecretMarker({ provider, vault, entry, field });
+        const found = findStoredMarkers(`x ${text} y`);
+        expect(found.map((m) => m.name)).toEqual(["@secret"]);
+        expect(readSecretFields(found[0]!.payload)).toEqual({ provider, vault, entry, field });
       }),
     );
   });

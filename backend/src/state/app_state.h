@@ -20,7 +20,7 @@
 //                                                 session is held while the run holds the vault
 //                                                 and reports its progress
 // Pairing takes "vault", "DB path" and "pending-join" one at a time, never nested; "pending-join"
-// is held alone, only to put a waiting join in or take it out.
+// and "pairing hosts" are each held alone, only to put a value in or take it out.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -60,6 +60,8 @@ inline constexpr int kSpelling = 100;
 inline constexpr int kEventSink = 110;
 // Held alone, only to put a waiting join in or take it out.
 inline constexpr int kPendingJoin = 120;
+// Held alone, only to note a pairing host that starts or ends, or to end them all at closing.
+inline constexpr int kPairingHosts = 130;
 }  // namespace lock_rank
 
 // The vault file a re-encryption into a new file left behind, while it may still be removed.
@@ -108,7 +110,8 @@ struct AppState;
 
 // What pairing needs of the sync listener, which fills these in at start-up: the port it listens
 // on now (none while it does not), and that port remembered for a vault a join just opened.
-// Until then no listener runs.
+// Until then no listener runs. Pairing asks for the port while it holds "vault", so a slot the
+// listener takes for it ranks above "vault".
 struct SyncListenerHooks {
   std::function<std::optional<std::uint16_t>(AppState&)> listening_port =
       [](AppState&) -> std::optional<std::uint16_t> { return std::nullopt; };
@@ -164,6 +167,8 @@ struct AppState {
   VaultFileHooks hooks;
   // A join of an encrypted vault waiting for this device's passphrase; pairing defines it.
   NamedLock<std::unique_ptr<FeatureState>> pending_join{"pending-join", lock_rank::kPendingJoin};
+  // The pairing hosts that run, so that the closing application can end them; pairing defines it.
+  NamedLock<std::unique_ptr<FeatureState>> pairing_hosts{"pairing hosts", lock_rank::kPairingHosts};
   SyncListenerHooks sync_listener;
 };
 

@@ -24,10 +24,11 @@ namespace {
 
 using vault::NoteMeta;
 
-// A note new here, as it came; a parent this vault does not hold makes it a top-level note.
-Result<void> create_received(vault::Vault& vault, const ItemId& note, const NoteBody& body,
+// A note new here, as it came; a parent this vault does not hold makes it a top-level note. The
+// other paired devices get their bases; the sender needs none, as it holds the note so.
+Result<void> create_received(vault::Vault& vault, const ItemId& note, const PeerId& sender, const NoteBody& body,
                              ReconcileCounts& counts) {
-  if (auto bases = sync_store::record_sync_bases(vault, note, "", ""); !bases) return bases.failure();
+  if (auto bases = sync_store::record_sync_bases(vault, note, "", "", sender); !bases) return bases.failure();
   std::optional<std::string> parent;
   if (body.parent) {
     auto parent_id = parse_item_id(*body.parent);
@@ -125,7 +126,7 @@ Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const Note
   auto stored = vault::load_note_meta(vault, *note);
   if (!stored) return stored.failure();
   auto applied = *stored ? reconcile_existing(vault, *note, peer, body, **stored, first_reconcile, counts)
-                         : create_received(vault, *note, body, counts);
+                         : create_received(vault, *note, peer, body, counts);
   if (!applied) return applied.failure();
   auto agreed = db::tx_delete_sync_base(vault.connection(), *note, peer);
   if (!agreed) return agreed.failure();

@@ -3,6 +3,8 @@
 #include "sync/pairing_host.h"
 
 #include <exception>
+#include <memory>
+#include <vector>
 #include <utility>
 
 #include <asio/experimental/as_tuple.hpp>
@@ -10,6 +12,7 @@
 #include <asio/detached.hpp>
 #include <asio/experimental/deferred.hpp>
 #include <asio/experimental/parallel_group.hpp>
+#include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -131,17 +134,59 @@ asio::awaitable<std::optional<Result<std::string>>> as_optional(asio::awaitable<
   co_return co_await std::move(work);
 }
 
+// The deadlines of the hosts that run, so that the closing application ends them at once rather
+// than living on, pairing port open, for up to 180 seconds after its window has gone. Held in the
+// "pairing hosts" slot, whose lock is taken only to add, remove or end them.
+struct RunningHosts : FeatureState {
+  using Deadline = std::shared_ptr<asio::steady_timer>;
+
+  bool closing = false;
+  std::vector<std::weak_ptr<asio::steady_timer>> deadlines;
+};
+
+// On the timer's own executor: a timer is not safe to touch from another thread.
+void end_host(const RunningHosts::Deadline& deadline) {
+  asio::post(deadline->get_executor(), [deadline] { deadline->cancel(); });
+}
+
+// A poisoned slot only loses the early end at closing.
+template <class Change>
+void change_running_hosts(AppState& state, Change change) {
+  auto slot = state.pairing_hosts.lock_unless_failed();
+  if (!slot) return;
+  if (!**slot) **slot = std::make_unique<RunningHosts>();
+  change(static_cast<RunningHosts&>(***slot));
+}
+
+void add_running_host(AppState& state, const RunningHosts::Deadline& deadline) {
+  change_running_hosts(state, [&](RunningHosts& hosts) {
+    if (hosts.closing) return end_host(deadline);
+    hosts.deadlines.push_back(deadline);
+  });
+}
+
+void remove_running_host(AppState& state, const RunningHosts::Deadline& deadline) {
+  change_running_hosts(state, [&](RunningHosts& hosts) {
+    std::erase_if(hosts.deadlines, [&](const std::weak_ptr<asio::steady_timer>& kept) {
+      return kept.expired() || kept.lock() == deadline;
+    });
+  });
+}
+
 asio::awaitable<Result<std::string>> within_lifetime(ReadyHost& host, AppState& state, const HostClock& clock) {
   const auto executor = co_await asio::this_coro::executor;
-  asio::steady_timer deadline(executor, clock.lifetime);
+  auto deadline = std::make_shared<asio::steady_timer>(executor, clock.lifetime);
+  add_running_host(state, deadline);
   auto [order, thrown, outcome, timer_error] =
       co_await asio::experimental::make_parallel_group(
           asio::co_spawn(executor, as_optional(run_holder_pairing(host.listener, host.code, state, clock)),
                          asio::experimental::deferred),
-          deadline.async_wait(asio::experimental::deferred))
+          deadline->async_wait(asio::experimental::deferred))
           .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-  // The loop, called off wherever it waited, may end with the abort it met: the deadline won.
-  if (order[0] == 1 && !timer_error) co_return fail(std::string(kCodeExpired));
+  remove_running_host(state, deadline);
+  // The loop, called off wherever it waited, may end with the abort it met: the deadline won, or
+  // the application is closing.
+  if (order[0] == 1) co_return fail(std::string(timer_error ? kApplicationClosing : kCodeExpired));
   if (thrown) std::rethrow_exception(thrown);
   co_return std::move(*outcome);
 }
@@ -183,6 +228,16 @@ asio::awaitable<Result<PairingOffer>> start_pairing(AppState& state, std::string
   PairingOffer offer = host->offer;
   asio::co_spawn(executor, serve_pairing(state, std::move(*host), std::move(clock)), asio::detached);
   co_return offer;
+}
+
+void end_pairing_hosts(AppState& state) {
+  change_running_hosts(state, [](RunningHosts& hosts) {
+    hosts.closing = true;
+    for (const auto& kept : hosts.deadlines) {
+      if (RunningHosts::Deadline deadline = kept.lock()) end_host(deadline);
+    }
+    hosts.deadlines.clear();
+  });
 }
 
 asio::awaitable<Result<std::string>> run_holder_pairing(asio::ip::tcp::acceptor& listener, PairingCode& code,

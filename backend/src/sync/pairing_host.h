@@ -29,6 +29,7 @@ inline constexpr std::string_view kTooManyAttempts = "Too many attempts \u2014 s
 inline constexpr std::string_view kCodeExpired = "The pairing code expired \u2014 show a new one";
 inline constexpr std::string_view kOpenBeforePairing =
     "Open this vault before pairing \u2014 the other device needs its key material";
+inline constexpr std::string_view kApplicationClosing = "The application is closing";
 inline constexpr std::uint64_t kOfferSeconds = 180;
 
 // What the holder shows: the code, the pairing port, and this machine's LAN address with the
@@ -58,6 +59,11 @@ struct HostClock {
 // and draws the code, then leaves the host running as a task of its own on the caller's executor
 // and answers the offer. A failure before the offer is answered and also sent as the event.
 asio::awaitable<Result<PairingOffer>> start_pairing(AppState& state, std::string device_name, HostClock clock = {});
+
+// Ends every running host at once ("The application is closing"), and every host started from
+// now on as soon as it has answered its offer: the closing application calls it once its window
+// has gone, so that no pairing port outlives it.
+void end_pairing_hosts(AppState& state);
 
 // Serves joiners until one completes the exchange (its name, once it is stored as a paired
 // device), an accept fails, or a failed attempt leaves no attempt ("Too many attempts — show a

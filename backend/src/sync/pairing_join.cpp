@@ -97,6 +97,7 @@ void store_pending_join(AppState& state, std::unique_ptr<PendingJoin> join) {
   if (auto slot = state.pending_join.lock_unless_failed()) **slot = std::move(join);
 }
 
+// Only a PendingJoin is ever stored in the slot.
 Result<std::unique_ptr<PendingJoin>> take_pending_join(AppState& state) {
   auto slot = lock_named(state.pending_join);
   if (!slot) return slot.failure();

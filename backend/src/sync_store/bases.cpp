@@ -47,10 +47,11 @@ Result<std::uint64_t> write_bases(vault::Vault& vault, db::Store& store, std::sp
 }  // namespace
 
 Result<std::uint64_t> record_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view title,
-                                        std::string_view content) {
+                                        std::string_view content, const std::optional<PeerId>& except) {
   db::Store& store = vault.connection();
   auto peers = paired_peers(vault, store);
   if (!peers) return peers.failure();
+  if (except) std::erase(*peers, *except);
   return write_bases(vault, store, *peers, NoteBase{note, title, content});
 }
 

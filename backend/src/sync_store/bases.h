@@ -3,6 +3,7 @@
 // note's title and text as they stand. The row is both that device's merge base and the mark that
 // the note has a change the device has not received.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -21,9 +22,10 @@ struct NoteBase {
 
 // Writes a base for every paired device without one for the note, each row on its own; rows
 // already there are left as they are. Answers how many were written, or the first error (rows
-// written before it stay).
+// written before it stay). `except` is left out: the device a received note came from, which
+// holds the note as it now stands here, so its base would be removed again at once.
 Result<std::uint64_t> record_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view title,
-                                        std::string_view content);
+                                        std::string_view content, const std::optional<PeerId>& except = std::nullopt);
 
 // The same rule for several notes of one change, written in one transaction: all of them or none.
 Result<std::uint64_t> record_sync_bases(vault::Vault& vault, std::span<const NoteBase> notes);

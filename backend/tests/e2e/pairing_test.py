@@ -5,6 +5,7 @@ device (tests/sync/pairing_joiner.py) pairs with it, and the outcome reaches the
 """
 
 import os
+import socket
 import subprocess
 import unittest
 
@@ -49,6 +50,21 @@ class PairingWindowTest(window_test.DriverTestCase):
     def test_a_link_is_read_without_any_vault_state(self):
         link = self.app.call("sync_read_link", {"link": " tessaline://pair?a=192.168.1.24&p=51413&c=004217 "})
         self.assertEqual(link, {"address": "192.168.1.24:51413", "code": "004217"})
+
+
+class PairingCloseTest(window_test.DriverTestCase):
+    """A window closed while its code is still shown."""
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+
+    def test_the_application_ends_with_its_window_and_takes_the_pairing_port_along(self):
+        offer = self.app.call("sync_start_pairing", {"deviceName": "Desktop"})
+        # Raises unless the application ends by itself, well before the code's 180 seconds.
+        self.app.close()
+        with self.assertRaises(ConnectionRefusedError):
+            socket.create_connection(("127.0.0.1", offer["port"]), timeout=5).close()
 
 
 if __name__ == "__main__":

@@ -17,6 +17,8 @@ import webdriver
 OPEN_GOAL_MS = 500
 KEY_GOAL_MS = 16
 LIST_LINES = 5000
+# Fewer keys than the raw editor's run: each one waits for the driver, and the whole run for one answer.
+KEYS = 40
 
 OPENED = ("const t = document.querySelector('.title-input'), h = document.querySelector('.milkdown .ProseMirror h1');"
           "return t !== null && t.value === {title!r} && h !== null && h.textContent === {first!r};")
@@ -43,14 +45,22 @@ def open_figures(run, big_id):
     return times, floors
 
 
+def type_keys(run, css):
+    """Per-key milliseconds of KEYS keys typed into the focused element `css`."""
+    run.session.execute(raw.LISTEN, css)
+    run.session._call("POST", "/actions", {"actions": raw.keystrokes(KEYS)})
+    run.session._call("DELETE", "/actions")
+    return run.wait_for("return window.__keyTimes.length >= arguments[0] && window.__keyTimes", KEYS)
+
+
 def typing_figures(run, text):
     run.session.execute(raw.CLICK_ROW, "List note")
     if not run.wait_for(OPENED.format(title="List note", first="List note")):
         raise RuntimeError("the list note never showed")
     run.session.click(run.session.find(".milkdown .ProseMirror li p"))
-    editor = raw.type_keys(run, ".milkdown .ProseMirror")
+    editor = type_keys(run, ".milkdown .ProseMirror")
     run.session.execute(raw.BARE_AREA, text)
-    bare = raw.type_keys(run, "#tsl-bench-area")
+    bare = type_keys(run, "#tsl-bench-area")
     run.session.execute("document.getElementById('tsl-bench-area').remove()")
     return editor, bare
 

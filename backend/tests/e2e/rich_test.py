@@ -12,6 +12,10 @@ from vault_test import JourneyCase
 
 RICH = ".milkdown .ProseMirror"
 ENTER = "\ue007"
+CARET_IN_EDITOR = (
+    "const editor = document.querySelector(arguments[0]), at = document.getSelection().anchorNode;"
+    "return document.activeElement === editor && at !== null && editor.querySelector('p')?.contains(at) === true"
+)
 PICKER_ROW = (
     "return [...document.querySelectorAll('.tag-picker-item')].some((row) => row.textContent.includes(arguments[0]))"
 )
@@ -32,10 +36,7 @@ class RichEditorTest(JourneyCase):
     stored_text = editor_test.RawEditorTest.stored_text
 
     def type_keys(self, text):
-        keys = []
-        for key in text:
-            value = ENTER if key == "\n" else key
-            keys += [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}, {"type": "pause", "duration": 30}]
+        keys = [{"type": kind, "value": ENTER if key == "\n" else key} for key in text for kind in ("keyDown", "keyUp")]
         self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": keys}]})
         self.app.session._call("DELETE", "/actions")
 
@@ -44,7 +45,8 @@ class RichEditorTest(JourneyCase):
         self.create("Other note")
         self.click_row("Tagged note")
         self.click(RICH)
-        self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
+        # As a user sees the caret before typing: the editor has the focus and its selection.
+        self.assertTrue(self.app.wait_for(CARET_IN_EDITOR, RICH))
         self.type_keys("Plan the week\nOwner #tag wo")
         self.assertTrue(self.app.wait_for(PICKER_ROW, "work"), "the tag picker does not offer the tag")
         self.click(".tag-picker-item")

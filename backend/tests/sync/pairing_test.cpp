@@ -240,6 +240,26 @@ TEST(Pairing, AHelloAfterTheCodeExpiredIsRefused) {
             std::vector<std::string>{R"(sync://paired {"error":"The pairing code expired — show a new one"})"});
 }
 
+// Without this the process, and its pairing port, would outlive its window by up to 180 s.
+TEST(Pairing, ClosingTheApplicationEndsEveryHostAtOnce) {
+  Instance holder(std::nullopt, 1);
+  asio::io_context io;
+  std::vector<bool> offered;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        offered.push_back(static_cast<bool>(co_await start_pairing(holder.state(), "Desktop", HostClock{})));
+        end_pairing_hosts(holder.state());
+        // One started while the application closes ends as soon as it has answered.
+        offered.push_back(static_cast<bool>(co_await start_pairing(holder.state(), "Desktop", HostClock{})));
+      },
+      asio::detached);
+  io.run();
+  EXPECT_EQ(offered, (std::vector<bool>{true, true}));
+  const std::string closing = fmt::format(R"(sync://paired {{"error":"{}"}})", kApplicationClosing);
+  EXPECT_EQ(holder.events(), (std::vector<std::string>{closing, closing}));
+}
+
 TEST(Pairing, WithoutAnOpenVaultTheHostDoesNotStart) {
   Instance holder;
   {

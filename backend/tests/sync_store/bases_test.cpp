@@ -94,6 +94,17 @@ TEST_F(BasesTest, WritesOneBasePerPairedDeviceWithoutOne) {
   EXPECT_EQ(base(1, 3), (sync_store::BaseRecord{1, "newer", "newer text"}));
 }
 
+// A note received from device 1 holds there as it stands here: only the others get a base.
+TEST_F(BasesTest, LeavesOutTheDeviceANoteCameFrom) {
+  pair(1);
+  pair(2);
+  auto count = record_sync_bases(vault_, note_id(1), "", "", peer_id(1));
+  ASSERT_TRUE(count) << count.error();
+  EXPECT_EQ(*count, 1u);
+  EXPECT_FALSE(base(1, 1).has_value());
+  EXPECT_EQ(base(1, 2), (sync_store::BaseRecord{1, "", ""}));
+}
+
 TEST_F(BasesTest, WritesNothingWithoutPairedDevices) {
   auto count = record_sync_bases(vault_, note_id(1), "", "");
   ASSERT_TRUE(count) << count.error();

@@ -5,6 +5,7 @@
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { EditorView, NodeView } from "@milkdown/kit/prose/view";
 import { $nodeSchema, $remark, $view } from "@milkdown/kit/utils";
+import { writeMarker } from "../../syntax";
 import { markerTokenizer, markerTreeBuilder, markersInText, type MarkerReading } from "./markerSyntax";
 
 export type ChipFields = Record<string, string>;
@@ -29,7 +30,7 @@ export interface ChipKind<A extends ChipFields> extends MarkerReading<A> {
 
 /** The marker as stored: sigil, name, "[", payload, "]". */
 export function markerText<A extends ChipFields>(kind: ChipKind<A>, fields: A): string {
-  return `${kind.marker}[${kind.write(fields)}]`;
+  return writeMarker(kind.marker, kind.write(fields));
 }
 
 /** The node's fields as the kind's record. */

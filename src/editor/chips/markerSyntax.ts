@@ -1,7 +1,9 @@
 // Reads an inline marker ("#tag[…]") while the Markdown is tokenised, before emphasis,
 // strikethrough and autolinks see its payload: a payload such as "_x_", "a*b*", "~" or "www."
 // inside the brackets then stays one chip. Markers written escaped ("#tag\[…]") are found
-// afterwards in the text nodes, as the note syntax's readers find them.
+// afterwards in the text nodes, as the note syntax's readers find them. The payload grammar is
+// the note syntax's.
+import { findMarkers, readInlineMarkers, type InlineMarkerName } from "../../syntax";
 
 /** A character code as the Markdown tokeniser hands it over (null at the end of the input). */
 type Code = number | null;
@@ -23,7 +25,7 @@ interface CompileContext {
 /** What the reader needs of one marker kind. */
 export interface MarkerReading<A> {
   /** The sigil and the name, "#tag". */
-  marker: string;
+  marker: InlineMarkerName;
   /** The Markdown tree's node type, "tagChip". */
   mdastType: string;
   /** The chip's fields for a payload, or null when the payload leaves the marker as text. */
@@ -37,6 +39,12 @@ const isLineEnding = (code: Code) => code === null || (code >= -5 && code <= -3)
 
 function tokenType(reading: MarkerReading<unknown>): string {
   return `tslMarker${reading.mdastType}`;
+}
+
+/** Whether the whole text is one marker of the kind whose payload its grammar and the kind accept. */
+function isWholeMarker<A>(reading: MarkerReading<A>, text: string, payload: string): boolean {
+  const [marker] = findMarkers(text, { names: [reading.marker] });
+  return marker !== undefined && marker.from === 0 && marker.to === text.length && reading.read(payload) !== null;
 }
 
 /** The tokeniser extension: the marker, "[", a payload the kind accepts, "]". */
@@ -61,7 +69,7 @@ export function markerTokenizer<A>(reading: MarkerReading<A>) {
     const inside: State = (code) => {
       if (isLineEnding(code)) return nok(code);
       if (code === closeBracket) {
-        if (payload === "" || reading.read(payload) === null) return nok(code);
+        if (!isWholeMarker(reading, `${reading.marker}[${payload}]`, payload)) return nok(code);
         effects.consume(code);
         effects.exit(type);
         return ok;
@@ -100,26 +108,18 @@ interface TreeNode {
   children?: TreeNode[];
 }
 
-function escapeForPattern(text: string): string {
-  return text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-}
-
 /** Cuts the markers out of every text node that has a parent (the escaped forms land there). */
 export function markersInText<A>(reading: MarkerReading<A>) {
-  const pattern = new RegExp(`${escapeForPattern(reading.marker)}\\[([^\\]]+)\\]`, "g");
   const split = (text: string): TreeNode[] | null => {
-    const pieces: TreeNode[] = [];
-    let last = 0;
-    for (const match of text.matchAll(pattern)) {
-      const fields = reading.read(match[1]!);
-      if (fields === null) continue;
-      if (match.index > last) pieces.push({ type: "text", value: text.slice(last, match.index) });
-      pieces.push({ type: reading.mdastType, ...fields });
-      last = match.index + match[0].length;
-    }
-    if (pieces.length === 0) return null;
-    if (last < text.length) pieces.push({ type: "text", value: text.slice(last) });
-    return pieces;
+    const pieces = readInlineMarkers(text, { names: [reading.marker] });
+    if (pieces.every((piece) => typeof piece === "string")) return null;
+    return pieces.map((piece) => {
+      const fields = typeof piece === "string" ? null : reading.read(piece.payload);
+      if (typeof piece === "string" || fields === null) {
+        return { type: "text", value: typeof piece === "string" ? piece : text.slice(piece.from, piece.to) };
+      }
+      return { type: reading.mdastType, ...fields };
+    });
   };
   const walk = (node: TreeNode) => {
     if (!node.children) return;

@@ -6,7 +6,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "@milkdown
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Rect } from "../../popups/placePopup";
-import { caretRect, inCodeBlock, matchTypedTrigger, triggerRange } from "../insertMenu/typedTrigger";
+import { caretRect, triggerRange, typedTriggerAt } from "../insertMenu/typedTrigger";
 
 export interface PickerState {
   startPos: number;
@@ -28,9 +28,8 @@ type PickerMeta = { open: { startPos: number; fromMenu: boolean } } | { close: t
 
 export interface PickerOptions {
   key: string;
-  /** The typed trigger, "#tag ". */
+  /** The typed trigger, "#tag ", as the note syntax's trigger table holds it. */
   trigger: string;
-  needsBoundary: boolean;
   /** Typed input that keeps the picker open; anything else closes it (and is typed). */
   keepsOpen: RegExp;
   /** The reactive record the pop-up reads. */
@@ -86,12 +85,9 @@ export function pickerPlugin(options: PickerOptions): Picker {
           view.dispatch(close(view.state.tr.insertText(text, from, to)));
           return true;
         }
-        const $from = view.state.doc.resolve(from);
-        if (inCodeBlock($from)) return false;
-        const after = matchTypedTrigger(view.state.doc, from, text, options.trigger, options.needsBoundary);
-        if (after === null || from !== to) return false;
+        if (from !== to || typedTriggerAt(view.state.doc, from, text)?.text !== options.trigger) return false;
         const tr = view.state.tr.insertText(text, from, to);
-        view.dispatch(tr.setMeta(key, { open: { startPos: after, fromMenu: false } } satisfies PickerMeta));
+        view.dispatch(tr.setMeta(key, { open: { startPos: from + text.length, fromMenu: false } } satisfies PickerMeta));
         return true;
       },
       handleKeyDown(view, event) {

@@ -1,17 +1,16 @@
 // ":help " typed anywhere in the text opens the help panel; the trigger itself is removed.
 import { Plugin } from "@milkdown/kit/prose/state";
-import { inCodeBlock, matchTypedTrigger } from "./typedTrigger";
-
-const helpTrigger = ":help ";
+import { typedTriggerAt } from "./typedTrigger";
 
 export function helpTriggerPlugin(onOpenHelp: () => void) {
   return new Plugin({
     props: {
       handleTextInput(view, from, to, text) {
-        if (from !== to || inCodeBlock(view.state.doc.resolve(from))) return false;
-        if (matchTypedTrigger(view.state.doc, from, text, helpTrigger, false) === null) return false;
+        if (from !== to) return false;
+        const trigger = typedTriggerAt(view.state.doc, from, text);
+        if (trigger?.opens !== "help") return false;
         // The typed text ends the trigger: what is already in the document is the rest of it.
-        const typedBefore = helpTrigger.length - text.length;
+        const typedBefore = trigger.text.length - text.length;
         view.dispatch(view.state.tr.delete(from - typedBefore, to));
         onOpenHelp();
         return true;

@@ -5,8 +5,7 @@ import { t } from "../../i18n/messages";
 import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
 import { insertCatalog } from "./insertCatalog";
 import { menuSections } from "./insertMenuList";
-import { typedTriggers } from "./triggerTable";
-import { matchTypedTrigger } from "./typedTrigger";
+import { triggerContext, typedTriggerAt } from "./typedTrigger";
 
 const label = (item: { labelKey: string }) => t(item.labelKey);
 
@@ -41,28 +40,22 @@ describe("menu list", () => {
   });
 });
 
-describe("typed trigger test", () => {
-  // For every trigger: after a letter, after a blank, and at the start of a block.
-  for (const { trigger, needsBoundary } of typedTriggers) {
-    it(`matches ${JSON.stringify(trigger)} ${needsBoundary ? "only at a word start" : "anywhere"}`, async () => {
-      const editor = await editorOver("");
-      const schema = editor.view.state.schema;
-      const docOf = (text: string) => schema.nodes.doc!.create(null, [schema.nodes.paragraph!.create(null, text ? [schema.text(text)] : [])]);
-      const head = trigger.slice(0, -1);
-      const last = trigger.slice(-1);
-      for (const [before, expected] of [["a", !needsBoundary], ["a ", true], ["", true]] as const) {
-        const doc = docOf(before + head);
-        const position = 1 + before.length + head.length;
-        expect(matchTypedTrigger(doc, position, last, trigger, needsBoundary), before).toBe(expected ? position + 1 : null);
-      }
-      expect(matchTypedTrigger(docOf(`a ${head}x`), 3 + head.length + 1, last, trigger, needsBoundary)).toBeNull();
-    });
-  }
-
-  it("counts a chip before the trigger as a blank", async () => {
-    const editor = await editorOver("#tag[x]:?");
-    const doc = editor.view.state.doc;
-    expect(matchTypedTrigger(doc, 3, "?", ":?", true)).toBe(4);
+describe("the place a trigger is typed at", () => {
+  // The syntax's trigger test reads the block's text before the cursor; the editor tells it the rest.
+  const places: [stored: string, after: string, typed: string, context: object, trigger: string | null][] = [
+    ["word #tag[x]:", "#tag[x]:", "?", { before: "word \uFFFC:?", textAfter: false, inListItem: false, topLevelParagraph: true }, ":?"],
+    ["word:", "word:", "?", { before: "word:?" }, null],
+    ["* item +num tail", "+num", " ", { before: "item +num ", textAfter: true, inListItem: true, topLevelParagraph: false }, "+num "],
+    ["+num", "+num", " ", { inListItem: false }, null],
+    ["```\n@secret\n```", "@secret", " ", { inCodeBlock: true }, "@secret "],
+    ["```\n:help\n```", ":help", " ", { inCodeBlock: true }, null],
+  ];
+  it.each(places)("in %j after %j", async (stored, after, typed, context, trigger) => {
+    const editor = await editorOver(stored);
+    editor.cursorAfter(after);
+    const { doc, selection } = editor.view.state;
+    expect(triggerContext(doc, selection.from, typed)).toMatchObject(context);
+    expect(typedTriggerAt(doc, selection.from, typed)?.text ?? null).toBe(trigger);
   });
 });
 

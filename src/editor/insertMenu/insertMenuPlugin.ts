@@ -6,7 +6,7 @@ import { Plugin, PluginKey, type EditorState } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Rect } from "../../popups/placePopup";
 import type { InsertGroup } from "./insertCatalog";
-import { caretRect, inCodeBlock, isInListItem, matchTypedTrigger } from "./typedTrigger";
+import { caretRect, isInListItem, typedTriggerAt } from "./typedTrigger";
 
 export const menuTrigger = ":?";
 
@@ -87,11 +87,9 @@ export function insertMenuPlugin(viewState: InsertMenuViewState) {
     props: {
       handleTextInput(view, from, to, text) {
         if (insertMenuKey.getState(view.state) || from !== to) return false;
-        if (inCodeBlock(view.state.doc.resolve(from))) return false;
-        const after = matchTypedTrigger(view.state.doc, from, text, menuTrigger, true);
-        if (after === null) return false;
+        if (typedTriggerAt(view.state.doc, from, text)?.opens !== "insertMenu") return false;
         const tr = view.state.tr.insertText(text, from, to);
-        view.dispatch(tr.setMeta(insertMenuKey, { open: after } satisfies MenuMeta));
+        view.dispatch(tr.setMeta(insertMenuKey, { open: from + text.length } satisfies MenuMeta));
         return true;
       },
       handleKeyDown(view, event) {

@@ -1,30 +1,28 @@
-// The typed-trigger test every trigger plug-in of the rich editor shares, and the range a picker
-// opened by a trigger replaces on commit or deletes on cancel.
+// Where the rich editor meets the note syntax's typed-trigger test (the text before the cursor
+// in its block, with chips, code blocks and list items), and the range a picker opened by a
+// trigger replaces on commit or deletes on cancel.
 import type { Node as ProseNode, ResolvedPos } from "@milkdown/kit/prose/model";
 import type { EditorState } from "@milkdown/kit/prose/state";
-import type { Rect } from "../../popups/placePopup";
 import type { EditorView } from "@milkdown/kit/prose/view";
+import type { Rect } from "../../popups/placePopup";
+import { CHIP_CHARACTER, matchTypedTrigger, type TriggerContext, type TypedTrigger } from "../../syntax";
 
-/**
- * Whether typing `typed` at `position` completes `trigger`: the position right after the trigger
- * once the text is in, or null. Blocks meet at a line break and every leaf (a chip) counts as a
- * blank; with `needsBoundary` the character before the trigger must be white space or absent.
- */
-export function matchTypedTrigger(
-  doc: ProseNode,
-  position: number,
-  typed: string,
-  trigger: string,
-  needsBoundary: boolean,
-): number | null {
-  const from = Math.max(0, position - trigger.length - 1);
-  const text = doc.textBetween(from, position, "\n", " ") + typed;
-  if (!text.endsWith(trigger)) return null;
-  if (needsBoundary) {
-    const before = text.slice(0, text.length - trigger.length);
-    if (before !== "" && !/\s$/u.test(before)) return null;
-  }
-  return position + typed.length;
+/** What the note syntax's trigger test needs of the place where `typed` is being typed. */
+export function triggerContext(doc: ProseNode, position: number, typed: string): TriggerContext {
+  const $pos = doc.resolve(position);
+  const block = $pos.parent;
+  return {
+    before: block.textBetween(0, $pos.parentOffset, undefined, CHIP_CHARACTER) + typed,
+    textAfter: $pos.parentOffset < block.content.size,
+    inCodeBlock: inCodeBlock($pos),
+    inListItem: isInListItem($pos),
+    topLevelParagraph: $pos.depth === 1 && block.type.name === "paragraph",
+  };
+}
+
+/** The trigger that typing `typed` at `position` completes, or null. */
+export function typedTriggerAt(doc: ProseNode, position: number, typed: string): TypedTrigger | null {
+  return matchTypedTrigger(triggerContext(doc, position, typed))?.trigger ?? null;
 }
 
 /** Whether `text` stands right before `position` inside the same textblock. */

@@ -90,6 +90,33 @@ describe("going away", () => {
   });
 });
 
+describe("cursor on opening", () => {
+  const frames: FrameRequestCallback[] = [];
+  beforeEach(() => {
+    frames.length = 0;
+    vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => frames.push(callback));
+  });
+  const nextFrame = () => frames.splice(0).forEach((callback) => callback(0));
+
+  it("goes to the stored position on the first frame", async () => {
+    const { view } = await mounted("hello world", { viewState: '{"position":{"milkdown":4}}' });
+    nextFrame();
+    expect(view.state.selection.from).toBe(4);
+  });
+
+  it("stays where the user typed before the first frame", async () => {
+    const { view, onChange } = await mounted("hello world", { viewState: '{"position":{"milkdown":4}}' });
+    view.dispatch(view.state.tr.setSelection(TextSelection.atEnd(view.state.doc)));
+    type(view, "!");
+    const typedAt = view.state.selection.from;
+    nextFrame();
+    type(view, "?");
+    expect(view.state.selection.from).toBe(typedAt + 1);
+    (wrapper!.vm as unknown as { flushChanges(): void }).flushChanges();
+    expect(onChange).toHaveBeenLastCalledWith("hello world!?\n");
+  });
+});
+
 describe("tags", () => {
   it("puts the tag picked from the dropdown in place of the typed trigger", async () => {
     const { view, onChange } = await mounted("");

@@ -1,6 +1,7 @@
 // The shared note-syntax cases (note-syntax-cases.json), typed for the tests. The backend's
 // marker tests read the same file, so that both sides agree on every stored form.
 
+import type { DeadlineValue } from "../deadline";
 import type { EntryCard } from "../entryCard";
 import type { ImageBlock } from "../image";
 import type { PlanValue } from "../plan";
@@ -18,6 +19,7 @@ export interface NoteSyntaxCases {
   inline: { text: string; read: Reading; stored?: Reading; export?: string }[];
   numbers: { read: [string, number | null][]; write: [CaseNumber, string][] };
   durations: { read: [string, number | null][]; write: [CaseNumber, string][] };
+  deadlines: { payload: string; value: DeadlineValue | null }[];
   when: { payload: string; value: WhenValue | null; length?: number | null; trimmed?: WhenValue }[];
   plans: { payload: string; value: PlanValue | null; lenient?: PlanValue }[];
   planWrite: [PlanValue, string][];

@@ -4,6 +4,7 @@ import { watch, type Ref } from "vue";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
 import type { Tag } from "../../../api/commands/tags";
+import { PICKER_FILTER_CHARACTER } from "../../../syntax";
 import { chipConstruction } from "../chipConstruction";
 import { pickerPlugin, type PickerViewState } from "../pickerPlugin";
 import type { TagCardController } from "./tagCard";
@@ -35,8 +36,7 @@ export function tagChips(deps: TagChipDeps) {
   const picker = pickerPlugin({
     key: "tagPickerPlugin",
     trigger: tagTrigger,
-    needsBoundary: false,
-    keepsOpen: /^[\w\s-]$/,
+    keepsOpen: PICKER_FILTER_CHARACTER,
     viewState: deps.pickerView,
   });
   return {

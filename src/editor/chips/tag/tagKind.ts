@@ -1,4 +1,5 @@
 // The tag marker "#tag[name]" as a chip kind: the name is the payload, exactly as stored.
+import { MARKER_NODES } from "../../../syntax";
 import type { ChipKind } from "../chipConstruction";
 
 export interface TagChipFields extends Record<string, string> {
@@ -8,7 +9,7 @@ export interface TagChipFields extends Record<string, string> {
 export const tagKind: ChipKind<TagChipFields> = {
   marker: "#tag",
   mdastType: "tagChip",
-  node: "tag_chip",
+  node: MARKER_NODES["#tag"]!,
   dataType: "tag-chip",
   remarkId: "tagChipRemark",
   defaults: { tagName: "" },
