@@ -44,6 +44,18 @@ describe("saveOpenNote", () => {
     expect(workspace.notes.value[0]).toMatchObject({ title: "Home base", content: "home text, more" });
   });
 
+  it("sends a text already on its way once, a newer one again", async () => {
+    const { workspace, editing } = await opened("Home");
+    editing.setContent("typed");
+    const first = workspace.saveOpenNote();
+    const second = workspace.saveOpenNote(); // the blur's save beside the selection's, say
+    editing.setContent("typed more");
+    const third = workspace.saveOpenNote();
+    await Promise.all([first, second, third]);
+    expect(callsOf("update_note").map((call) => call.args!.content)).toStrictEqual(["typed", "typed more"]);
+    expect(workspace.notes.value[0]!.content).toBe("typed more");
+  });
+
   it("refreshes the checkpoint time after the save that took the automatic checkpoint, not after later ones", async () => {
     const { workspace, editing } = await opened("Plans");
     await vi.advanceTimersByTimeAsync(400);

@@ -39,6 +39,8 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   /** Raised whenever the open note's text is replaced from outside the editor, which rebuilds it. */
   const restoreVersion = ref(0);
   let checkpointRead: ReturnType<typeof setTimeout> | null = null;
+  /** The open note's write under way, if any. */
+  let writing: { id: string; title: string; content: string; done: Promise<void> } | null = null;
   // Raised by every selection and every clearing, so that a late get_note opens nothing.
   let selections = 0;
 
@@ -126,6 +128,19 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     const entry = notes.value.find((note) => note.id === open.id);
     if (entry && entry.title === open.title && entry.content === open.content) return;
     const { id, title, content, history_id: historyId } = open;
+    // The same text already on its way is stored by that write; a second one would change nothing
+    // in the vault but stamp the list entry with a later time than the backend's.
+    if (writing && writing.id === id && writing.title === title && writing.content === content) return writing.done;
+    const write = { id, title, content, done: writeOpenNote(id, title, content, historyId) };
+    writing = write;
+    try {
+      await write.done;
+    } finally {
+      if (writing === write) writing = null;
+    }
+  }
+
+  async function writeOpenNote(id: string, title: string, content: string, historyId: string): Promise<void> {
     const tookCheckpoint = await backendApi.updateNote(id, title, content);
     if (notes.value.some((note) => note.id === id)) patchNote(id, { title, content, updated_at: utcNow() });
     else await reloadNotes();

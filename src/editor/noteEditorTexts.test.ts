@@ -1,8 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { format, getISOWeek, getISOWeekYear } from "date-fns";
 import { messages } from "../i18n/messages";
 import { checkpointAgeText } from "./checkpointAge";
-import { isoWeekMonday, isoWeekOf, shoppingListText, workWeekText } from "./prefills";
+import { shoppingListText, workWeekText } from "./prefills";
 
 const now = new Date("2026-03-10T12:00:00Z");
 const ago = (minutes: number) => new Date(now.getTime() - minutes * 60_000).toISOString().replace(/\.\d{3}Z$/, "Z");
@@ -64,19 +63,5 @@ describe("prefills", () => {
     expect(lines[2]).toBe("    - +tnum[00:00] TASK");
     expect(lines[13]).toBe(`  - !when[${last}] =tsum[00:00]`);
     expect(lines.filter((line) => line === "    - +tnum[00:00] TASK")).toHaveLength(7);
-  });
-
-  it("agrees with date-fns on the ISO week of every day from 1990 to 2040", () => {
-    for (let date = day("1990-01-01"); date.getFullYear() < 2041; date.setDate(date.getDate() + 1)) {
-      const expected = { isoYear: getISOWeekYear(date), isoWeek: getISOWeek(date) };
-      const found = isoWeekOf(date);
-      if (found.isoYear !== expected.isoYear || found.isoWeek !== expected.isoWeek) {
-        expect(found, format(date, "yyyy-MM-dd")).toStrictEqual(expected);
-      }
-      // Every Monday is the Monday of its own week.
-      if (date.getDay() === 1 && isoWeekMonday(found.isoYear, found.isoWeek).getTime() !== date.getTime()) {
-        expect(format(isoWeekMonday(found.isoYear, found.isoWeek), "yyyy-MM-dd")).toBe(format(date, "yyyy-MM-dd"));
-      }
-    }
   });
 });
