@@ -4,7 +4,8 @@ It dials our side as the initiator, completes the Noise IK handshake (noise_peer
 prologue, frames and pieces from their description), and runs an empty exchange: Offer, Want, one
 Send page, Fetch, one Blobs page and Ack, each sent first and then answered. Every message our
 side sends is compared byte for byte with the compact JSON an empty vault on a first exchange must
-send. With --begin it opens with Begin and expects Ready first, as a listener answers.
+send. With --begin it opens with Begin and expects Ready first, as a listener answers; a listener
+also announces the port it listens on, which is the port dialled, in its Offer.
 
   exchange_peer.py PORT SECRET_HEX RESPONDER_PUBLIC_HEX VAULT_HEX [--begin]
 
@@ -37,13 +38,20 @@ STEPS = [
 BEGIN = ({"t": "Begin", "v": 1}, {"t": "Ready", "v": 1})
 
 
+def steps(port, begin):
+    offer = STEPS[0][1]
+    if begin:
+        offer = dict(offer, sync_port=port)
+    return ([BEGIN] if begin else []) + [(STEPS[0][0], offer)] + STEPS[1:]
+
+
 def run(port, secret, responder_public, vault, begin):
     try:
         sock, send, receive = dial(port, secret, responder_public, vault)
     except Closed:
         return "closed before message 2"
     try:
-        for number, (ours, expected) in enumerate(([BEGIN] if begin else []) + STEPS, start=1):
+        for number, (ours, expected) in enumerate(steps(port, begin), start=1):
             send_message(sock, send, compact(ours))
             got = recv_message(sock, receive)
             if got != compact(expected):
