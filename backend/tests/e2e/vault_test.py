@@ -21,11 +21,17 @@ TEXT = "const e = document.querySelector(arguments[0]); return e && e.textConten
 TREE_TITLES = "[...document.querySelectorAll('.tree-row .tree-row__title')].map((e) => e.textContent)"
 ROW_TITLES = f"return {TREE_TITLES}"
 # The page's list beside the backend's own, compared in the page: the tree shows the first.
+# The page stamps a note it saved with its own clock (to the second), so its `updated_at` may be a
+# second or two past the backend's when the answer crossed a second; every other field is exact.
 LIST_MATCHES = """
 const done = arguments[0];
 window.__tsl.invoke('get_all_notes', {}).then((listed) => {
   const page = window.__tslAutomation.noteList();
-  done(JSON.stringify(page) === JSON.stringify(listed) ? 'same' : JSON.stringify({page, listed}));
+  const close = (a, b) => Math.abs(Date.parse(a) - Date.parse(b)) <= 2000;
+  const same = page.length === listed.length && page.every((note, i) =>
+    close(note.updated_at, listed[i].updated_at) &&
+    JSON.stringify({...note, updated_at: null}) === JSON.stringify({...listed[i], updated_at: null}));
+  done(same ? 'same' : JSON.stringify({page, listed}));
 });
 """
 # Each note as "title<parent title", in the backend's order.
