@@ -9,18 +9,18 @@
 #include <asio/steady_timer.hpp>
 #include <asio/use_awaitable.hpp>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "base/hex.h"
 #include "channels.h"
+#include "child_process.h"
 #include "sync/wire.h"
 
 namespace tsl::sync {
 namespace {
 
+using testing::ChildProcess;
 using testing::KeyedDevice;
 using testing::new_keyed_device;
 using testing::run_one;
@@ -35,26 +35,11 @@ bool dissononce_available() {
   return available;
 }
 
-// The peer process with its standard output; closing waits for it to end.
-class PythonPeer {
- public:
-  explicit PythonPeer(const std::string& arguments)
-      : pipe_(::popen((std::string(kPython) + " -B " TSL_TESTS_DIR "/sync/noise_peer.py " + arguments).c_str(), "r"),
-              &::pclose) {
-    EXPECT_NE(pipe_, nullptr);
-  }
-
-  std::string line() {
-    char buffer[256] = {};
-    if (std::fgets(buffer, sizeof buffer, pipe_.get()) == nullptr) return "";
-    std::string text(buffer);
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
-  }
-
- private:
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe_;
-};
+// The independent peer, run by noise_peer.py with the given role and arguments.
+ChildProcess python_peer(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"-B", TSL_TESTS_DIR "/sync/noise_peer.py"});
+  return ChildProcess(kPython, std::move(arguments));
+}
 
 std::string hex_of(std::span<const std::uint8_t> bytes) { return hex_string(bytes); }
 
@@ -122,9 +107,9 @@ class InteropTest : public ::testing::Test {
   std::pair<std::string, std::string> python_dials(const VaultId& peer_vault,
                                                    std::vector<PublicKey> paired) {
     asio::ip::tcp::acceptor acceptor(io_, testing::loopback());
-    PythonPeer peer("initiator " + std::to_string(acceptor.local_endpoint().port()) + " " +
-                    hex_of(python_.secret.view()) + " " + hex_of(us_.public_key) + " " +
-                    hex_of(peer_vault.bytes));
+    ChildProcess peer = python_peer({"initiator", std::to_string(acceptor.local_endpoint().port()),
+                                     hex_of(python_.secret.view()), hex_of(us_.public_key),
+                                     hex_of(peer_vault.bytes)});
     std::string ours = run_one(io_, serve(acceptor, us_, vault_id(4), std::move(paired)));
     return {ours, peer.line()};
   }
@@ -141,8 +126,8 @@ TEST_F(InteropTest, OurResponderServesTheIndependentInitiator) {
 }
 
 TEST_F(InteropTest, OurInitiatorReachesTheIndependentResponder) {
-  PythonPeer peer("responder " + hex_of(python_.secret.view()) + " " + hex_of(us_.public_key) +
-                  " " + hex_of(vault_id(4).bytes));
+  ChildProcess peer =
+      python_peer({"responder", hex_of(python_.secret.view()), hex_of(us_.public_key), hex_of(vault_id(4).bytes)});
   const std::string announced = peer.line();
   ASSERT_TRUE(announced.starts_with("port ")) << announced;
   const auto port = static_cast<std::uint16_t>(std::stoi(announced.substr(5)));
