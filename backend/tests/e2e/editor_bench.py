@@ -13,6 +13,7 @@ import sys
 
 import app
 import webdriver
+from cold_start import TIMED
 
 OPEN_GOAL_MS = 300
 KEY_GOAL_MS = 16
@@ -20,16 +21,6 @@ OPEN_RUNS = 5
 KEYS = 120
 KEY_PAUSE_MS = 40
 
-# Milliseconds from the user's action to the frame after the outcome shows.
-TIMED = """
-const [act, shown, done] = arguments;
-const acted = new Function(act), visible = new Function(shown);
-const start = performance.now();
-acted();
-const check = () => (visible() ? requestAnimationFrame(() => done(performance.now() - start))
-                               : requestAnimationFrame(check));
-check();
-"""
 CLICK_ROW = ("[...document.querySelectorAll('.tree-row__title')].find((e) => e.textContent === arguments[0])"
              ".click();")
 OPENED = ("const t = document.querySelector('.title-input'), line = document.querySelector('.cm-line');"
@@ -149,23 +140,30 @@ def typing_figures(run):
     return editor, bare, focus_ms
 
 
+def app_with_notes(headless, notes):
+    """The application over a fresh data folder holding `notes` (title, text), reloaded so that the
+    tree shows them; answers the application and the notes' ids by title."""
+    data_dir = os.path.join(headless.home, "tessaline-data")
+    os.makedirs(data_dir)
+    run = app.App(headless, data_dir)
+    ids = {}
+    for title, content in notes:
+        ids[title] = run.call("create_note", {"title": title, "parentId": None})
+        run.call("update_note", {"id": ids[title], "title": title, "content": content})
+    run.session.execute("location.reload()")
+    if not run.wait_for(f"return document.querySelectorAll('.tree-row').length >= {len(notes) + 1}"):
+        raise RuntimeError("the notes never showed after the reload")
+    return run, ids
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
     os.environ["TSL_BINARY"] = os.path.abspath(argv[1])
     with webdriver.headless_driver() as headless:
-        data_dir = os.path.join(headless.home, "tessaline-data")
-        os.makedirs(data_dir)
-        run = app.App(headless, data_dir)
-        image_text = image_markdown(1_000_000)
-        ids = {}
-        for title, content in (("Small note", "small"), ("Big text", big_markdown(100_000)), ("Image note", image_text)):
-            ids[title] = run.call("create_note", {"title": title, "parentId": None})
-            run.call("update_note", {"id": ids[title], "title": title, "content": content})
-        run.session.execute("location.reload()")
-        if not run.wait_for("return document.querySelectorAll('.tree-row').length >= 4"):
-            raise RuntimeError("the notes never showed after the reload")
+        run, ids = app_with_notes(headless, (("Small note", "small"), ("Big text", big_markdown(100_000)),
+                                             ("Image note", image_markdown(1_000_000))))
         # Notes open in the rich view; these figures are the raw view's.
         run.session.execute("document.querySelector('.toolbar-mode-raw').click()")
         times, floors = open_figures(run, ids["Big text"])

@@ -10,7 +10,6 @@ import os
 import statistics
 import sys
 
-import app
 import editor_bench as raw
 import webdriver
 
@@ -71,17 +70,9 @@ def main(argv):
         return 2
     os.environ["TSL_BINARY"] = os.path.abspath(argv[1])
     with webdriver.headless_driver() as headless:
-        data_dir = os.path.join(headless.home, "tessaline-data")
-        os.makedirs(data_dir)
-        run = app.App(headless, data_dir)
         list_text = nested_list(LIST_LINES)
-        ids = {}
-        for title, content in (("Small note", "small"), ("Big text", raw.big_markdown(100_000)), ("List note", list_text)):
-            ids[title] = run.call("create_note", {"title": title, "parentId": None})
-            run.call("update_note", {"id": ids[title], "title": title, "content": content})
-        run.session.execute("location.reload()")
-        if not run.wait_for("return document.querySelectorAll('.tree-row').length >= 4"):
-            raise RuntimeError("the notes never showed after the reload")
+        run, ids = raw.app_with_notes(headless, (("Small note", "small"), ("Big text", raw.big_markdown(100_000)),
+                                                 ("List note", list_text)))
         times, floors = open_figures(run, ids["Big text"])
         editor_keys, bare_keys = typing_figures(run, list_text)
         run.close()
