@@ -19,12 +19,12 @@ Value to_value(const Content& content) {
           Value::Array items;
           items.reserve(v.size());
           for (const Content& item : v) items.push_back(to_value(item));
-          return items;
+          return Value(std::move(items));
         } else if constexpr (std::is_same_v<T, Content::Map>) {
-          std::vector<Value::Object::value_type> members;
+          std::vector<Value::Member> members;
           members.reserve(v.size());
           for (const auto& [name, item] : v) members.emplace_back(name, to_value(item));
-          return Value::Object(std::move(members));
+          return Value(Value::Object(std::move(members)));
         } else {
           return Value(v);
         }

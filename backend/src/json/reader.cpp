@@ -11,6 +11,7 @@
 #include "base/secure.h"
 #include "json/scan.h"
 #include "json/value.h"
+#include "json/value_tree.h"
 
 namespace tsl::json {
 
@@ -31,29 +32,6 @@ bool read_integer(Scanner& s, T& out, std::string_view type) {
   std::string error;
   if (!integer_from(found(n), type, out, error)) s.fail(std::move(error));
   return s.fix();
-}
-
-// A scalar as the tree of its kind holds it, built in place where it is returned.
-template <class Tree, class T>
-Tree leaf(T&& scalar) {
-  if constexpr (std::is_same_v<Tree, Value>) {
-    return Value(std::forward<T>(scalar));
-  } else {
-    return Content{Content::Data(std::forward<T>(scalar))};
-  }
-}
-
-template <class Tree>
-Tree number_leaf(const Number& n) {
-  switch (n.kind) {
-    case Number::Kind::Unsigned:
-      return leaf<Tree>(n.u);
-    case Number::Kind::Signed:
-      return leaf<Tree>(n.i);
-    case Number::Kind::Float:
-      break;
-  }
-  return leaf<Tree>(n.f);
 }
 
 // An array or an object from its opening bracket: each element or member read by `read` (a
@@ -87,121 +65,166 @@ bool read_container(Scanner& s, Read&& read) {
   return kObject ? s.close_map(ok) : s.close_seq(ok);
 }
 
-// What the arrays and objects still open hold so far, on one stack each: a closed one moves its
-// own into a block of exactly its size, so that no container grows element by element.
-struct OpenValues {
-  std::vector<Value> items;
-  std::vector<Value::Object::value_type> members;
-};
+// An array or an object from its opening bracket, built in the tree's stacks.
+TreeBuilder::Closed read_nested(Scanner& s, TreeBuilder& tree, int c, bool& ok, bool outermost);
 
-// Content keeps every member in order, repeats included, for the record that reads it later.
-struct OpenContent {};
+// A value into `out`, a null value where it is kept.
+bool read_value(Scanner& s, TreeBuilder& tree, Value& out, bool outermost);
 
-template <class Tree>
-using Open = std::conditional_t<std::is_same_v<Tree, Value>, OpenValues, OpenContent>;
-
-// The elements past `base` of `stack`, moved out and taken off it. The outermost open container
-// takes the stack itself, which saves a copy of the largest block.
-template <class T>
-std::vector<T> take_from(std::vector<T>& stack, std::size_t base) {
-  if (base == 0) {
-    std::vector<T> block = std::move(stack);
-    stack = {};
-    // An earlier sibling's elements may have grown it far beyond these.
-    if (block.capacity() > 2 * block.size()) block.shrink_to_fit();
-    return block;
+// An array's element, pushed on the tree's stack. An array or an object is pushed once read:
+// reading it grows and shrinks the stack.
+bool read_item(Scanner& s, TreeBuilder& tree) {
+  const int c = s.skip_space();
+  if (c == '[' || c == '{') {
+    bool ok = true;
+    const TreeBuilder::Closed closed = read_nested(s, tree, c, ok, false);
+    TreeBuilder::put(tree.new_item(), closed);
+    return ok;
   }
-  std::vector<T> block(std::make_move_iterator(stack.begin() + static_cast<std::ptrdiff_t>(base)),
-                       std::make_move_iterator(stack.end()));
-  stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end());
-  return block;
+  return read_value(s, tree, tree.new_item(), false);
 }
 
-// Any JSON value, as a Value (objects sorted, a repeated name keeping its last value) or as
-// Content (members in order, repeats kept); answered by value so that it is built where it lands.
-// `ok` turns false on an error, and then the value answered means nothing.
-template <class Tree>
-Tree read_any(Scanner& s, Open<Tree>& open, bool& ok) {
+// A member's value, into its slot.
+bool read_member_value(Scanner& s, TreeBuilder& tree, std::size_t slot) {
+  const int c = s.skip_space();
+  if (c == '[' || c == '{') {
+    bool ok = true;
+    const TreeBuilder::Closed closed = read_nested(s, tree, c, ok, false);
+    TreeBuilder::put(tree.member_value(slot), closed);
+    return ok;
+  }
+  return read_value(s, tree, tree.member_value(slot), false);
+}
+
+TreeBuilder::Closed read_nested(Scanner& s, TreeBuilder& tree, int c, bool& ok, bool outermost) {
+  if (c == '[') {
+    const std::size_t base = tree.open_array();
+    ok = read_container<false>(s, [&] { return read_item(s, tree); });
+    return tree.close_array(base, outermost);
+  }
+  const std::size_t base = tree.open_object();
+  ok = read_container<true>(s, [&](std::string_view name) {
+    // The name is kept before the colon is read.
+    const std::size_t slot = tree.add_member(name);
+    return s.parse_colon() && read_member_value(s, tree, slot);
+  });
+  return tree.close_object(base, outermost);
+}
+
+bool read_value(Scanner& s, TreeBuilder& tree, Value& out, bool outermost) {
+  const int c = s.skip_space();
+  switch (c) {
+    case Scanner::kEnd:
+      return s.peek_error(kEofValue);
+    case 'n':
+      s.eat();
+      return s.parse_ident("ull");
+    case 't':
+      s.eat();
+      TreeBuilder::put(out, true);
+      return s.parse_ident("rue");
+    case 'f':
+      s.eat();
+      TreeBuilder::put(out, false);
+      return s.parse_ident("alse");
+    case '"': {
+      s.eat();
+      std::string_view text;
+      const bool ok = s.parse_string(text);
+      tree.put_text(out, text, outermost);
+      return ok;
+    }
+    case '[':
+    case '{': {
+      bool ok = true;
+      TreeBuilder::put(out, read_nested(s, tree, c, ok, outermost));
+      return ok;
+    }
+    default: {
+      if (!is_number_start(c)) return s.peek_error(kExpectedValue);
+      if (c == '-') s.eat();
+      Number n;
+      const bool ok = s.parse_number(c != '-', n);
+      switch (n.kind) {
+        case Number::Kind::Unsigned:
+          TreeBuilder::put(out, n.u);
+          break;
+        case Number::Kind::Signed:
+          TreeBuilder::put(out, n.i);
+          break;
+        case Number::Kind::Float:
+          TreeBuilder::put(out, n.f);
+          break;
+      }
+      return ok;
+    }
+  }
+}
+
+// Content keeps every member in order, repeats included, for the record that reads it later.
+// Answered by value so that it is built where it lands; `ok` turns false on an error, and then
+// the content answered means nothing.
+Content read_content(Scanner& s, bool& ok) {
   const int c = s.skip_space();
   switch (c) {
     case Scanner::kEnd:
       ok = s.peek_error(kEofValue);
-      return Tree{};
+      return Content{};
     case 'n':
       s.eat();
       ok = s.parse_ident("ull");
-      return Tree{};
+      return Content{};
     case 't':
       s.eat();
       ok = s.parse_ident("rue");
-      return leaf<Tree>(true);
+      return Content{true};
     case 'f':
       s.eat();
       ok = s.parse_ident("alse");
-      return leaf<Tree>(false);
+      return Content{false};
     case '"': {
       s.eat();
       std::string_view text;
       ok = s.parse_string(text);
-      return leaf<Tree>(std::string(text));
+      return Content{Content::Data(std::string(text))};
     }
     case '[': {
-      if constexpr (std::is_same_v<Tree, Value>) {
-        const std::size_t base = open.items.size();
-        ok = read_container<false>(s, [&] {
-          bool read = true;
-          // Pushed only once read: reading the element may grow the stack under it.
-          Value item = read_any<Value>(s, open, read);
-          open.items.push_back(std::move(item));
-          return read;
-        });
-        return Value(take_from(open.items, base));
-      } else {
-        Content::Seq items;
-        ok = read_container<false>(s, [&] {
-          bool read = true;
-          items.push_back(read_any<Content>(s, open, read));
-          return read;
-        });
-        return Content{std::move(items)};
-      }
+      Content::Seq items;
+      ok = read_container<false>(s, [&] {
+        bool read = true;
+        items.push_back(read_content(s, read));
+        return read;
+      });
+      return Content{std::move(items)};
     }
     case '{': {
-      if constexpr (std::is_same_v<Tree, Value>) {
-        const std::size_t base = open.members.size();
-        ok = read_container<true>(s, [&](std::string_view name) {
-          // The name is kept before the colon is read; the value goes into its slot by place, as
-          // reading it may grow the stack.
-          const std::size_t slot = open.members.size();
-          open.members.emplace_back(std::string(name), Value());
-          if (!s.parse_colon()) return false;
-          bool read = true;
-          Value item = read_any<Value>(s, open, read);
-          open.members[slot].second = std::move(item);
-          return read;
-        });
-        return Value(Value::Object(take_from(open.members, base)));
-      } else {
-        Content::Map members;
-        ok = read_container<true>(s, [&](std::string_view name) {
-          auto& member = members.emplace_back(std::string(name), Content{});
-          if (!s.parse_colon()) return false;
-          bool read = true;
-          member.second = read_any<Content>(s, open, read);
-          return read;
-        });
-        return Content{std::move(members)};
-      }
+      Content::Map members;
+      ok = read_container<true>(s, [&](std::string_view name) {
+        auto& member = members.emplace_back(std::string(name), Content{});
+        if (!s.parse_colon()) return false;
+        bool read = true;
+        member.second = read_content(s, read);
+        return read;
+      });
+      return Content{std::move(members)};
     }
     default: {
       if (!is_number_start(c)) {
         ok = s.peek_error(kExpectedValue);
-        return Tree{};
+        return Content{};
       }
       if (c == '-') s.eat();
       Number n;
       ok = s.parse_number(c != '-', n);
-      return number_leaf<Tree>(n);
+      switch (n.kind) {
+        case Number::Kind::Unsigned:
+          return Content{n.u};
+        case Number::Kind::Signed:
+          return Content{n.i};
+        case Number::Kind::Float:
+          break;
+      }
+      return Content{n.f};
     }
   }
 }
@@ -283,17 +306,17 @@ bool Reader::read(std::string& out) {
 
 bool Reader::read(Value& out) {
   Scanner s(*this);
-  OpenValues open;
-  bool ok = true;
-  out = read_any<Value>(s, open, ok);
+  TreeBuilder tree(input_.size() - index_);
+  Value read;
+  const bool ok = read_value(s, tree, read, true);
+  out = std::move(read);
   return ok;
 }
 
 bool Reader::read(Content& out) {
   Scanner s(*this);
-  OpenContent open;
   bool ok = true;
-  out = read_any<Content>(s, open, ok);
+  out = read_content(s, ok);
   return ok;
 }
 

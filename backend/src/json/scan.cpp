@@ -16,8 +16,6 @@ namespace {
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
-bool is_space(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
-
 // The bytes a string cannot hold as they are: the quotation mark, the backslash, the controls.
 bool stops_string(std::uint8_t c) { return c == '"' || c == '\\' || c < 0x20; }
 
@@ -47,14 +45,6 @@ Found detail::found(const Number& number) {
       break;
   }
   return f;
-}
-
-int Scanner::skip_space() {
-  for (;;) {
-    const int c = peek();
-    if (!is_space(c)) return c;
-    eat();
-  }
 }
 
 bool Scanner::record(std::string_view message, std::size_t index) {
@@ -199,9 +189,10 @@ bool Scanner::parse_string(std::string_view& out) {
   std::string& scratch = r_.scratch_;
   scratch.clear();
   bool copied = false;
+  bool beyond_ascii = false;  // only then can the raw bytes break the encoding
   std::size_t start = i;
   for (;;) {
-    while (i < input.size() && !stops_string(input[i])) ++i;
+    for (; i < input.size() && !stops_string(input[i]); ++i) beyond_ascii |= input[i] >= 0x80;
     if (i == input.size()) return error(kEofString);
     const std::uint8_t c = input[i];
     const auto run =
@@ -214,7 +205,7 @@ bool Scanner::parse_string(std::string_view& out) {
       }
       const std::string_view text = copied ? std::string_view(scratch) : run;
       // Escapes give whole characters, so only the raw bytes can break the encoding.
-      if (!is_valid_utf8(text)) return error(kInvalidCodePoint);
+      if (beyond_ascii && !is_valid_utf8(text)) return error(kInvalidCodePoint);
       out = text;
       return true;
     }

@@ -36,7 +36,13 @@ class Scanner {
   void eat() { ++r_.index_; }
   int next() { return r_.index_ < r_.input_.size() ? r_.input_[r_.index_++] : kEnd; }
   // Consumes space, tab, line feed and carriage return; answers the next byte or kEnd.
-  int skip_space();
+  int skip_space() {
+    for (;;) {
+      const int c = peek();
+      if (c != ' ' && c != '\n' && c != '\t' && c != '\r') return c;
+      eat();
+    }
+  }
 
   // Each of these records an error unless one is already recorded (an error met while a frame
   // closes after a failure is dropped) and answers false.

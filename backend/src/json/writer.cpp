@@ -128,31 +128,39 @@ void Writer::key(std::string_view name) {
 }
 
 void Writer::value(const Value& value) {
-  std::visit(
-      [this](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::nullptr_t>) {
-          null();
-        } else if constexpr (std::is_same_v<T, bool>) {
-          boolean(v);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          string(v);
-        } else if constexpr (std::is_same_v<T, Value::Array>) {
-          begin_array();
-          for (const Value& item : v) this->value(item);
-          end_array();
-        } else if constexpr (std::is_same_v<T, Value::Object>) {
-          begin_object();
-          for (const auto& [name, item] : v) {
-            key(name);
-            this->value(item);
-          }
-          end_object();
-        } else {
-          number(v);
-        }
-      },
-      value.data());
+  switch (value.kind()) {
+    case Value::Kind::Null:
+      null();
+      return;
+    case Value::Kind::Bool:
+      boolean(*value.as_bool());
+      return;
+    case Value::Kind::Unsigned:
+      number(*value.as_u64());
+      return;
+    case Value::Kind::Signed:
+      number(*value.as_i64());
+      return;
+    case Value::Kind::Float:
+      number(*value.as_double());
+      return;
+    case Value::Kind::String:
+      string(*value.as_string());
+      return;
+    case Value::Kind::Array:
+      begin_array();
+      for (const Value& item : value.as_array()) this->value(item);
+      end_array();
+      return;
+    case Value::Kind::Object:
+      begin_object();
+      for (const Value::Member& member : value.as_object()) {
+        key(member.name());
+        this->value(member.value());
+      }
+      end_object();
+      return;
+  }
 }
 
 }  // namespace tsl::json

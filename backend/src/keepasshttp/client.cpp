@@ -103,9 +103,9 @@ Result<void> check_seal(std::string_view body, KeyView key, bool success) {
     if (success) return fail(kWrongVerifier);
     return {};
   }
-  const std::string* nonce = seal->nonce ? seal->nonce->as_string() : nullptr;
-  const std::string* verifier = seal->verifier->as_string();
-  if (nonce == nullptr || verifier == nullptr) return fail(kWrongVerifier);
+  const std::optional<std::string_view> nonce = seal->nonce ? seal->nonce->as_string() : std::nullopt;
+  const std::optional<std::string_view> verifier = seal->verifier->as_string();
+  if (!nonce || !verifier) return fail(kWrongVerifier);
   auto iv = base64_decode(*nonce);
   if (!iv) return fail(kWrongVerifier);
   auto plain = keepass_decrypt(*verifier, key, iv->view());

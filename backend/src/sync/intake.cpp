@@ -65,12 +65,10 @@ std::string canonical_text(const json::Value& value) {
 
 // The member "updated" as an unsigned integer; anything else counts as 0.
 std::uint64_t updated_of(const json::Value& meta) {
-  const auto* object = meta.as_object();
-  if (object == nullptr) return 0;
-  const auto found = object->find("updated");
-  if (found == object->end()) return 0;
-  const auto* number = found->second.as_u64();
-  return number ? *number : 0;
+  const json::ObjectView object = meta.as_object();
+  const auto found = object.find("updated");
+  if (found == object.end()) return 0;
+  return found->value().as_u64().value_or(0);
 }
 
 // A tag or template is kept only when it reads as its record: stored as any value, one malformed

@@ -36,12 +36,6 @@ Result<ItemList<R>> list_metas(Vault& vault, ItemKind kind, detail::Parser<R> pa
   return items;
 }
 
-// GCC 12 at -O2 takes the moved json::Value (a variant) inside the optional for uninitialised; a
-// known false positive of that compiler.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
 template <class R>
 Result<std::optional<R>> load_meta(Vault& vault, const ItemId& id, detail::Parser<R> parse) {
   auto row = vault.connection().get_item_meta_row(id);
@@ -51,9 +45,6 @@ Result<std::optional<R>> load_meta(Vault& vault, const ItemId& id, detail::Parse
   if (!record) return record.failure();
   return std::optional<R>{std::move(*record)};
 }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
 
 // The encoded text may hold titles and names: it is wiped once sealed.
 Result<db::ItemRow> seal_row(const Vault& vault, const ItemId& id, ItemKind kind, std::string json,

@@ -114,7 +114,7 @@ std::string imported(std::string_view text, ImportFormat format, std::string_vie
 }
 
 std::string number_of(const json::Value& value) {
-  if (const auto* n = value.as_u64()) return std::to_string(*n);
+  if (const auto n = value.as_u64()) return std::to_string(*n);
   return {};
 }
 

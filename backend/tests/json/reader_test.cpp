@@ -42,6 +42,7 @@ constexpr Case kMalformed[] = {
     {"{\"a\" 1}", "expected `:` at line 1 column 6"},
     {"{1:2}", "key must be a string at line 1 column 2"},
     {"[", "EOF while parsing a list at line 1 column 1"},
+    {"[{\"a\":\"0123456789abcdefg\"},[", "EOF while parsing a list at line 1 column 28"},
     {"{\"a\":1", "EOF while parsing an object at line 1 column 6"},
     {"\"abc", "EOF while parsing a string at line 1 column 4"},
     {"\"a\x01\"",
@@ -100,7 +101,7 @@ TEST(Reader, KeepsIntegersExact) {
     SCOPED_TRACE(c.input);
     const auto value = parse<Value>(c.input);
     ASSERT_TRUE(value) << value.error();
-    EXPECT_EQ(value->data().index(), c.value.data().index());
+    EXPECT_EQ(value->kind(), c.value.kind());
     EXPECT_EQ(*value, c.value);
   }
   const auto minus_zero = parse<Value>("-0");
@@ -147,38 +148,42 @@ TEST(Reader, ValueSortsMembersAndKeepsTheLastOfARepeatedName) {
 }
 
 // Many members in no order, some names three times, nested a level down and through the
-// buffered form a tagged union reads from: the members come out as a map would hold them.
+// buffered form a tagged union reads from: the members come out as a map would hold them. Short
+// names, and long ones that agree in their first bytes.
 TEST(Reader, ValueOfManyShuffledMembersMatchesAMapKeepingTheLast) {
-  std::map<std::string, std::uint64_t> expected;
-  std::string text = "{";
-  for (std::uint64_t i = 0; i < 600; ++i) {
-    const std::string name = "k" + std::to_string((i * 7919) % 250);
-    expected.insert_or_assign(name, i);
-    text += (i ? "," : "") + ("\"" + name + "\":" + std::to_string(i));
-  }
-  text += "}";
-  const auto check = [&](const Value& value) {
-    const Value::Object* members = value.as_object();
-    ASSERT_NE(members, nullptr);
-    ASSERT_EQ(members->size(), expected.size());
-    auto want = expected.begin();
-    for (const auto& [name, item] : *members) {
-      EXPECT_EQ(name, want->first);
-      EXPECT_EQ(item, Value(want->second)) << name;
-      EXPECT_EQ(members->at(name), item);
-      ++want;
+  for (const std::string_view prefix : {"k", "a-long-shared-name-"}) {
+    SCOPED_TRACE(prefix);
+    std::map<std::string, std::uint64_t> expected;
+    std::string text = "{";
+    for (std::uint64_t i = 0; i < 600; ++i) {
+      const std::string name = std::string(prefix) + std::to_string((i * 7919) % 250);
+      expected.insert_or_assign(name, i);
+      text += (i ? "," : "") + ("\"" + name + "\":" + std::to_string(i));
     }
-    EXPECT_EQ(members->find("k250"), members->end());
-  };
-  const auto direct = parse<Value>("[" + text + "]");
-  ASSERT_TRUE(direct) << direct.error();
-  check(direct->as_array()->front());
-  const auto buffered = parse<Content>(text);
-  ASSERT_TRUE(buffered) << buffered.error();
-  Value from_content;
-  ContentReader reader(*buffered);
-  ASSERT_TRUE(reader.read(from_content)) << reader.error();
-  check(from_content);
+    text += "}";
+    const auto check = [&](const Value& value) {
+      const ObjectView members = value.as_object();
+      ASSERT_TRUE(members);
+      ASSERT_EQ(members.size(), expected.size());
+      auto want = expected.begin();
+      for (const Value::Member& member : members) {
+        EXPECT_EQ(member.name(), want->first);
+        EXPECT_EQ(member.value(), Value(want->second)) << member.name();
+        EXPECT_EQ(members.at(member.name()), member.value());
+        ++want;
+      }
+      EXPECT_EQ(members.find(std::string(prefix) + "250"), members.end());
+    };
+    const auto direct = parse<Value>("[" + text + "]");
+    ASSERT_TRUE(direct) << direct.error();
+    check(direct->as_array()[0]);
+    const auto buffered = parse<Content>(text);
+    ASSERT_TRUE(buffered) << buffered.error();
+    Value from_content;
+    ContentReader reader(*buffered);
+    ASSERT_TRUE(reader.read(from_content)) << reader.error();
+    check(from_content);
+  }
 }
 
 TEST(Reader, ContentKeepsMemberOrderAndRepeats) {

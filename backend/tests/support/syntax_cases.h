@@ -30,25 +30,20 @@ inline const json::Value& syntax_cases() {
 // A member of an object, null when it is absent.
 inline const json::Value& member(const json::Value& object, std::string_view key) {
   static const json::Value none;
-  const auto* members = object.as_object();
-  if (members == nullptr) return none;
-  const auto found = members->find(key);
-  return found == members->end() ? none : found->second;
+  const json::ObjectView members = object.as_object();
+  const auto found = members.find(key);
+  return found == members.end() ? none : found->value();
 }
 
 inline std::string text_of(const json::Value& value) {
-  const std::string* text = value.as_string();
-  return text == nullptr ? std::string() : *text;
+  return std::string(value.as_string().value_or(""));
 }
 
-inline const json::Value::Array& elements(const json::Value& value) {
-  static const json::Value::Array none;
-  const auto* array = value.as_array();
-  return array == nullptr ? none : *array;
-}
+// The elements of an array, none for any other value; they live as long as the value.
+inline json::ArrayView elements(const json::Value& value) { return value.as_array(); }
 
 // One section of the cases file.
-inline const json::Value::Array& syntax_section(std::string_view name) { return elements(member(syntax_cases(), name)); }
+inline json::ArrayView syntax_section(std::string_view name) { return elements(member(syntax_cases(), name)); }
 
 struct MarkerRead {
   std::string name;
@@ -59,7 +54,7 @@ struct MarkerRead {
 inline std::vector<MarkerRead> marker_reading(const json::Value& reading) {
   std::vector<MarkerRead> markers;
   for (const json::Value& pair : elements(reading)) {
-    markers.push_back(MarkerRead{text_of(elements(pair).at(0)), text_of(elements(pair).at(1))});
+    markers.push_back(MarkerRead{text_of(elements(pair)[0]), text_of(elements(pair)[1])});
   }
   return markers;
 }

@@ -99,7 +99,7 @@ TEST(IndependentReader, OpensEverySealedRecordOfAVaultThisCodeWrote) {
   for (std::size_t end; (end = output->find('\n', start)) != std::string::npos; start = end + 1) {
     auto line = json::parse<json::Value>(std::string_view(*output).substr(start, end - start));
     ASSERT_TRUE(line) << line.error();
-    const std::string id = *line->as_object()->at("id").as_string();
+    const std::string id(*line->as_object().at("id").as_string());
     seen.emplace(id, std::move(*line));
   }
   EXPECT_EQ(start, output->size()) << "unterminated output: " << *output;
@@ -116,7 +116,7 @@ TEST(IndependentReader, OpensEverySealedRecordOfAVaultThisCodeWrote) {
   };
   ASSERT_EQ(seen.size(), expected.size()) << *output;
   for (const json::Value& want : expected) {
-    const std::string id = *want.as_object()->at("id").as_string();
+    const std::string id(*want.as_object().at("id").as_string());
     SCOPED_TRACE(id);
     ASSERT_TRUE(seen.contains(id));
     EXPECT_EQ(json::encode(seen.at(id)), json::encode(want));

@@ -103,7 +103,7 @@ void expect_round_trip(const R& record, std::string (*encode)(const R&),
   std::string array = "[";
   for (const json::Member& member : json_record(&record).members()) {
     if (array.size() > 1) array += ",";
-    array += json::encode(value->as_object()->at(std::string(member.name())));
+    array += json::encode(value->as_object().at(std::string(member.name())));
   }
   array += "]";
   const auto from_array = from_json(bytes(" \n" + array + "\t\r\n"));
