@@ -178,6 +178,18 @@ void make_room(std::string& buffer, std::size_t more) {
   buffer.swap(bigger);
 }
 
+// digits × 10^power when one operation on exact doubles gives it, hence correctly rounded: the
+// digits below 2^53 and the power within the 22 whose tens a double holds exactly. Most numbers
+// in messages are such, and from_chars is many times slower.
+bool exactly(std::uint64_t digits, std::int64_t power, double& out) {
+  static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits > (std::uint64_t{1} << 53) || power < -22 || power > 22) return false;
+  const auto value = static_cast<double>(digits);
+  out = power < 0 ? value / kTens[-power] : value * kTens[power];
+  return true;
+}
+
 // The most one escape appends: a character outside the Basic Multilingual Plane.
 constexpr std::size_t kMaxEscapeBytes = 4;
 
@@ -284,6 +296,10 @@ bool Scanner::parse_number(bool positive, Number& out) {
   bool is_float = wide;
   bool zero = significand == 0 && !wide;  // every digit so far is 0
   int leading_zeros = 0;                  // after the point, before the first other digit
+  // Every digit as one integer while 64 bits hold them, with the count of those after the point.
+  std::uint64_t digits = significand;
+  bool digits_exact = !wide;
+  int fraction_digits = 0;
   if (peek() == '.') {
     is_float = true;
     eat();
@@ -293,6 +309,12 @@ bool Scanner::parse_number(bool positive, Number& out) {
         zero = false;
       } else if (zero) {
         ++leading_zeros;
+      }
+      if (digits_exact && digits <= (std::numeric_limits<std::uint64_t>::max() - 9) / 10) {
+        digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+        ++fraction_digits;
+      } else {
+        digits_exact = false;
       }
       eat();
     }
@@ -334,6 +356,10 @@ bool Scanner::parse_number(bool positive, Number& out) {
     } else {
       out = {Number::Kind::Signed, 0, static_cast<std::int64_t>(0 - significand), 0};
     }
+    return true;
+  }
+  if (double exact = 0; digits_exact && exactly(digits, exponent - fraction_digits, exact)) {
+    out = {Number::Kind::Float, 0, 0, positive ? exact : -exact};
     return true;
   }
   const auto* text = reinterpret_cast<const char*>(r_.input_.data());

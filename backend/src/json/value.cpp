@@ -57,7 +57,7 @@ Value::Value(const Value& other) {
       break;
     }
     default:
-      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+      set_words(other.word(), other.second_word());
       break;
   }
 }
@@ -121,7 +121,7 @@ Value Value::object_of(Block<Member>&& members) {
 
 std::string_view Value::text() const {
   if (text_on_heap()) return {block<char>(), count()};
-  return {reinterpret_cast<const char*>(bytes_), static_cast<std::size_t>(bytes_[kLast] >> 4)};
+  return {reinterpret_cast<const char*>(words_), static_cast<std::size_t>(last_byte() >> 4)};
 }
 
 std::uint64_t Value::text_head() const {
@@ -130,7 +130,7 @@ std::uint64_t Value::text_head() const {
     std::memcpy(&head, block<char>(), sizeof head);  // a text on the heap is longer than 15 bytes
   } else {
     // A short text's bytes past its length are zero, as every value starts all zero.
-    std::memcpy(&head, bytes_, sizeof head);
+    head = words_[0];
   }
   if constexpr (std::endian::native == std::endian::little) head = std::byteswap(head);
   return head;

@@ -7,6 +7,7 @@
 // JSON keeps all of its blocks and long texts in a few large chunks that its outermost array or
 // object owns, so that reading and dropping a large message (a sync page's items) costs a handful
 // of allocations rather than one per array, object and text.
+#include <atomic>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -86,7 +87,7 @@ class Value {
     if (owns_storage()) release();
   }
 
-  Kind kind() const { return static_cast<Kind>(bytes_[kLast] & kKindBits); }
+  Kind kind() const { return static_cast<Kind>(last_byte() & kKindBits); }
   bool is_null() const { return kind() == Kind::Null; }
   // Each accessor gives the value when it is of that kind, else nothing.
   std::optional<bool> as_bool() const;
@@ -103,23 +104,24 @@ class Value {
  private:
   friend class detail::TreeBuilder;
 
-  // Byte 15: the kind in bits 0..2; bits 4..7 the length of a text held in place. A text on the
-  // heap sets bit 3, and bit 4 when the chunks of a read value hold it; an array or an object sets
-  // bit 4 when those chunks hold its block, and bit 5 when it owns the chunks. Bytes 0..7: a
-  // scalar, a block's or a long text's address, or a short text's start; bytes 8..14: a length,
-  // or the rest of a short text.
-  static constexpr std::size_t kLast = 15;
+  // Byte 15, the top byte of the second word: the kind in bits 0..2, and bits 4..7 the length of
+  // a text held in place. A text on the heap sets bit 3, and bit 4 when the chunks of a read value
+  // hold it; an array or an object sets bit 4 when those chunks hold its block, and bit 5 when it
+  // owns the chunks. Bytes 0..7: a scalar, a block's or a long text's address, or a short text's
+  // start; bytes 8..14: a length, or the rest of a short text.
   static constexpr std::uint8_t kKindBits = 0x07;
   static constexpr std::uint8_t kOnHeap = 0x08;
   static constexpr std::uint8_t kInChunks = 0x10;
   static constexpr std::uint8_t kOwnsChunks = 0x20;
   static constexpr std::size_t kShortText = 15;
+  static constexpr std::uint64_t kCountBits = (std::uint64_t{1} << 56) - 1;
 
   void set_kind(Kind kind, std::uint8_t flags = 0) {
-    bytes_[kLast] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(kind) | flags);
+    words_[1] = (words_[1] & kCountBits) | kind_word(kind, flags);
   }
-  std::uint8_t flags() const { return bytes_[kLast] & ~kKindBits; }
-  bool text_on_heap() const { return (bytes_[kLast] & kOnHeap) != 0; }
+  std::uint8_t last_byte() const { return static_cast<std::uint8_t>(words_[1] >> 56); }
+  std::uint8_t flags() const { return last_byte() & ~kKindBits; }
+  bool text_on_heap() const { return (last_byte() & kOnHeap) != 0; }
   bool owns_storage() const {
     switch (kind()) {
       case Kind::Array:
@@ -135,10 +137,10 @@ class Value {
   void set_signed(std::int64_t i) noexcept { set_words(static_cast<std::uint64_t>(i), kind_word(Kind::Signed)); }
   void set_bool(bool b) noexcept { set_words(b ? 1 : 0, kind_word(Kind::Bool)); }
   void set_double(double f) noexcept { set_words(std::bit_cast<std::uint64_t>(f), kind_word(Kind::Float)); }
-  // A text held in place, which must be short.
+  // A text held in place, which must be short, into a value still all zero.
   void set_short_text(std::string_view text) {
-    if (!text.empty()) std::memcpy(bytes_, text.data(), text.size());
-    bytes_[kLast] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(Kind::String) | text.size() << 4);
+    if (!text.empty()) std::memcpy(words_, text.data(), text.size());
+    words_[1] |= kind_word(Kind::String, static_cast<std::uint8_t>(text.size() << 4));
   }
   void set_heap_text(const char* heap, std::size_t size, std::uint8_t flags) {
     set_words(reinterpret_cast<std::uintptr_t>(heap), kind_word(Kind::String, flags) | size);
@@ -148,20 +150,15 @@ class Value {
     return static_cast<std::uint64_t>(static_cast<std::uint8_t>(kind) | flags) << 56;
   }
   void set_words(std::uint64_t first, std::uint64_t second) {
-    std::memcpy(bytes_, &first, sizeof first);
-    std::memcpy(bytes_ + 8, &second, sizeof second);
+    words_[0] = first;
+    // Kept two stores: merged, the compiler builds the pair on the stack and reads it back whole,
+    // which stalls until both stores land.
+    std::atomic_signal_fence(std::memory_order_acq_rel);
+    words_[1] = second;
   }
-  std::uint64_t word() const {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes_, sizeof word);
-    return word;
-  }
-  std::uint64_t second_word() const {
-    std::uint64_t second = 0;
-    std::memcpy(&second, bytes_ + 8, sizeof second);
-    return second;
-  }
-  std::size_t count() const { return static_cast<std::size_t>(second_word() & ((std::uint64_t{1} << 56) - 1)); }
+  std::uint64_t word() const { return words_[0]; }
+  std::uint64_t second_word() const { return words_[1]; }
+  std::size_t count() const { return static_cast<std::size_t>(words_[1] & kCountBits); }
   template <class T>
   T* block() const {
     return reinterpret_cast<T*>(static_cast<std::uintptr_t>(word()));
@@ -174,13 +171,16 @@ class Value {
   static Value array_of(detail::Block<Value>&& items);
   static Value object_of(detail::Block<Member>&& members);
 
-  alignas(8) unsigned char bytes_[16] = {};  // all zero: null
+  // Two words, not bytes, so that a value is written and read in two moves of a register.
+  std::uint64_t words_[2] = {};  // all zero: null
 };
 
 // An object's member: its name and its value.
 class Value::Member {
  public:
   Member(std::string_view name, Value value) : name_(name), value_(std::move(value)) {}
+  // An empty name and null, for a reader to fill in place.
+  Member() = default;
 
   std::string_view name() const { return name_.text(); }
   const Value& value() const { return value_; }

@@ -13,10 +13,8 @@ constexpr std::size_t kChunksAddress = sizeof(void*);
 
 }  // namespace
 
-void TreeBuilder::put_text(Value& out, std::string_view text, bool outermost) {
-  if (text.size() <= Value::kShortText) {
-    out.set_short_text(text);
-  } else if (outermost) {
+void TreeBuilder::put_long_text(Value& out, std::string_view text, bool outermost) {
+  if (outermost) {
     out = Value(text);
   } else {
     auto* heap = static_cast<char*>(arena_.allocate(text.size()));
@@ -45,12 +43,6 @@ TreeBuilder::Closed TreeBuilder::close_array(std::size_t base, bool outermost) {
   for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(items + i)) Value(std::move(items_[base + i]));
   items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(base), items_.end());
   return holding(Value::Kind::Array, items, count, outermost);
-}
-
-std::size_t TreeBuilder::add_member(std::string_view name) {
-  Value::Member& member = members_.emplace_back(std::string_view(), Value());
-  put_text(member.name_, name, false);
-  return members_.size() - 1;
 }
 
 TreeBuilder::Closed TreeBuilder::close_object(std::size_t base, bool outermost) {

@@ -24,7 +24,13 @@ class TreeBuilder {
   static void put(Value& out, std::uint64_t u) { out.set_unsigned(u); }
   static void put(Value& out, std::int64_t i) { out.set_signed(i); }
   static void put(Value& out, double f) { out.set_double(f); }
-  void put_text(Value& out, std::string_view text, bool outermost);
+  void put_text(Value& out, std::string_view text, bool outermost) {
+    if (text.size() <= Value::kShortText) {
+      out.set_short_text(text);
+    } else {
+      put_long_text(out, text, outermost);
+    }
+  }
 
   // A closed array or object: the two words of its value, answered in registers and written
   // where the value is kept, so that it is not built once more and moved.
@@ -40,7 +46,10 @@ class TreeBuilder {
 
   std::size_t open_object() const { return members_.size(); }
   // The member's slot, for its value once read: a slot's place holds while the stack grows.
-  std::size_t add_member(std::string_view name);
+  std::size_t add_member(std::string_view name) {
+    put_text(members_.emplace_back().name_, name, false);
+    return members_.size() - 1;
+  }
   Value& member_value(std::size_t slot) { return members_[slot].value_; }
   Closed close_object(std::size_t base, bool outermost);
 
@@ -48,6 +57,7 @@ class TreeBuilder {
   // Room for `count` elements of `size` bytes; the outermost block has the chunks' address
   // before it, written once the block is the last thing allocated.
   void* block(std::size_t count, std::size_t size, bool outermost);
+  void put_long_text(Value& out, std::string_view text, bool outermost);
   static Closed holding(Value::Kind kind, void* block, std::size_t count, bool outermost);
 
   std::vector<Value> items_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -107,6 +109,35 @@ TEST(Reader, KeepsIntegersExact) {
   const auto minus_zero = parse<Value>("-0");
   ASSERT_TRUE(minus_zero && minus_zero->as_double());
   EXPECT_TRUE(std::signbit(*minus_zero->as_double()));
+}
+
+// Decimals of every shape read to the double from_chars gives, bit for bit: short ones take a
+// quicker way, long ones and large powers the full one.
+TEST(Reader, ReadsDecimalsToTheNearestDouble) {
+  std::uint64_t state = 88172645463325252u;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 5000; ++i) {
+    std::string digits = std::to_string(next() % 10 + 1);
+    const std::uint64_t length = next() % 20;
+    while (digits.size() <= length) digits += static_cast<char>('0' + next() % 10);
+    const std::size_t point = next() % digits.size() + 1;
+    std::string text = (next() % 2 ? "-" : "") + digits.substr(0, point);
+    if (point < digits.size()) text += "." + digits.substr(point);
+    // A fraction or a power, or both: the text is a float.
+    if (point == digits.size() || next() % 2) text += "e" + std::to_string(static_cast<int>(next() % 61) - 30);
+    SCOPED_TRACE(text);
+    double want = 0;
+    std::from_chars(text.data(), text.data() + text.size(), want);
+    const auto value = parse<Value>(text);
+    ASSERT_TRUE(value) << value.error();
+    ASSERT_TRUE(value->as_double());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*value->as_double()), std::bit_cast<std::uint64_t>(want));
+  }
 }
 
 TEST(Reader, DecodesEscapes) {
