@@ -199,7 +199,6 @@ bool Scanner::parse_string(std::string_view& out) {
   const auto input = r_.input_;
   std::size_t& i = r_.index_;
   std::string& scratch = r_.scratch_;
-  scratch.clear();
   bool copied = false;
   bool beyond_ascii = false;  // only then can the raw bytes break the encoding
   std::size_t start = i;
@@ -222,6 +221,7 @@ bool Scanner::parse_string(std::string_view& out) {
       return true;
     }
     if (c == '\\') {
+      if (!copied) scratch.clear();
       make_room(scratch, run.size() + kMaxEscapeBytes);
       scratch.append(run);
       copied = true;

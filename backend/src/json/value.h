@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tsl::json {
@@ -137,10 +138,32 @@ class Value {
   void set_signed(std::int64_t i) noexcept { set_words(static_cast<std::uint64_t>(i), kind_word(Kind::Signed)); }
   void set_bool(bool b) noexcept { set_words(b ? 1 : 0, kind_word(Kind::Bool)); }
   void set_double(double f) noexcept { set_words(std::bit_cast<std::uint64_t>(f), kind_word(Kind::Float)); }
-  // A text held in place, which must be short, into a value still all zero.
+  // A text held in place, which must be short.
   void set_short_text(std::string_view text) {
-    if (!text.empty()) std::memcpy(words_, text.data(), text.size());
-    words_[1] |= kind_word(Kind::String, static_cast<std::uint8_t>(text.size() << 4));
+    const auto [first, second] = short_text_words(text.data(), text.size());
+    set_words(first, second | kind_word(Kind::String, static_cast<std::uint8_t>(text.size() << 4)));
+  }
+  // The bytes of a text of at most 15 bytes as two words, zero past its end, read with loads that
+  // overlap rather than one by one: names and short texts are most of what a message holds.
+  static std::pair<std::uint64_t, std::uint64_t> short_text_words(const char* text, std::size_t size) {
+    const auto load = [text]<class T>(T, std::size_t at) {
+      T word = 0;
+      std::memcpy(&word, text + at, sizeof word);
+      return static_cast<std::uint64_t>(word);
+    };
+    if (size >= 8) {
+      const std::uint64_t first = load(std::uint64_t{}, 0);
+      if (size == 8) return {first, 0};
+      // The last eight bytes, shifted so that the ones past the first eight start the word.
+      return {first, load(std::uint64_t{}, size - 8) >> (8 * (16 - size))};
+    }
+    if (size >= 4) {
+      // Two four-byte loads that meet or overlap, where they agree.
+      return {load(std::uint32_t{}, 0) | load(std::uint32_t{}, size - 4) << (8 * (size - 4)), 0};
+    }
+    std::uint64_t first = 0;
+    for (std::size_t i = 0; i < size; ++i) first |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    return {first, 0};
   }
   void set_heap_text(const char* heap, std::size_t size, std::uint8_t flags) {
     set_words(reinterpret_cast<std::uintptr_t>(heap), kind_word(Kind::String, flags) | size);

@@ -14,7 +14,7 @@ namespace tsl::json {
 namespace {
 
 TEST(Value, TextsOfEveryLengthReadBackAsThemselves) {
-  for (const std::size_t length : {0, 1, 7, 8, 14, 15, 16, 17, 200}) {
+  for (const std::size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 14, 15, 16, 17, 200}) {
     std::string text;
     for (std::size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
     SCOPED_TRACE(text);
