@@ -306,7 +306,7 @@ bool Reader::read(std::string& out) {
 
 bool Reader::read(Value& out) {
   Scanner s(*this);
-  TreeBuilder tree(input_.size() - index_);
+  TreeBuilder tree;
   Value read;
   const bool ok = read_value(s, tree, read, true);
   out = std::move(read);

@@ -9,7 +9,7 @@ namespace tsl::json::detail {
 class Arena {
  public:
   // `first` bytes for the first chunk; each later chunk doubles the last.
-  explicit Arena(std::size_t first) : next_size_(first < kSmallest ? kSmallest : first) {}
+  explicit Arena(std::size_t first) : next_size_(first) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
   ~Arena() { free_chunks(newest_); }
@@ -24,7 +24,6 @@ class Arena {
   static void free_chunks(void* newest) noexcept;
 
  private:
-  static constexpr std::size_t kSmallest = 256;
   struct Chunk {
     Chunk* older;
   };

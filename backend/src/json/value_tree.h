@@ -14,8 +14,9 @@ namespace tsl::json::detail {
 
 class TreeBuilder {
  public:
-  // Chunks are sized from the input: a value takes a few times the bytes of its JSON.
-  explicit TreeBuilder(std::size_t input_size) : arena_(2 * input_size) {}
+  // The first chunk is small and each next one doubles: a value read as a member of a large
+  // message (an item of a sync page) keeps only about the room it takes.
+  TreeBuilder() : arena_(kFirstChunk) {}
 
   // Scalars and texts are written into a null value where it is kept, a slot of the stacks or the
   // outermost value: built in place, they are not copied again until their container closes.
@@ -59,6 +60,8 @@ class TreeBuilder {
   void* block(std::size_t count, std::size_t size, bool outermost);
   void put_long_text(Value& out, std::string_view text, bool outermost);
   static Closed holding(Value::Kind kind, void* block, std::size_t count, bool outermost);
+
+  static constexpr std::size_t kFirstChunk = 256;
 
   std::vector<Value> items_;
   std::vector<Value::Member> members_;
