@@ -51,4 +51,15 @@ describe("chip round trip", () => {
       { numRuns: 300 },
     );
   });
+
+  it.each([" ", "    ", "\t", "        "])("a paragraph opening with %j reads back as the same paragraph", (before) => {
+    const { schema } = editor.view.state;
+    for (const rest of [schema.nodes[tagKind.node]!.create({ tagName: "a" }), schema.text("plain")]) {
+      const doc = schema.nodes.doc!.create(null, [schema.nodes.paragraph!.create(null, [schema.text(before), rest])]);
+      const written = editor.write(doc);
+      const read = editor.read(written);
+      expect(read.toJSON()).toStrictEqual(doc.toJSON());
+      expect(editor.write(read)).toBe(written);
+    }
+  });
 });

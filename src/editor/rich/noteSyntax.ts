@@ -10,6 +10,7 @@ import type { TagCardController } from "../chips/tag/tagCard";
 import { tagChips } from "../chips/tag/tagChips";
 import { helpTriggerPlugin } from "../insertMenu/helpTrigger";
 import { insertMenuPlugin, type InsertMenuViewState } from "../insertMenu/insertMenuPlugin";
+import { leadingWhitespace } from "./leadingWhitespace";
 
 export interface NoteSyntaxDeps {
   tags: Ref<readonly Tag[]>;
@@ -25,6 +26,8 @@ export type MenuAction = (view: EditorView) => void;
 export function noteSyntax(deps: NoteSyntaxDeps) {
   const tags = tagChips({ tags: deps.tags, pickerView: deps.tagPickerView, card: deps.tagCard });
   const plugins = [
+    // A paragraph's leading white space, as written.
+    leadingWhitespace,
     // 6: tags.
     ...tags.plugins,
     // 16: the typed help trigger.
