@@ -71,42 +71,32 @@ TreeBuilder::Closed read_nested(Scanner& s, TreeBuilder& tree, int c, bool& ok, 
 // A value into `out`, a null value where it is kept.
 bool read_value(Scanner& s, TreeBuilder& tree, Value& out, bool outermost);
 
-// An array's element, pushed on the tree's stack. An array or an object is pushed once read:
-// reading it grows and shrinks the stack.
-bool read_item(Scanner& s, TreeBuilder& tree) {
+// The next value into the slot `where` gives: an array's new element or a member's value. The
+// slot is taken only once an array or an object is read, since reading it grows and shrinks the
+// stack the slot stands in.
+template <class Where>
+bool read_into(Scanner& s, TreeBuilder& tree, Where where) {
   const int c = s.skip_space();
   if (c == '[' || c == '{') {
     bool ok = true;
     const TreeBuilder::Closed closed = read_nested(s, tree, c, ok, false);
-    TreeBuilder::put(tree.new_item(), closed);
+    TreeBuilder::put(where(), closed);
     return ok;
   }
-  return read_value(s, tree, tree.new_item(), false);
-}
-
-// A member's value, into its slot.
-bool read_member_value(Scanner& s, TreeBuilder& tree, std::size_t slot) {
-  const int c = s.skip_space();
-  if (c == '[' || c == '{') {
-    bool ok = true;
-    const TreeBuilder::Closed closed = read_nested(s, tree, c, ok, false);
-    TreeBuilder::put(tree.member_value(slot), closed);
-    return ok;
-  }
-  return read_value(s, tree, tree.member_value(slot), false);
+  return read_value(s, tree, where(), false);
 }
 
 TreeBuilder::Closed read_nested(Scanner& s, TreeBuilder& tree, int c, bool& ok, bool outermost) {
   if (c == '[') {
     const std::size_t base = tree.open_array();
-    ok = read_container<false>(s, [&] { return read_item(s, tree); });
+    ok = read_container<false>(s, [&] { return read_into(s, tree, [&]() -> Value& { return tree.new_item(); }); });
     return tree.close_array(base, outermost);
   }
   const std::size_t base = tree.open_object();
   ok = read_container<true>(s, [&](std::string_view name) {
     // The name is kept before the colon is read.
     const std::size_t slot = tree.add_member(name);
-    return s.parse_colon() && read_member_value(s, tree, slot);
+    return s.parse_colon() && read_into(s, tree, [&]() -> Value& { return tree.member_value(slot); });
   });
   return tree.close_object(base, outermost);
 }

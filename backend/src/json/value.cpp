@@ -92,7 +92,7 @@ void Value::release() noexcept {
     default:
       break;
   }
-  set_kind(Kind::Null);
+  set_null();
 }
 
 Value Value::holding(Kind kind, void* block, std::size_t count, std::uint8_t flags) {

@@ -69,18 +69,16 @@ class Value {
   // A copy owns its blocks, whatever the original kept them in.
   Value(const Value& other);
   // Moving copies the two words and leaves null behind; inline, as the reader moves every value.
-  // Word by word, as they were written: a value just built is then read back from the stores
-  // in flight instead of waiting for them to land.
   Value(Value&& other) noexcept {
     set_words(other.word(), other.second_word());
-    other.set_kind(Kind::Null);
+    other.set_null();
   }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept {
     if (this != &other) {
       if (owns_storage()) release();
       set_words(other.word(), other.second_word());
-      other.set_kind(Kind::Null);
+      other.set_null();
     }
     return *this;
   }
@@ -117,9 +115,7 @@ class Value {
   static constexpr std::size_t kShortText = 15;
   static constexpr std::uint64_t kCountBits = (std::uint64_t{1} << 56) - 1;
 
-  void set_kind(Kind kind, std::uint8_t flags = 0) {
-    words_[1] = (words_[1] & kCountBits) | kind_word(kind, flags);
-  }
+  void set_null() { set_words(0, 0); }
   std::uint8_t last_byte() const { return static_cast<std::uint8_t>(words_[1] >> 56); }
   std::uint8_t flags() const { return last_byte() & ~kKindBits; }
   bool text_on_heap() const { return (last_byte() & kOnHeap) != 0; }

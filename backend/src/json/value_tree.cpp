@@ -47,18 +47,12 @@ TreeBuilder::Closed TreeBuilder::close_array(std::size_t base, bool outermost) {
 
 TreeBuilder::Closed TreeBuilder::close_object(std::size_t base, bool outermost) {
   const std::span<Value::Member> open(members_.data() + base, members_.size() - base);
-  Value::Member* members = nullptr;
-  std::size_t count = open.size();
-  if (names_ascending(open)) {
-    members = static_cast<Value::Member*>(block(count, sizeof(Value::Member), outermost));
-    for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(members + i)) Value::Member(std::move(open[i]));
-  } else {
-    const std::vector<std::size_t> places = member_order(open);
-    count = places.size();
-    members = static_cast<Value::Member*>(block(count, sizeof(Value::Member), outermost));
-    for (std::size_t i = 0; i < count; ++i) {
-      ::new (static_cast<void*>(members + i)) Value::Member(std::move(open[places[i]]));
-    }
+  // The places to keep, in order; none when the members already stand so.
+  const std::vector<std::size_t> places = names_ascending(open) ? std::vector<std::size_t>() : member_order(open);
+  const std::size_t count = places.empty() ? open.size() : places.size();
+  auto* members = static_cast<Value::Member*>(block(count, sizeof(Value::Member), outermost));
+  for (std::size_t i = 0; i < count; ++i) {
+    ::new (static_cast<void*>(members + i)) Value::Member(std::move(open[places.empty() ? i : places[i]]));
   }
   members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(base), members_.end());
   return holding(Value::Kind::Object, members, count, outermost);
