@@ -1,6 +1,6 @@
 """The rich editor in the real window: a paragraph and a tag chip typed through the "#tag "
 trigger and its picker are stored as Markdown with the tag's marker when the user goes straight
-on to another note.
+on to another note; a paragraph typed after four spaces comes back as that paragraph.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest rich_test.RichEditorTest
 """
@@ -58,6 +58,31 @@ class RichEditorTest(JourneyCase):
 
         self.click_row("Tagged note")
         self.shows(f"{RICH} .tsl-tag-chip[data-tag-name='work']")
+
+    def test_a_paragraph_typed_after_four_spaces_comes_back_as_that_paragraph(self):
+        self.create("Indented note")
+        self.create("Plain note")
+        self.click_row("Indented note")
+        self.click(RICH)
+        self.assertTrue(self.app.wait_for(CARET_IN_EDITOR, RICH))
+        # Ending in a space, as typing often does: such text is written as it stands.
+        self.type_keys("    Four spaces first ")
+        self.click_row("Plain note")
+        # Markdown would read four raw spaces as code: the first is written as a reference.
+        expected = "&#x20;   Four spaces first \n"
+        self.assertEqual(self.stored_text(self.note_id("Indented note"), expected), expected)
+
+        # Read back, the line's closing space is gone, as Markdown reads a line.
+        self.click_row("Indented note")
+        self.assertTrue(
+            self.app.wait_for(
+                "const editor = document.querySelector(arguments[0]);"
+                "return editor?.querySelector('pre') === null && editor.querySelector('p')?.textContent === arguments[1]",
+                RICH,
+                "    Four spaces first",
+            ),
+            "the paragraph did not come back as typed",
+        )
 
 
 if __name__ == "__main__":
