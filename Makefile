@@ -8,9 +8,7 @@ run:
 	scripts/run-app
 
 build:
-	npm run build
-	cmake -S backend -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTSL_TESTS=OFF
-	cmake --build build -j $(JOBS)
+	scripts/build-app
 
 test:
 	scripts/install-deps

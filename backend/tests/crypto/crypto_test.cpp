@@ -4,6 +4,7 @@
 #include <sodium.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -49,10 +50,11 @@ const ItemId kPeer = id_from(0x30);
 
 // The associated data as the file format lays it out, built here independently of the code.
 Bytes associated_data(const ItemId& vault, IdView row, std::uint8_t domain, std::optional<IdView> second) {
-  Bytes ad(vault.bytes.begin(), vault.bytes.end());
-  ad.insert(ad.end(), row.begin(), row.end());
-  ad.push_back(domain);
-  if (second) ad.insert(ad.end(), second->begin(), second->end());
+  Bytes ad(vault.bytes.size() + row.size() + 1 + (second ? second->size() : 0));
+  auto at = std::copy(vault.bytes.begin(), vault.bytes.end(), ad.begin());
+  at = std::copy(row.begin(), row.end(), at);
+  *at++ = domain;
+  if (second) std::copy(second->begin(), second->end(), at);
   return ad;
 }
 

@@ -20,9 +20,8 @@ using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 Bytes frame_of(std::uint32_t claimed, std::size_t body_bytes, std::uint8_t fill = 7) {
-  Bytes frame{static_cast<std::uint8_t>(claimed >> 24), static_cast<std::uint8_t>(claimed >> 16),
-              static_cast<std::uint8_t>(claimed >> 8), static_cast<std::uint8_t>(claimed)};
-  frame.resize(4 + body_bytes, fill);
+  Bytes frame(4 + body_bytes, fill);
+  for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(claimed >> (24 - 8 * i));
   return frame;
 }
 
