@@ -24,13 +24,13 @@
 
 #include "bare_listing.h"
 #include "bare_sealing.h"
-#include "run_coroutine.h"
 #include "base/hex.h"
 #include "notes/text_updates.h"
-#include "sync/channel.h"
-#include "sync/device_id.h"
-#include "sync/exchange.h"
-#include "sync/peers.h"
+#include "run_coroutine.h"
+#include "sync/channel/channel.h"
+#include "sync/devices/device_id.h"
+#include "sync/devices/peers.h"
+#include "sync/exchange/exchange.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
 

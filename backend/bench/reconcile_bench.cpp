@@ -15,13 +15,13 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
-#include "db/changes.h"
 #include "base/bytes.h"
-#include "sync/apply_note.h"
-#include "sync/merge.h"
-#include "vault/codecs.h"
+#include "db/changes.h"
+#include "sync/exchange/apply_note.h"
+#include "sync/exchange/merge.h"
 #include "sync_store/codecs.h"
 #include "sync_store/records.h"
+#include "vault/codecs.h"
 #include "vault/vault.h"
 
 namespace tsl::sync {

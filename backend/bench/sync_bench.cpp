@@ -19,9 +19,9 @@
 #include <benchmark/benchmark.h>
 
 #include "run_coroutine.h"
-#include "sync/channel.h"
-#include "sync/handshake.h"
-#include "sync/wire.h"
+#include "sync/channel/channel.h"
+#include "sync/channel/handshake.h"
+#include "sync/wire/wire.h"
 
 namespace tsl::sync {
 namespace {

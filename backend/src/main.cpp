@@ -21,7 +21,7 @@
 #include "shell/context.h"
 #include "shell/shell.h"
 #include "state/event_sink.h"
-#include "sync/pairing_host.h"
+#include "sync/pairing/pairing_host.h"
 
 namespace {
 

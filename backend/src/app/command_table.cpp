@@ -4,14 +4,14 @@
 #include "backup/rows.h"
 #include "blobs/rows.h"
 #include "diagnostics/rows.h"
-#include "import_export/rows.h"
 #include "import_export/export_rows.h"
+#include "import_export/rows.h"
 #include "keepasshttp/rows.h"
 #include "notes/rows.h"
 #include "secure_clipboard/rows.h"
 #include "spelling/rows.h"
-#include "sync/rows.h"
-#include "sync/pairing_rows.h"
+#include "sync/pairing/pairing_rows.h"
+#include "sync/service/rows.h"
 #include "vault_files/rows.h"
 
 namespace tsl::app {

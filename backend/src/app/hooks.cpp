@@ -3,8 +3,8 @@
 #include "backup/daily_backup.h"
 #include "blobs/blobs.h"
 #include "notes/vault_details.h"
-#include "sync/app_sync.h"
-#include "sync/device_key_hooks.h"
+#include "sync/devices/device_key_hooks.h"
+#include "sync/service/app_sync.h"
 
 namespace tsl::app {
 

@@ -21,12 +21,12 @@
 #include "notes/tree_operations.h"
 #include "state/app_state.h"
 #include "support/temp_dir.h"
-#include "sync/app_sync.h"
-#include "sync/device_id.h"
-#include "sync/device_key_hooks.h"
-#include "sync/identity.h"
-#include "sync/listening.h"
-#include "sync/peers.h"
+#include "sync/devices/device_id.h"
+#include "sync/devices/device_key_hooks.h"
+#include "sync/devices/identity.h"
+#include "sync/devices/peers.h"
+#include "sync/service/app_sync.h"
+#include "sync/service/listening.h"
 #include "vault/vault.h"
 
 namespace tsl::sync::testing {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "loopback.h"
-#include "sync/channel.h"
-#include "sync/device_id.h"
+#include "sync/channel/channel.h"
+#include "sync/devices/device_id.h"
 
 namespace tsl::sync::testing {
 

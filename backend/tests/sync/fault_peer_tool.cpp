@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fault_sides.h"
-#include "sync/device_id.h"
+#include "sync/devices/device_id.h"
 
 namespace tsl::sync::testing {
 namespace {

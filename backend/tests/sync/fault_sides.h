@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/ids.h"
-#include "sync/channel.h"
-#include "sync/exchange.h"
+#include "sync/channel/channel.h"
+#include "sync/exchange/exchange.h"
 #include "vault/vault.h"
 
 namespace tsl::sync::testing {

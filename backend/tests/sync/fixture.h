@@ -10,21 +10,21 @@
 
 #include <gtest/gtest.h>
 
-#include "support/temp_dir.h"
 #include "notes/fixture.h"
 #include "notes/peers.h"
+#include "support/temp_dir.h"
 
 #include "db/changes.h"
 #include "db/store.h"
-#include "sync/apply_note.h"
-#include "sync/blobs_intake.h"
-#include "sync/counts.h"
-#include "sync/intake.h"
-#include "sync/offers.h"
-#include "vault/codecs.h"
-#include "vault/item_records.h"
+#include "sync/exchange/apply_note.h"
+#include "sync/exchange/blobs_intake.h"
+#include "sync/exchange/counts.h"
+#include "sync/exchange/intake.h"
+#include "sync/exchange/offers.h"
 #include "sync_store/codecs.h"
 #include "sync_store/records.h"
+#include "vault/codecs.h"
+#include "vault/item_records.h"
 #include "vault/vault.h"
 
 namespace tsl::sync::testing {

@@ -10,7 +10,7 @@
 
 #include "blobs/blobs.h"
 #include "fixture.h"
-#include "sync/offers.h"
+#include "sync/exchange/offers.h"
 
 namespace tsl::sync::testing {
 

@@ -10,11 +10,11 @@
 
 #include "config/data_dir.h"
 #include "state/app_state.h"
-#include "sync/device_id.h"
-#include "sync/device_key_hooks.h"
-#include "sync/device_key_store.h"
-#include "sync/identity.h"
-#include "sync/peers.h"
+#include "sync/devices/device_id.h"
+#include "sync/devices/device_key_hooks.h"
+#include "sync/devices/device_key_store.h"
+#include "sync/devices/identity.h"
+#include "sync/devices/peers.h"
 #include "vault/vault.h"
 
 namespace tsl::sync {

@@ -6,8 +6,8 @@
 
 #include "base/hex.h"
 #include "fixture.h"
-#include "sync/peers.h"
-#include "sync/secret_key.h"
+#include "sync/devices/peers.h"
+#include "sync/devices/secret_key.h"
 
 namespace tsl::sync::testing {
 

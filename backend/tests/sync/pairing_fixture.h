@@ -17,10 +17,10 @@
 
 #include "state/app_state.h"
 #include "state/event_sink.h"
-#include "sync/device_id.h"
-#include "sync/device_key_store.h"
-#include "sync/pairing_host.h"
-#include "sync/peers.h"
+#include "sync/devices/device_id.h"
+#include "sync/devices/device_key_store.h"
+#include "sync/devices/peers.h"
+#include "sync/pairing/pairing_host.h"
 #include "vault_files/files.h"
 
 namespace tsl::sync::testing {

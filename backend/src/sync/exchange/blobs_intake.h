@@ -1,0 +1,30 @@
+#pragma once
+// The blob step of an exchange: which images to ask the other device for, the images this device
+// sends for the other's list, and the intake that checks each received image against its id
+// before storing it. Ids are keyed hashes of the bytes under the vault's addressing key, which
+// both devices share, so bytes that do not hash to their id belong to no image of this vault.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "sync/wire/messages.h"
+#include "vault/vault.h"
+
+namespace tsl::sync {
+
+// The blobs that the received notes' texts link and this vault lacks, each once, in ascending
+// order. Only the received records are scanned: not merged texts, not received snapshots.
+Result<std::vector<std::string>> blobs_to_fetch(vault::Vault& vault, std::span<const NoteBody> received);
+
+// The requested blobs with their stored metadata and their bytes in Base64, in the order asked,
+// each under the id text as asked; a blob this vault does not hold is left out.
+Result<std::vector<BlobPayload>> blob_payloads_for_fetch(vault::Vault& vault,
+                                                                std::span<const std::string> requested);
+
+// Stores the page's blobs that are new here, each in its own transaction, keeping the received
+// MIME type only for PNG, JPEG, GIF and WebP images. "image {} is not valid base64: {}" and
+// "image {} does not hash to the id it claims" end it at that blob; those before it stay stored.
+Result<void> apply_blobs(vault::Vault& vault, std::span<const BlobPayload> page);
+
+}  // namespace tsl::sync

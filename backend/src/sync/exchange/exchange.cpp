@@ -1,0 +1,238 @@
+// The reconcile exchange, step by step as both devices run it.
+#include "sync/exchange/exchange.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "base/clock.h"
+#include "db/changes.h"
+#include "sync/devices/peers.h"
+#include "sync/exchange/apply_note.h"
+#include "sync/exchange/blobs_intake.h"
+#include "sync/exchange/intake.h"
+#include "sync/exchange/offers.h"
+#include "sync/wire/pages.h"
+#include "sync/wire/wire.h"
+
+namespace tsl::sync {
+
+namespace {
+
+SyncError local(const Failure& failure) { return sync_error::Local{failure.text}; }
+
+// The received message as the step's variant, or the protocol error that names what came instead
+// in its shortened form.
+template <class Expected>
+Outcome<Expected, SyncError> expect(Message received, std::string_view name) {
+  if (auto* wanted = std::get_if<Expected>(&received)) return std::move(*wanted);
+  return sync_error::Unexpected{fmt::format("expected {}, got {}", name, describe_message(received))};
+}
+
+template <class Expected>
+asio::awaitable<Outcome<Expected, SyncError>> step(SecureChannel& channel, bool initiator,
+                                                   const Message& message, std::string_view name) {
+  auto received = co_await round_trip(channel, initiator, message);
+  if (!received) co_return std::move(received).error();
+  co_return expect<Expected>(std::move(*received), name);
+}
+
+// The offered ids that this device holds alike, in their order: those `want_ids` left out.
+std::vector<std::string> offered_but_not_wanted(std::span<const OfferedNote> offered,
+                                                std::span<const std::string> wanted) {
+  const std::unordered_set<std::string_view> asked(wanted.begin(), wanted.end());
+  std::vector<std::string> held;
+  for (const auto& [id, fingerprint] : offered) {
+    if (!asked.contains(id)) held.push_back(id);
+  }
+  return held;
+}
+
+Result<std::uint64_t> max_tombstone(vault::Vault& vault) {
+  auto max = vault.connection().max_tombstone_seq();
+  if (!max) return max.failure();
+  return max->value_or(0);
+}
+
+}  // namespace
+
+asio::awaitable<Outcome<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
+                                                        const Message& message) {
+  if (initiator) {
+    auto sent = co_await send_message(channel, message);
+    if (!sent) co_return std::move(sent).error();
+    co_return co_await recv_message(channel);
+  }
+  auto received = co_await recv_message(channel);
+  if (!received) co_return received;
+  auto sent = co_await send_message(channel, message);
+  if (!sent) co_return std::move(sent).error();
+  co_return received;
+}
+
+std::uint64_t next_ack_watermark(std::uint64_t recorded, std::uint64_t acknowledged,
+                                 std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t m = std::max(recorded, acknowledged);
+  return (a < b && m >= a) ? std::max(m, b) : m;
+}
+
+asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
+    vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
+    std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
+    std::optional<std::uint16_t>* their_port) {
+  auto loaded = load_peer(vault, peer);
+  if (!loaded) co_return local(loaded.failure());
+  if (!*loaded) co_return sync_error::Unexpected{"this device is not paired with us"};
+  const sync_store::PeerRecord record = **loaded;
+  const bool first_reconcile = !record.last_reconciled.has_value();
+
+  auto offered = offer_notes(vault, peer, first_reconcile);
+  if (!offered) co_return local(offered.failure());
+  const std::vector<std::string> offered_list = offered_ids(*offered);
+  // Every message is a named local: GCC 12 destroys a temporary of a co_await expression twice.
+  const Message offer = message::Offer{1, std::move(*offered), record.applied_watermark,
+                                       record.applied_snapshot_seq, sync_port};
+  auto their_offer = co_await step<message::Offer>(channel, initiator, offer, "Offer");
+  if (!their_offer) co_return std::move(their_offer).error();
+  if (their_port != nullptr) *their_port = their_offer->sync_port;
+
+  auto wanted = want_ids(vault, their_offer->notes);
+  if (!wanted) co_return local(wanted.failure());
+  const std::vector<std::string> held_alike = offered_but_not_wanted(their_offer->notes, *wanted);
+  const std::uint64_t wanted_count = wanted->size();
+  const Message want = message::Want{1, std::move(*wanted)};
+  auto their_want = co_await step<message::Want>(channel, initiator, want, "Want");
+  if (!their_want) co_return std::move(their_want).error();
+
+  TransferProgress progress{TransferPhase::Notes, 0, wanted_count, 0, their_want->ids.size()};
+  report(progress);
+  auto a = max_tombstone(vault);
+  if (!a) co_return local(a.failure());
+  auto for_want = notes_for_want(vault, their_want->ids);
+  if (!for_want) co_return local(for_want.failure());
+  std::vector<NoteBody> notes = parents_first(std::move(*for_want));
+  ReconcileCounts counts;
+  counts.sent = notes.size();
+  auto snapshots = snapshots_since(vault, their_offer->applied_snapshot_seq);
+  if (!snapshots) co_return local(snapshots.failure());
+  auto deletions = deletions_since(vault, their_offer->applied_watermark);
+  if (!deletions) co_return local(deletions.failure());
+  auto catalogue = catalogue_entries(vault);
+  if (!catalogue) co_return local(catalogue.failure());
+  std::uint64_t received_deletion_seq = 0;
+  std::uint64_t received_snapshot_seq = 0;
+  std::vector<NoteBody> received_notes;
+
+  bool first_page = true;
+  bool more = false;
+  bool their_more = false;
+  do {
+    message::Send page;
+    page.notes = take_page(notes);
+    page.snapshots = take_page(*snapshots);
+    if (first_page) {
+      page.deletions = std::move(*deletions);
+      page.catalogue = std::move(*catalogue);
+      first_page = false;
+    }
+    more = !notes.empty() || !snapshots->empty();
+    page.more = more;
+    const std::uint64_t sent_now = page.notes.size();
+    const Message send = std::move(page);
+    auto theirs = co_await step<message::Send>(channel, initiator, send, "Send");
+    if (!theirs) co_return std::move(theirs).error();
+    auto deleted = apply_deletions(vault, peer, theirs->deletions, counts);
+    if (!deleted) co_return local(deleted.failure());
+    received_deletion_seq = std::max(received_deletion_seq, *deleted);
+    auto applied_catalogue = apply_catalogue(vault, theirs->catalogue, counts);
+    if (!applied_catalogue) co_return local(applied_catalogue.failure());
+    for (const NoteBody& note : theirs->notes) {
+      auto applied = apply_note_body(vault, peer, note, first_reconcile, counts);
+      if (!applied) co_return local(applied.failure());
+    }
+    auto applied_snapshots = apply_snapshots(vault, theirs->snapshots);
+    if (!applied_snapshots) co_return local(applied_snapshots.failure());
+    received_snapshot_seq = std::max(received_snapshot_seq, *applied_snapshots);
+    progress.received += theirs->notes.size();
+    progress.sent += sent_now;
+    report(progress);
+    std::move(theirs->notes.begin(), theirs->notes.end(), std::back_inserter(received_notes));
+    their_more = theirs->more;
+  } while (more || their_more);
+
+  auto b = max_tombstone(vault);
+  if (!b) co_return local(b.failure());
+
+  // An exchange that failed after the pages and before the images left those images missing
+  // here; the other device, which still holds the notes' bases, offers them again, and this
+  // device, holding them alike, wants none of them: their links are looked at once more now.
+  auto held = notes_for_want(vault, held_alike);
+  if (!held) co_return local(held.failure());
+  std::move(held->begin(), held->end(), std::back_inserter(received_notes));
+  auto to_fetch = blobs_to_fetch(vault, received_notes);
+  if (!to_fetch) co_return local(to_fetch.failure());
+  const std::uint64_t fetch_count = to_fetch->size();
+  const Message fetch = message::Fetch{1, std::move(*to_fetch)};
+  auto their_fetch = co_await step<message::Fetch>(channel, initiator, fetch, "Fetch");
+  if (!their_fetch) co_return std::move(their_fetch).error();
+  progress = TransferProgress{TransferPhase::Images, 0, fetch_count, 0, their_fetch->blobs.size()};
+  const bool report_images = progress.to_receive + progress.to_send != 0;
+  if (report_images) report(progress);
+  auto payloads = blob_payloads_for_fetch(vault, their_fetch->blobs);
+  if (!payloads) co_return local(payloads.failure());
+  do {
+    message::Blobs page;
+    page.blobs = take_page(*payloads);
+    more = !payloads->empty();
+    page.more = more;
+    const std::uint64_t sent_now = page.blobs.size();
+    const Message blobs = std::move(page);
+    auto theirs = co_await step<message::Blobs>(channel, initiator, blobs, "Blobs");
+    if (!theirs) co_return std::move(theirs).error();
+    auto applied = apply_blobs(vault, theirs->blobs);
+    if (!applied) co_return local(applied.failure());
+    if (report_images) {
+      progress.received += theirs->blobs.size();
+      progress.sent += sent_now;
+      report(progress);
+    }
+    their_more = theirs->more;
+  } while (more || their_more);
+
+  const std::uint64_t applied_watermark = std::max(record.applied_watermark, received_deletion_seq);
+  const std::uint64_t applied_snapshot_seq =
+      std::max(record.applied_snapshot_seq, received_snapshot_seq);
+  const Message ack = message::Ack{1, applied_watermark, applied_snapshot_seq};
+  auto their_ack = co_await step<message::Ack>(channel, initiator, ack, "Ack");
+  if (!their_ack) co_return std::move(their_ack).error();
+
+  // Only now has the other device taken in every page: forgetting a base earlier would lose the
+  // change when it fails while applying one, as it then holds no base to offer the note back.
+  for (const std::string& id : offered_list) {
+    auto note = parse_item_id(id);
+    if (!note) co_return local(note.failure());
+    auto removed = db::tx_delete_sync_base(vault.connection(), *note, peer);
+    if (!removed) co_return local(removed.failure());
+  }
+
+  auto reloaded = load_peer(vault, peer);
+  if (!reloaded) co_return local(reloaded.failure());
+  sync_store::PeerRecord updated = reloaded->value_or(record);
+  updated.applied_watermark = applied_watermark;
+  updated.applied_snapshot_seq = applied_snapshot_seq;
+  updated.last_reconciled = now_utc();
+  updated.ack_watermark =
+      next_ack_watermark(updated.ack_watermark, their_ack->applied_watermark, *a, *b);
+  auto saved = save_peer(vault, peer, updated);
+  if (!saved) co_return local(saved.failure());
+  auto trimmed = trim_tombstones(vault);
+  if (!trimmed) co_return local(trimmed.failure());
+  co_return counts;
+}
+
+}  // namespace tsl::sync

@@ -1,0 +1,213 @@
+#include "sync/exchange/intake.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/log.h"
+#include "base/orders.h"
+#include "blobs/blobs.h"
+#include "db/changes.h"
+#include "db/store.h"
+#include "json/writer.h"
+#include "notes/tree_operations.h"
+#include "sync/devices/peers.h"
+#include "sync/exchange/fingerprint.h"
+#include "vault/codecs.h"
+#include "vault/item_records.h"
+
+namespace tsl::sync {
+namespace {
+
+constexpr std::string_view kLogTarget = "tessaline_lib::sync::reconcile";
+
+// Whether an item of the deletion's kind is stored under the id. One of another kind counts as
+// nothing to delete: a deletion must never remove a note, say, as if it were a tag, without the
+// note's deletion snapshot.
+Result<bool> stored_as(vault::Vault& vault, const ItemId& id, ItemKind kind) {
+  auto row = vault.connection().get_item_meta_row(id);
+  if (!row) return row.failure();
+  return row->has_value() && (*row)->kind == kind;
+}
+
+// Deletes the item because the sender deleted it; answers whether it counts as deleted.
+Result<bool> delete_received(vault::Vault& vault, const ItemId& id, ItemKind kind) {
+  switch (kind) {
+    case ItemKind::Note:
+      if (auto deleted = notes::delete_note_item(vault, id); !deleted) return deleted.failure();
+      return true;
+    case ItemKind::Snapshot: {
+      const ItemId ids[] = {id};
+      if (auto deleted = db::tx_delete_snapshot_items(vault.connection(), ids); !deleted) return deleted.failure();
+      if (auto swept = blobs::sweep_orphaned_blobs(vault); !swept) return swept.failure();
+      return true;
+    }
+    case ItemKind::Blob:
+      log::warn(kLogTarget, "sync: ignoring a blob deletion, which is derived rather than exchanged");
+      return false;
+    case ItemKind::Tag:
+      if (auto deleted = db::tx_delete_tag_item(vault.connection(), id); !deleted) return deleted.failure();
+      return true;
+    case ItemKind::Template:
+      if (auto deleted = db::tx_delete_template_item(vault.connection(), id); !deleted) return deleted.failure();
+      return true;
+  }
+  return false;
+}
+
+// The compact text of a value with every object's members in byte order of their names.
+std::string canonical_text(const json::Value& value) {
+  std::string text;
+  json::Writer(text).value(value);
+  return text;
+}
+
+// The member "updated" as an unsigned integer; anything else counts as 0.
+std::uint64_t updated_of(const json::Value& meta) {
+  const json::ObjectView object = meta.as_object();
+  const auto found = object.find("updated");
+  if (found == object.end()) return 0;
+  return found->value().as_u64().value_or(0);
+}
+
+// A tag or template is kept only when it reads as its record: stored as any value, one malformed
+// entry would make every later listing of its kind fail, in each exchange and in the page.
+Result<void> reads_as_record(ItemKind kind, const json::Value& meta) {
+  const std::string text = canonical_text(meta);
+  if (kind == ItemKind::Tag) {
+    auto tag = vault::tag_meta_from_json(bytes_of(text));
+    if (!tag) return tag.failure();
+    return {};
+  }
+  auto template_meta = vault::template_meta_from_json(bytes_of(text));
+  if (!template_meta) return template_meta.failure();
+  return {};
+}
+
+// Whether the received version replaces the local one: the later "updated" wins, and on equal
+// times the smaller fingerprint of id and canonical text, so both devices keep the same version.
+bool received_wins(const std::string& id_text, const json::Value& local, const json::Value& received) {
+  const std::uint64_t local_updated = updated_of(local);
+  const std::uint64_t received_updated = updated_of(received);
+  if (local_updated != received_updated) return local_updated < received_updated;
+  return text_order(version_fingerprint(id_text, canonical_text(local)),
+                    version_fingerprint(id_text, canonical_text(received))) > 0;
+}
+
+Result<void> take_entry(vault::Vault& vault, const CatalogueEntry& entry, ItemKind kind,
+                        const std::set<ItemId>& deleted_here, ReconcileCounts& counts) {
+  auto id = parse_item_id(entry.id);
+  if (!id) return id.failure();
+  // A tag or template deleted here does not come back.
+  if (deleted_here.contains(*id)) return {};
+  if (auto readable = reads_as_record(kind, entry.meta); !readable) {
+    log::warn(kLogTarget, "sync: skipping a received {} {} that does not read as one: {}", item_kind_name(kind),
+              entry.id, readable.error());
+    return {};
+  }
+  auto local = vault::load_meta_value(vault, *id);
+  if (!local) return local.failure();
+  if (*local && (**local == entry.meta || !received_wins(item_id_hex(*id), **local, entry.meta))) return {};
+  if (auto put = vault::put_item_value(vault, *id, kind, entry.meta, std::nullopt); !put) return put.failure();
+  ++counts.merged;
+  return {};
+}
+
+// Of several tags with one name the one with the smallest id stays, on every device alike; the
+// tombstones of the others carry their removal on.
+Result<void> remove_duplicate_tag_names(vault::Vault& vault, ReconcileCounts& counts) {
+  auto tags = vault::list_tags(vault, ItemKind::Tag);
+  if (!tags) return tags.failure();
+  stable_sort_by(
+      *tags, [](const auto& tag) { return TagNameIdOrderKey{tag.second.name, tag.first.view()}; }, tag_name_id_order);
+  for (std::size_t i = 1; i < tags->size(); ++i) {
+    if ((*tags)[i].second.name != (*tags)[i - 1].second.name) continue;
+    if (auto deleted = db::tx_delete_tag_item(vault.connection(), (*tags)[i].first); !deleted) {
+      return deleted.failure();
+    }
+    ++counts.merged;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
+                                      std::span<const Deletion> deletions, ReconcileCounts& counts) {
+  std::uint64_t highest = 0;
+  for (const auto& deletion : deletions) {
+    highest = std::max(highest, deletion.seq);
+    auto id = parse_item_id(deletion.id);
+    if (!id) return id.failure();
+    const auto kind = item_kind_from_int(deletion.kind);
+    if (!kind) {
+      log::warn(kLogTarget, "sync: ignoring a deletion of unknown kind {}", deletion.kind);
+      continue;
+    }
+    if (*kind == ItemKind::Note) {
+      // Changed here since the last agreement with the sender: it stays and is offered back.
+      auto base = load_sync_base(vault, *id, peer);
+      if (!base) return base.failure();
+      if (*base) continue;
+    }
+    auto stored = stored_as(vault, *id, *kind);
+    if (!stored) return stored.failure();
+    if (!*stored) continue;
+    auto deleted = delete_received(vault, *id, *kind);
+    if (!deleted) return deleted.failure();
+    if (*deleted) ++counts.deleted;
+  }
+  return highest;
+}
+
+Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry> entries,
+                             ReconcileCounts& counts) {
+  auto tombstones = vault.connection().tombstones_since(0);
+  if (!tombstones) return tombstones.failure();
+  std::set<ItemId> deleted_here;
+  for (const auto& tombstone : *tombstones) deleted_here.insert(tombstone.item);
+  for (const auto& entry : entries) {
+    const auto kind = item_kind_from_int(entry.kind);
+    if (!kind) {
+      log::warn(kLogTarget, "sync: ignoring a catalogue entry of unknown kind {}", entry.kind);
+      continue;
+    }
+    if (*kind != ItemKind::Tag && *kind != ItemKind::Template) {
+      log::warn(kLogTarget, "sync: ignoring a catalogue entry of kind {}", item_kind_log_form(*kind));
+      continue;
+    }
+    if (auto taken = take_entry(vault, entry, *kind, deleted_here, counts); !taken) return taken.failure();
+  }
+  return remove_duplicate_tag_names(vault, counts);
+}
+
+Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads) {
+  std::uint64_t highest = 0;
+  for (const auto& payload : payloads) {
+    highest = std::max(highest, payload.meta.seq);
+    auto id = parse_item_id(payload.id);
+    if (!id) return id.failure();
+    // Here already: a conflict snapshot both devices derived is one of these.
+    auto exists = vault.connection().item_exists(*id);
+    if (!exists) return exists.failure();
+    if (*exists) continue;
+    const std::string meta = vault::encode_snapshot_meta(payload.meta);
+    auto row = vault::seal_item_row(vault, *id, ItemKind::Snapshot, bytes_of(meta), bytes_of(payload.content));
+    if (!row) return row.failure();
+    if (auto put = db::tx_put_item(vault.connection(), *row); !put) return put.failure();
+  }
+  return highest;
+}
+
+std::vector<Deletion> deletions_from_tombstones(std::span<const db::Tombstone> tombstones) {
+  std::vector<Deletion> deletions;
+  for (const auto& tombstone : tombstones) {
+    if (tombstone.kind == ItemKind::Blob) continue;
+    deletions.push_back(
+        Deletion{item_id_hex(tombstone.item), tombstone.seq, static_cast<std::int64_t>(tombstone.kind)});
+  }
+  return deletions;
+}
+
+}  // namespace tsl::sync

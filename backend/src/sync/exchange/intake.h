@@ -1,0 +1,40 @@
+#pragma once
+// The intake of a received page besides its notes: the other device's deletions, its tags and
+// templates (the catalogue) and its history snapshots; and the local tombstones turned into the
+// deletions this device sends. A page is applied deletions first, then catalogue, then notes,
+// then snapshots.
+//
+// Deletions travel on: deleting an item because a peer deleted it records a tombstone here too,
+// numbered by this device. A note changed here since the last agreement with the sender survives
+// its deletion there. Blobs are never deleted by a peer; only the orphan sweep removes them.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/ids.h"
+#include "base/result.h"
+#include "db/rows.h"
+#include "sync/exchange/counts.h"
+#include "sync/wire/messages.h"
+#include "vault/vault.h"
+
+namespace tsl::sync {
+
+// Adds to deleted; answers the highest seq of the list (0 for none), skipped deletions included.
+Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
+                                      std::span<const Deletion> deletions, ReconcileCounts& counts);
+
+// Takes each tag or template that is newer than the local one (the smaller fingerprint on equal
+// times), never one deleted here, then removes all but the smallest id of tags named alike. Adds
+// to merged.
+Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry> entries,
+                             ReconcileCounts& counts);
+
+// Stores each snapshot this vault lacks; answers the highest seq of the list (0 for none),
+// skipped snapshots included.
+Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads);
+
+// The tombstones as deletions, in their order, without those of blobs.
+std::vector<Deletion> deletions_from_tombstones(std::span<const db::Tombstone> tombstones);
+
+}  // namespace tsl::sync

@@ -1,0 +1,149 @@
+#include "sync/exchange/offers.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/orders.h"
+#include "db/store.h"
+#include "sync/exchange/fingerprint.h"
+#include "sync/exchange/intake.h"
+#include "sync/exchange/note_text.h"
+#include "vault/codecs.h"
+
+namespace tsl::sync {
+namespace {
+
+Result<std::vector<OfferedNote>> offer_all_notes(vault::Vault& vault) {
+  auto notes = vault::list_notes(vault, ItemKind::Note);
+  if (!notes) return notes.failure();
+  stable_sort_by(
+      *notes, [](const auto& note) { return NoteOrderKey{note.second.sort, note.first.view()}; }, note_order);
+  std::vector<OfferedNote> offered;
+  offered.reserve(notes->size());
+  for (const auto& [id, meta] : *notes) {
+    auto text = load_note_text(vault, id);
+    if (!text) return text.failure();
+    offered.emplace_back(item_id_hex(id), note_fingerprint(meta, text->view()));
+  }
+  return offered;
+}
+
+Result<std::vector<OfferedNote>> offer_changed_notes(vault::Vault& vault, const PeerId& peer) {
+  auto ids = vault.connection().sync_base_notes_of_peer(peer);
+  if (!ids) return ids.failure();
+  std::vector<OfferedNote> offered;
+  for (const auto& id : *ids) {
+    auto fingerprint = stored_note_fingerprint(vault, id);
+    if (!fingerprint) return fingerprint.failure();
+    if (*fingerprint) offered.emplace_back(item_id_hex(id), std::move(**fingerprint));
+  }
+  return offered;
+}
+
+}  // namespace
+
+Result<std::vector<OfferedNote>> offer_notes(vault::Vault& vault, const PeerId& peer, bool first_reconcile) {
+  return first_reconcile ? offer_all_notes(vault) : offer_changed_notes(vault, peer);
+}
+
+std::vector<std::string> offered_ids(std::span<const OfferedNote> offered) {
+  std::vector<std::string> ids;
+  ids.reserve(offered.size());
+  for (const auto& [id, fingerprint] : offered) ids.push_back(id);
+  return ids;
+}
+
+Result<std::vector<std::string>> want_ids(vault::Vault& vault, std::span<const OfferedNote> offered) {
+  std::vector<std::string> wanted;
+  for (const auto& [id_text, fingerprint] : offered) {
+    auto id = parse_item_id(id_text);
+    if (!id) return id.failure();
+    auto local = stored_note_fingerprint(vault, *id);
+    if (!local) return local.failure();
+    if (!*local || **local != fingerprint) wanted.push_back(id_text);
+  }
+  return wanted;
+}
+
+Result<std::vector<NoteBody>> notes_for_want(vault::Vault& vault, std::span<const std::string> wanted) {
+  std::vector<NoteBody> notes;
+  for (const auto& id_text : wanted) {
+    auto id = parse_item_id(id_text);
+    if (!id) return id.failure();
+    auto meta = vault::load_note_meta(vault, *id);
+    if (!meta) return meta.failure();
+    if (!*meta) continue;
+    auto text = load_note_text(vault, *id);
+    if (!text) return text.failure();
+    vault::NoteMeta& stored = **meta;
+    notes.push_back(NoteBody{id_text, std::move(stored.title), std::string(text->view()),
+                                    std::move(stored.parent), stored.sort, std::move(stored.created),
+                                    std::move(stored.updated), std::move(stored.leaf_color),
+                                    std::move(stored.note_color), std::move(stored.note_color_treatment),
+                                    std::move(stored.tags)});
+  }
+  return notes;
+}
+
+std::vector<NoteBody> parents_first(std::vector<NoteBody> notes) {
+  std::unordered_set<std::string> sent;
+  for (const auto& note : notes) sent.insert(note.id);
+  std::unordered_set<std::string> placed;
+  std::vector<NoteBody> ordered;
+  ordered.reserve(notes.size());
+  while (!notes.empty()) {
+    std::vector<NoteBody> deferred;
+    std::vector<std::string> placed_now;
+    for (auto& note : notes) {
+      // Placed as the pass began: a child never moves up within the pass its parent moves in.
+      const bool ready = !note.parent || !sent.contains(*note.parent) || placed.contains(*note.parent);
+      if (ready) {
+        placed_now.push_back(note.id);
+        ordered.push_back(std::move(note));
+      } else {
+        deferred.push_back(std::move(note));
+      }
+    }
+    if (placed_now.empty()) {
+      std::ranges::move(deferred, std::back_inserter(ordered));
+      break;
+    }
+    placed.insert(placed_now.begin(), placed_now.end());
+    notes = std::move(deferred);
+  }
+  return ordered;
+}
+
+Result<std::vector<Deletion>> deletions_since(vault::Vault& vault, std::uint64_t watermark) {
+  auto tombstones = vault.connection().tombstones_since(watermark);
+  if (!tombstones) return tombstones.failure();
+  return deletions_from_tombstones(*tombstones);
+}
+
+Result<std::vector<SnapshotPayload>> snapshots_since(vault::Vault& vault, std::uint64_t seq) {
+  auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
+  if (!snapshots) return snapshots.failure();
+  std::vector<SnapshotPayload> payloads;
+  for (auto& [id, meta] : *snapshots) {
+    if (meta.seq <= seq) continue;
+    auto text = load_note_text(vault, id);
+    if (!text) return text.failure();
+    payloads.push_back(SnapshotPayload{item_id_hex(id), std::move(meta), std::string(text->view())});
+  }
+  stable_sort_by(payloads, [](const auto& payload) { return payload.meta.seq; }, snapshot_seq_order);
+  return payloads;
+}
+
+Result<std::vector<CatalogueEntry>> catalogue_entries(vault::Vault& vault) {
+  std::vector<CatalogueEntry> entries;
+  for (const auto kind : {ItemKind::Tag, ItemKind::Template}) {
+    auto items = vault::list_meta_values(vault, kind);
+    if (!items) return items.failure();
+    for (auto& [id, meta] : *items) {
+      entries.push_back(CatalogueEntry{item_id_hex(id), static_cast<std::int64_t>(kind), std::move(meta)});
+    }
+  }
+  return entries;
+}
+
+}  // namespace tsl::sync

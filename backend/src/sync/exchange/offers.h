@@ -1,0 +1,48 @@
+#pragma once
+// What this device puts on the wire in an exchange, computed from the vault alone: the notes it
+// offers with their fingerprints, which offered notes it wants, the notes it sends for the other
+// device's wants (parents before children), and the deletions, snapshots and catalogue entries of
+// its first page. Nothing here writes.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/ids.h"
+#include "base/result.h"
+#include "sync/wire/messages.h"
+#include "vault/vault.h"
+
+namespace tsl::sync {
+
+// A note's id and fingerprint as texts, as one pair of an Offer.
+using OfferedNote = std::pair<std::string, std::string>;
+
+// On the first exchange with the peer every note, by sort number and then id bytes; afterwards the
+// notes changed here since the last agreement (those with a base for the peer), by id bytes. A
+// note gone meanwhile is left out.
+Result<std::vector<OfferedNote>> offer_notes(vault::Vault& vault, const PeerId& peer, bool first_reconcile);
+std::vector<std::string> offered_ids(std::span<const OfferedNote> offered);
+
+// The offered ids, in their order, whose note this vault lacks or holds with another fingerprint.
+// An id that is not 32 hex digits ends it with parse_item_id's text.
+Result<std::vector<std::string>> want_ids(vault::Vault& vault, std::span<const OfferedNote> offered);
+
+// The wanted notes as records, each under the id text as asked; a note gone is skipped.
+Result<std::vector<NoteBody>> notes_for_want(vault::Vault& vault, std::span<const std::string> wanted);
+
+// The same records with every parent that is sent before its children; one generation keeps its
+// order, and records caught in a parent cycle come last with everything below them.
+std::vector<NoteBody> parents_first(std::vector<NoteBody> notes);
+
+// The deletions of every tombstone above the watermark, ascending by seq.
+Result<std::vector<Deletion>> deletions_since(vault::Vault& vault, std::uint64_t watermark);
+
+// Every snapshot numbered above `seq`, ascending by its seq.
+Result<std::vector<SnapshotPayload>> snapshots_since(vault::Vault& vault, std::uint64_t seq);
+
+// Every tag, then every template, with its metadata as stored.
+Result<std::vector<CatalogueEntry>> catalogue_entries(vault::Vault& vault);
+
+}  // namespace tsl::sync

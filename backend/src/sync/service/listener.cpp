@@ -1,0 +1,256 @@
+// The listener's loop and one inbound exchange.
+#include "sync/service/listener.h"
+
+#include <chrono>
+#include <utility>
+
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/deferred.hpp>
+#include <asio/experimental/parallel_group.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <fmt/format.h>
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "sync/channel/channel.h"
+#include "sync/devices/device_id.h"
+#include "sync/devices/device_key_store.h"
+#include "sync/devices/peers.h"
+#include "sync/exchange/exchange.h"
+#include "sync/exchange/lease.h"
+#include "sync/service/app_sync.h"
+#include "sync/wire/wire.h"
+
+namespace tsl::sync {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kLogTarget = "tessaline_lib::sync::app";
+// The longest a stop goes unnoticed while no device connects.
+constexpr auto kTurn = 200ms;
+
+// Sends the start report once; closing an unsent one tells the command the task ended first.
+class StartReport {
+ public:
+  explicit StartReport(std::shared_ptr<ListenerReady> channel) : channel_(std::move(channel)) {}
+  ~StartReport() {
+    if (channel_) channel_->close();
+  }
+  void port(std::uint16_t port) { send(port, {}); }
+  void error(std::string text) { send(0, std::move(text)); }
+
+ private:
+  void send(std::uint16_t port, std::string text) {
+    if (channel_) channel_->try_send(asio::error_code{}, port, std::move(text));
+    channel_.reset();
+  }
+  std::shared_ptr<ListenerReady> channel_;
+};
+
+struct EndMark {
+  std::shared_ptr<ListenerTask> task;
+  ~EndMark() { task->ended = true; }
+};
+
+bool still_ours(AppState& state, std::uint16_t port) {
+  auto listening = lock_named(state.sync_listening);
+  return listening && **listening == port;
+}
+
+struct InboundKeys {
+  VaultId vault;
+  SecretKey secret;
+  std::vector<PublicKey> paired;
+};
+
+Result<InboundKeys> read_inbound_keys(AppState& state) {
+  auto slot = lock_named(state.vault);
+  if (!slot) return slot.failure();
+  if (!(*slot)->has_value()) return fail("No database is open");
+  vault::Vault& vault = ***slot;
+  auto secret = device_secret_for_vault(DeviceKeyStore{device_keys_file(state.config_path), vault});
+  if (!secret) return secret.failure();
+  if (!*secret) return fail("This device has no sync identity yet");
+  auto paired = paired_static_keys(vault);
+  if (!paired) return paired.failure();
+  return InboundKeys{vault.vault_id(), std::move(**secret), std::move(*paired)};
+}
+
+// The exchange lock for one inbound run, counted for a refused outbound run that waits on it.
+class InboundTurn {
+ public:
+  InboundTurn(SyncSlots& slots, ExchangeLock::Guard guard) : slots_(slots), guard_(std::move(guard)) {
+    ++slots_.inbound_runs_started;
+  }
+  InboundTurn(const InboundTurn&) = delete;
+  InboundTurn& operator=(const InboundTurn&) = delete;
+  ~InboundTurn() {
+    guard_.release();
+    ++slots_.inbound_runs_finished;
+  }
+
+ private:
+  SyncSlots& slots_;
+  ExchangeLock::Guard guard_;
+};
+
+// Begin and Ready, the exchange, and the address to dial the device at; the failure's text.
+asio::awaitable<Outcome<ReconcileCounts, std::string>> answer_run(AppState& state, SyncSlots& slots,
+                                                                  SecureChannel& channel, VaultLease& lease,
+                                                                  const asio::ip::tcp::endpoint& remote,
+                                                                  const std::string& name) {
+  const std::optional<std::uint16_t> port = current_listening_port(state);
+  auto begin = co_await recv_message(channel);
+  if (!begin) co_return error_text(begin.error());
+  if (!std::holds_alternative<message::Begin>(*begin)) {
+    const SyncError unexpected = sync_error::Unexpected{fmt::format("expected Begin, got {}", describe_message(*begin))};
+    co_return error_text(unexpected);
+  }
+  const Message ready = message::Ready{};
+  auto sent = co_await send_message(channel, ready);
+  if (!sent) co_return error_text(sent.error());
+  const ProgressReporter report = slots.activity.progress_reporter(SyncDirection::Incoming, name);
+  std::optional<std::uint16_t> their_port;
+  auto counts = co_await run_reconcile(lease.vault(), channel, channel.peer_id(), port, false, report, &their_port);
+  if (!counts) co_return error_text(counts.error());
+  if (their_port) {
+    const asio::ip::tcp::endpoint reachable(remote.address(), *their_port);
+    if (auto remembered = set_peer_address(lease.vault(), channel.peer_id(), reachable); !remembered) {
+      co_return remembered.error();
+    }
+  }
+  co_return *counts;
+}
+
+// One inbound exchange; the failure's text for the log, none on success.
+asio::awaitable<std::optional<std::string>> serve(AppState& state, asio::ip::tcp::socket socket,
+                                                  const asio::ip::tcp::endpoint& remote) {
+  SyncSlots& slots = sync_slots(state);
+  const Deadlines deadlines = slots.deadlines;
+  auto keys = read_inbound_keys(state);
+  if (!keys) co_return keys.error();
+  const PeerId own = peer_id_of_key(keys->secret.public_key());
+  FramedStream stream(std::move(socket), deadlines.read);
+  auto set_up = accept_secure_channel(std::move(stream), keys->secret, keys->vault, std::move(keys->paired));
+  auto channel = co_await within_handshake_deadline(std::move(set_up), deadlines.handshake);
+  if (!channel) co_return error_text(channel.error());
+
+  std::optional<ExchangeLock::Guard> guard = slots.exchange.try_lock();
+  if (!guard) {
+    // This device's own run holds the lock. It yields to a device of lower id (its run is refused
+    // there and gives the lock up); a device of higher id is refused here and tries again later.
+    if (!(channel->peer_id() < own)) co_return std::string("this device is running a sync of its own");
+    auto waited = co_await slots.exchange.lock();
+    guard.emplace(std::move(waited));
+  }
+  InboundTurn turn(slots, std::move(*guard));
+  auto lease = begin_reconcile(state);
+  if (!lease) co_return lease.error();
+  auto peer = load_peer(lease->vault(), channel->peer_id());
+  if (!peer) co_return peer.error();
+  const std::string name = *peer ? (*peer)->name : std::string();
+  slots.activity.record(activity::Started{SyncDirection::Incoming, name});
+
+  auto outcome = co_await answer_run(state, slots, *channel, *lease, remote, name);
+  PeerSyncResult result = outcome ? peer_result_ok(channel->peer_id(), name, *outcome)
+                                  : peer_result_failed(channel->peer_id(), name, outcome.error());
+  const bool changed = outcome && *outcome != ReconcileCounts{};
+  { auto ended = std::move(*lease); }
+  PeerSyncResult folded = slots.activity.fold_inbound_run(channel->peer_id(), std::move(result));
+  slots.activity.record(activity::Finished{SyncDirection::Incoming, {std::move(folded)}, changed, std::nullopt, now_utc()});
+  if (!outcome) co_return outcome.error();
+  co_return std::nullopt;
+}
+
+asio::awaitable<void> serve_inbound_connection(AppState& state, asio::ip::tcp::socket socket) {
+  std::error_code error;
+  const asio::ip::tcp::endpoint remote = socket.remote_endpoint(error);
+  auto failure = co_await serve(state, std::move(socket), remote);
+  if (failure) log::warn(kLogTarget, "sync: inbound reconcile from {} ended: {}", socket_address_text(remote), *failure);
+}
+
+}  // namespace
+
+Outcome<asio::ip::tcp::acceptor, LinkError> bind_sync_listener(const asio::any_io_executor& executor,
+                                                               const asio::ip::address& address,
+                                                               std::optional<std::uint16_t> remembered) {
+  auto bind = [&](std::uint16_t port, std::error_code& error) {
+    asio::ip::tcp::acceptor acceptor(executor);
+    const asio::ip::tcp::endpoint endpoint(address, port);
+    if (!acceptor.open(endpoint.protocol(), error) &&
+        !acceptor.set_option(asio::socket_base::reuse_address(true), error) && !acceptor.bind(endpoint, error)) {
+      acceptor.listen(asio::socket_base::max_listen_connections, error);
+    }
+    return acceptor;
+  };
+  std::error_code error;
+  if (remembered && *remembered != 0) {
+    auto acceptor = bind(*remembered, error);
+    if (!error) return acceptor;
+  }
+  error.clear();
+  auto acceptor = bind(0, error);
+  if (error) return link_error::Io{error};
+  return acceptor;
+}
+
+asio::awaitable<void> run_listener(AppState& state, std::optional<std::uint16_t> remembered,
+                                   std::shared_ptr<ListenerReady> ready, std::shared_ptr<ListenerTask> task) {
+  const EndMark end{std::move(task)};
+  StartReport report(std::move(ready));
+  const auto executor = co_await asio::this_coro::executor;
+  SyncSlots& slots = sync_slots(state);
+  auto acceptor = bind_sync_listener(executor, slots.listen_address, remembered);
+  if (!acceptor) {
+    report.error(error_text(acceptor.error()));
+    co_return;
+  }
+  std::error_code error;
+  const std::uint16_t port = acceptor->local_endpoint(error).port();
+  if (error) {
+    const LinkError io = link_error::Io{error};
+    report.error(error_text(io));
+    co_return;
+  }
+  {
+    auto listening = lock_named(state.sync_listening);
+    if (!listening) {
+      report.error(listening.error());
+      co_return;
+    }
+    **listening = port;
+  }
+  report.port(port);
+
+  asio::steady_timer turn(executor);
+  while (true) {
+    // Registered before the look at the slot, so a stop in between still wakes the wait.
+    const auto wakeup = slots.listener_wakeup.listen(executor);
+    if (!still_ours(state, port)) {
+      slots.listener_wakeup.forget(wakeup);
+      break;
+    }
+    turn.expires_after(kTurn);
+    auto [order, accept_error, socket, turn_error, wake_error, woken] =
+        co_await asio::experimental::make_parallel_group(acceptor->async_accept(asio::experimental::deferred),
+                                                         turn.async_wait(asio::experimental::deferred),
+                                                         wakeup->async_receive(asio::experimental::deferred))
+            .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+    slots.listener_wakeup.forget(wakeup);
+    // A connection accepted just as the turn ended is served all the same.
+    if (accept_error == asio::error::operation_aborted) continue;
+    if (accept_error) {
+      const LinkError io = link_error::Io{accept_error};
+      log::warn(kLogTarget, "sync: listener stopped: {}", error_text(io));
+      break;
+    }
+    if (!still_ours(state, port)) break;
+    co_await serve_inbound_connection(state, std::move(socket));
+  }
+}
+
+}  // namespace tsl::sync

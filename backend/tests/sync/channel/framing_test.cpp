@@ -1,0 +1,114 @@
+// Frames on real loopback sockets: the length limits on both sides, buffering across reads, and
+// how the end of a stream, a silent peer and a reset connection are told apart.
+#include "sync/channel/framing.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <vector>
+
+#include "sync/loopback.h"
+
+namespace tsl::sync {
+namespace {
+
+using testing::run_one;
+using testing::socket_pair;
+using testing::write_bytes;
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+Bytes frame_of(std::uint32_t claimed, std::size_t body_bytes, std::uint8_t fill = 7) {
+  Bytes frame(4 + body_bytes, fill);
+  for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(claimed >> (24 - 8 * i));
+  return frame;
+}
+
+template <class T>
+std::string text_of(const Outcome<T, LinkError>& outcome) {
+  return outcome ? "(no error)" : error_text(outcome.error());
+}
+
+class FramingTest : public ::testing::Test {
+ protected:
+  FramingTest() : pair_(socket_pair(io_)), stream_(std::move(pair_.near), 200ms) {}
+
+  Outcome<Bytes, LinkError> read() { return run_one(io_, read_frame(stream_)); }
+
+  asio::io_context io_;
+  testing::SocketPair pair_;
+  FramedStream stream_;
+};
+
+TEST_F(FramingTest, TakesTheLargestFrameAndRefusesOneMoreAsSoonAsItsHeaderIsIn) {
+  write_bytes(pair_.far, frame_of(65535, 65535));
+  const auto body = read();
+  ASSERT_TRUE(body) << text_of(body);
+  EXPECT_EQ(*body, Bytes(65535, 7));
+  // The body is never sent: the refusal cannot be waiting for it.
+  write_bytes(pair_.far, frame_of(65536, 0));
+  EXPECT_EQ(text_of(read()), "frame claims 65536 bytes, over the 65535 limit");
+}
+
+TEST_F(FramingTest, RefusesToWriteABodyOverTheLimitAndWritesNothing) {
+  auto refused = run_one(io_, write_frame(stream_, Bytes(65536, 1)));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(error_text(refused.error()), "frame claims 65536 bytes, over the 65535 limit");
+  auto empty = run_one(io_, write_frame(stream_, Bytes{}));
+  ASSERT_TRUE(empty);
+  stream_.socket().close();
+  Bytes received(16);
+  std::error_code error;
+  const std::size_t got = asio::read(pair_.far, asio::buffer(received), error);
+  EXPECT_EQ(error, asio::error::eof);
+  EXPECT_EQ(Bytes(received.begin(), received.begin() + static_cast<long>(got)), Bytes(4, 0));
+}
+
+TEST_F(FramingTest, TwoFramesArrivingTogetherAreReadOneAfterTheOtherFromTheBuffer) {
+  Bytes both = frame_of(3, 3, 1);
+  const Bytes second = frame_of(2, 2, 2);
+  both.insert(both.end(), second.begin(), second.end());
+  write_bytes(pair_.far, both);
+  const auto first = read();
+  ASSERT_TRUE(first) << text_of(first);
+  EXPECT_EQ(*first, Bytes(3, 1));
+  // Nothing more can come from the stream now: the second frame must already be buffered.
+  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_receive);
+  const auto next = read();
+  ASSERT_TRUE(next) << text_of(next);
+  EXPECT_EQ(*next, Bytes(2, 2));
+  EXPECT_EQ(text_of(read()), "the connection closed");
+}
+
+TEST_F(FramingTest, TellsAnEndedStreamFromASilentPeerAndAFailedOne) {
+  write_bytes(pair_.far, frame_of(10, 3));
+  EXPECT_EQ(text_of(read()), "the other device stopped responding");
+
+  pair_.far.shutdown(asio::ip::tcp::socket::shutdown_send);
+  EXPECT_EQ(text_of(read()), "the connection closed");
+}
+
+TEST_F(FramingTest, AResetConnectionIsAnIoError) {
+  write_bytes(pair_.far, frame_of(10, 3));
+  // Closing with a zero linger time resets the connection instead of ending it.
+  pair_.far.set_option(asio::socket_base::linger(true, 0));
+  pair_.far.close();
+  EXPECT_EQ(text_of(read()), "connection error: Connection reset by peer");
+}
+
+TEST_F(FramingTest, BodiesOfEveryLengthUpToTheLimitRoundTrip) {
+  asio::io_context& io = io_;
+  FramedStream far(std::move(pair_.far));
+  for (std::size_t length : {0u, 1u, 16383u, 16384u, 16385u, 65535u}) {
+    SCOPED_TRACE(length);
+    const Bytes body(length, static_cast<std::uint8_t>(length));
+    auto [written, read_back] = testing::run_all(io, write_frame(far, body), read_frame(stream_));
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(read_back) << text_of(read_back);
+    EXPECT_EQ(*read_back, body);
+  }
+}
+
+}  // namespace
+}  // namespace tsl::sync
