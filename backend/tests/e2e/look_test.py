@@ -69,7 +69,8 @@ const e = document.querySelector(arguments[0]);
 if (e === null) return null;
 const s = getComputedStyle(e), r = e.getBoundingClientRect();
 return {background: s.backgroundColor, color: s.color, border: s.borderTopWidth, borderColor: s.borderTopColor,
-        shadow: s.boxShadow, width: r.width, height: r.height, top: r.top, bottom: r.bottom};
+        shadow: s.boxShadow, width: r.width, height: r.height, top: r.top, bottom: r.bottom,
+        select: s.getPropertyValue('-webkit-user-select'), font: s.fontFamily};
 """
 ROOT_VARIABLE = "return getComputedStyle(document.documentElement).getPropertyValue(arguments[0]).trim()"
 # Whether the element under the middle of the first match is that element or inside it: nothing
@@ -158,6 +159,10 @@ class LookTest(LookCase):
     def test_the_page_is_drawn_in_the_default_dark_theme(self):
         body = self.style("body")
         self.assertEqual((body["background"], body["color"]), (BACKGROUND, TEXT))
+        self.assertEqual(body["font"], '-apple-system, BlinkMacSystemFont, "Segoe UI", Roboto, sans-serif')
+        # Text is selected only where it is edited.
+        self.assertEqual(body["select"], "none")
+        self.assertEqual(self.style(".create-panel__title")["select"], "text")
         self.assertEqual(self.app.session.execute(ROOT_VARIABLE, "--color-accent"), "#89b4fa")
         self.assertEqual(self.app.session.execute(ROOT_VARIABLE, "--z-popups"), "1400")
         self.assertEqual(self.style(".system-toolbar")["background"], "rgb(24, 24, 37)")  # #181825
