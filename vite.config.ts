@@ -3,6 +3,8 @@ import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
 import { keyPathTree, localeModuleSource } from "./src/i18n/debugCatalog.ts";
 import en from "./src/i18n/locales/en.json" with { type: "json" };
+import { rootOnlyVariables, themeCatalogue } from "./src/theme/catalogue.ts";
+import { rootBlockCss } from "./src/theme/rootBlock.ts";
 
 const debugLocaleId = "virtual:tsl-debug-locale";
 
@@ -17,9 +19,20 @@ function debugLocale(): Plugin {
   };
 }
 
+// The theme's root block is written from the catalogue, so the two cannot differ.
+function themeRoot(): Plugin {
+  const id = "virtual:tsl-theme-root.css";
+  const resolved = "\0tsl-theme-root.css";
+  return {
+    name: "tsl-theme-root",
+    resolveId: (source) => (source === id ? resolved : undefined),
+    load: (loaded) => (loaded === resolved ? rootBlockCss(themeCatalogue, rootOnlyVariables) : undefined),
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [vue(), debugLocale()],
+  plugins: [vue(), debugLocale(), themeRoot()],
   define: {
     __INTLIFY_PROD_DEVTOOLS__: false,
     __INTLIFY_DROP_MESSAGE_COMPILER__: false,

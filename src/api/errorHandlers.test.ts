@@ -31,6 +31,21 @@ describe("installErrorHandlers", () => {
     expect(toasts[0]!.context.length).toBeGreaterThan(0);
   });
 
+  it("heads the toast with readable words, never the link the production build passes", () => {
+    const cases = [
+      ["setup function", "setup function"],
+      ["https://vuejs.org/error-reference/#runtime-1", "render function"],
+      ["https://vuejs.org/error-reference/#runtime-m", "mounted hook"],
+      ["https://vuejs.org/error-reference/#runtime-99", "Application error"],
+      ["https://vuejs.org/error-reference/#runtime-toString", "Application error"],
+      ["https://example.org/elsewhere", "Application error"],
+    ];
+    for (const [info, heading] of cases) {
+      app.config.errorHandler!(new Error("x"), null, info!);
+      expect(toasts.at(-1)!.context, info).toBe(heading);
+    }
+  });
+
   it("reports a component's error without a description as an application error", () => {
     app.config.errorHandler!(new Error("lost"), null, "");
     expect(toasts.map((t) => [t.context, t.message])).toStrictEqual([["Application error", "lost"]]);

@@ -1,11 +1,12 @@
 // Failures that no caller caught end up as error toasts instead of vanishing.
 import type { App } from "vue";
+import { errorPlace } from "./errorPlace";
 import { reportError } from "./toasts";
 
 /** Installed once, before the root component mounts. */
 export function installErrorHandlers(app: App): void {
   app.config.errorHandler = (error, _instance, info) => {
-    reportError(info || "Application error", error);
+    reportError(errorPlace(info), error);
   };
   window.addEventListener("unhandledrejection", (event) => {
     reportError("Unexpected error", event.reason);

@@ -6,8 +6,6 @@ import type { Tag } from "../../../api/commands/tags";
 import type { ChipDom, ChipViewContext } from "../chipConstruction";
 import type { TagCardController } from "./tagCard";
 
-const unknownColor = "#6c7086";
-
 export interface TagChipViewDeps {
   tags: () => readonly Tag[];
   card: TagCardController;
@@ -38,14 +36,15 @@ export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: T
 
   const render = () => {
     const tag = known();
-    const color = tag?.color || unknownColor;
+    // Without a tag of its own the chip has no colour here: the theme draws the unknown style.
+    const color = tag?.color ?? "";
     dom.dataset.tagName = name();
     label.textContent = name();
     remove.title = t("tagInfoCard.removeTag");
     dot.style.background = color;
     dom.style.borderColor = color;
     dom.style.color = color;
-    dom.style.background = `${color}22`;
+    dom.style.background = color && `${color}22`;
     dom.classList.toggle("tsl-tag-chip--unknown", !tag);
   };
 

@@ -79,6 +79,7 @@ describe("chip view", () => {
     expect(known!.classList.contains("tsl-tag-chip--unknown")).toBe(false);
     expect(known!.querySelector<HTMLElement>(".tsl-tag-chip__dot")!.style.background).toBe("#a6e3a1");
     expect(unknown!.classList.contains("tsl-tag-chip--unknown")).toBe(true);
+    expect([unknown!.style.color, unknown!.querySelector<HTMLElement>(".tsl-tag-chip__dot")!.style.background]).toStrictEqual(["", ""]);
     expect(unknown!.querySelector(".tsl-tag-chip__label")!.textContent).toBe("Work");
   });
 
