@@ -76,7 +76,7 @@ describe("usePanels", () => {
   it("opens no panel that is not registered, so nothing shows empty", async () => {
     const { history, panels, step } = setUp("focused");
     await step(() => panels.show("calendar"));
-    expect([panels.isOpen("calendar"), panels.isRegistered("calendar"), history.length]).toStrictEqual([false, false, 1]);
+    expect([panels.isOpen("calendar"), history.length]).toStrictEqual([false, 1]);
   });
 
   it("keeps the flags and the layers that were opened focused across a layout switch", async () => {

@@ -44,7 +44,6 @@ export function usePanels(
 
   return {
     noteScreen,
-    isRegistered: (id: PanelId) => byId.has(id),
     isOpen: (id: PanelId) => open[id] === true,
     /** Opens a registered panel; nothing else opens. */
     show(id: PanelId): void {
