@@ -9,6 +9,7 @@ import time
 import unittest
 
 import app
+import rich_test
 from vault_test import JourneyCase
 
 NOT_BUILT = " — not available yet"
@@ -82,6 +83,17 @@ class ToolbarTest(JourneyCase):
         )
         self.app.session._call("DELETE", "/actions")
         self.assertTrue(self.app.wait_for("return document.querySelector('.vault-menu') === null"))
+
+    def test_typed_help_stays_text_while_there_is_no_help_panel(self):
+        self.create("Asking for help")
+        self.click_row("Asking for help")
+        self.click(rich_test.RICH)
+        self.assertTrue(self.app.wait_for(rich_test.CARET_IN_EDITOR, rich_test.RICH))
+        rich_test.RichEditorTest.type_keys(self, "see :help now")
+        self.assertTrue(
+            self.app.wait_for("return document.querySelector(arguments[0]).textContent === arguments[1]", rich_test.RICH, "see :help now"),
+            "the typed :help did not stay",
+        )
 
     def test_a_disabled_button_opens_nothing(self):
         self.shows(".toolbar-history[disabled]")
