@@ -34,7 +34,10 @@ void on_answered(GObject* view, GAsyncResult* result, gpointer data) {
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (value != nullptr) g_object_unref(value);
   if (error != nullptr) {
-    log::warn(kTarget, "The page did not write its notes before the window closed: {}", error->message);
+    // Once the wait has run out, the window is gone and so is the call: nothing more to say.
+    if ((*flush)->done) {
+      log::warn(kTarget, "The page did not write its notes before the window closed: {}", error->message);
+    }
     g_error_free(error);
   }
   (*flush)->finish();
