@@ -30,9 +30,34 @@ function themeRoot(): Plugin {
   };
 }
 
+// The code editor's language core (state, view, language and the parser it runs), shared by the raw
+// editor and the rich editor's code blocks: one chunk of its own that the page shell preloads. The
+// language packages and legacy modes stay chunks that load on first use.
+const languageCore = "language-core";
+const languageCoreModules = /node_modules[\\/]@(codemirror[\\/](state|view|language)|lezer[\\/](common|highlight|lr))[\\/]/;
+
+function preloadLanguageCore(): Plugin {
+  return {
+    name: "tsl-preload-language-core",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(html, context) {
+        const chunk = Object.values(context.bundle ?? {}).find((entry) => entry.type === "chunk" && entry.name === languageCore);
+        if (!chunk) throw new Error("the build made no language-core chunk to preload");
+        // The main module's own imports load with it; a hint for them would preload nothing more.
+        return {
+          html: html.replace(/\s*<link rel="modulepreload"[^>]*>/g, ""),
+          tags: [{ tag: "link", attrs: { rel: "modulepreload", crossorigin: true, href: `/${chunk.fileName}` }, injectTo: "head" }],
+        };
+      },
+    },
+  };
+}
+
 export default defineConfig({
   base: "/",
-  plugins: [vue(), debugLocale(), themeRoot()],
+  plugins: [vue(), debugLocale(), themeRoot(), preloadLanguageCore()],
   define: {
     __INTLIFY_PROD_DEVTOOLS__: false,
     __INTLIFY_DROP_MESSAGE_COMPILER__: false,
@@ -45,6 +70,9 @@ export default defineConfig({
     assetsDir: "assets",
     // Every asset stays a file of its own: the backend embeds dist/ as its asset table.
     assetsInlineLimit: 0,
+    rolldownOptions: {
+      output: { codeSplitting: { groups: [{ name: languageCore, test: languageCoreModules }] } },
+    },
   },
   test: {
     environment: "happy-dom",

@@ -8,6 +8,8 @@ export interface TslBridge {
   invoke(name: string, args?: CommandArgs): Promise<unknown>;
   /** Calls the handler with each payload of the event until the returned function is called. */
   listen(event: string, handler: (payload: unknown) => void): () => void;
+  /** Runs the handler, and waits for it, before the window closes; the returned function stops that. */
+  beforeClose(handler: () => unknown): () => void;
 }
 
 declare global {

@@ -3,13 +3,16 @@ import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
 import { settingsKey } from "../settings/settingsStore";
 import { installFakeBridge, type RecordedCall } from "../testing/fakeBridge";
 import { setViewport } from "../testing/viewport";
+import { defineComponent, h } from "vue";
 import App from "./App.vue";
+import { panelRegistryKey, type PanelEntry } from "./panelRegistry";
+import { historyPanel } from "./panelWidths";
 
 const defaultPath = "/home/u/.local/share/app.tessaline/tessaline.vault";
 let wrapper: VueWrapper;
 let calls: RecordedCall[];
 
-function mountApp(currentPath: string | Promise<string> = defaultPath) {
+function mountApp(currentPath: string | Promise<string> = defaultPath, registry?: PanelEntry[]) {
   calls = installFakeBridge((name) => {
     if (name === "init_database") return { locked: false, vaultOpen: true, openError: null };
     if (name === "get_current_database_path") return currentPath;
@@ -18,7 +21,8 @@ function mountApp(currentPath: string | Promise<string> = defaultPath) {
     if (name === "sync_status") throw new Error("unknown command sync_status");
     return null;
   });
-  wrapper = mount(App, { attachTo: document.body });
+  const provide = registry ? { [panelRegistryKey as symbol]: registry } : {};
+  wrapper = mount(App, { attachTo: document.body, global: { provide } });
 }
 
 const layoutClass = () => (wrapper.find(".layout-focused").exists() ? "focused" : "docked");
@@ -54,6 +58,89 @@ describe("App", () => {
     expect(calls.filter((call) => call.name === "plugin:window|set_title")).toStrictEqual([
       { name: "plugin:window|set_title", args: { value: "Default — Tessaline" } },
     ]);
+  });
+
+  it("disables every toolbar button whose screen is not built, saying so, and runs the others", async () => {
+    const notBuilt = " — not available yet";
+    // Each button of the wide layout, then the narrow one's own; true where it acts.
+    const buttons: [string, boolean][] = [
+      [".toolbar-search", false],
+      [".toolbar-recent", false],
+      [".toolbar-action-points", false],
+      [".toolbar-history", false],
+      [".toolbar-view-notes", true],
+      [".toolbar-view-calendar", false],
+      [".toolbar-mode-milkdown", true],
+      [".toolbar-mode-raw", true],
+      [".toolbar-tags", false],
+      [".toolbar-templates", false],
+      [".toolbar-help", false],
+      [".toolbar-settings", false],
+      [".db-switcher", true],
+    ];
+    setViewport(800, 600);
+    mountApp();
+    await flushPromises();
+    for (const [css, acts] of buttons) {
+      const button = wrapper.get(css);
+      expect([css, button.attributes("disabled") === undefined], css).toStrictEqual([css, acts]);
+      expect(button.attributes("title")?.endsWith(notBuilt), css).toBe(!acts);
+    }
+    expect(wrapper.get(".toolbar-history").attributes("title")).toBe(`Note history${notBuilt}`);
+    await wrapper.get(".toolbar-mode-raw").trigger("click");
+    expect(wrapper.get(".toolbar-mode-raw").classes()).toContain("active");
+    // Nothing opened: no panel beside the editor, the editor still in the main area.
+    expect([wrapper.find(".side-panel").exists(), wrapper.find(".main-area--editor").exists()]).toStrictEqual([false, true]);
+
+    wrapper.unmount();
+    setViewport(700, 600);
+    mountApp();
+    await flushPromises();
+    expect(layoutClass()).toBe("focused");
+    expect(wrapper.get(".toolbar-calendar").attributes("disabled")).toBeDefined();
+    expect(wrapper.get(".toolbar-more").attributes("disabled")).toBeUndefined();
+  });
+
+  it("renders a registered panel where its entry places it, opened by its command, closed by its own close", async () => {
+    // A panel that shows the note count it is bound to and asks to be closed.
+    const Fake = defineComponent({
+      props: { label: { type: String, required: true } },
+      emits: ["close"],
+      setup: (props, { emit }) => () => h("button", { class: "fake-panel", onClick: () => emit("close") }, props.label),
+    });
+    const registry: PanelEntry[] = [
+      {
+        id: "history",
+        component: async () => Fake,
+        place: { docked: "side", focused: "overlay" },
+        width: { options: historyPanel, handleTitleKey: "app.dragToResizeHistory" },
+        openedBy: ["history", "open-history"],
+        layer: "focused",
+        bind: () => ({ props: { label: "bound" } }),
+      },
+    ];
+    setViewport(800, 600);
+    mountApp(defaultPath, registry);
+    await flushPromises();
+    const button = wrapper.get(".toolbar-history");
+    expect([button.attributes("disabled"), button.attributes("title")]).toStrictEqual([undefined, "Note history"]);
+    await button.trigger("click");
+    await vi.waitFor(() => expect(wrapper.find(".side-panel.history-panel .fake-panel").exists()).toBe(true));
+    expect(wrapper.get(".fake-panel").text()).toBe("bound");
+    expect(wrapper.get(".side-panel").attributes("style")).toContain("width: 420px");
+    expect(wrapper.findAll(".resize-handle").map((handle) => handle.attributes("title"))).toStrictEqual([
+      "Drag to resize",
+      "Drag to resize history",
+    ]);
+    await wrapper.get(".fake-panel").trigger("click");
+    expect(wrapper.find(".side-panel").exists()).toBe(false);
+
+    wrapper.unmount();
+    setViewport(700, 600);
+    mountApp(defaultPath, registry);
+    await flushPromises();
+    await wrapper.get(".toolbar-history").trigger("click");
+    await vi.waitFor(() => expect(wrapper.find(".focused-overlay.history-panel .fake-panel").exists()).toBe(true));
   });
 
   it("keeps the page shell's title until a path is known", async () => {

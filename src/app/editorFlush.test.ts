@@ -4,7 +4,7 @@ import { expandState } from "../settings/expandState";
 import { installFakeBackend } from "../testing/fakeBackend";
 import { note, noteId } from "../testing/notes";
 import { createNoteEditing } from "./noteEditing";
-import { createNoteWorkspace } from "./noteWorkspace";
+import { createNoteWorkspace } from "../notes/noteWorkspace";
 
 describe("flushing the shown editor", () => {
   it("saves what the editor hands over at the start of the save before a note switch", async () => {

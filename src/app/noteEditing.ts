@@ -6,8 +6,8 @@ import { backendApi } from "../api/backendApi";
 import { errorText } from "../api/errorMarkers";
 import type { EditorMode } from "../editor/noteTextEditor";
 import { t } from "../i18n/messages";
-import { ancestorIds } from "../tree/noteTree";
-import type { NoteWorkspace } from "./noteWorkspace";
+import { ancestorIds } from "../notes/noteTree";
+import type { NoteWorkspace } from "../notes/noteWorkspace";
 
 export interface NoteEditingHooks {
   /** The shown editor's cross-mode marker, or null; asked just before the mode changes. */

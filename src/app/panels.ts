@@ -1,53 +1,39 @@
-// The screens that open over or beside the notes: which are open, and their layers on the back
-// stack. Panels of the first kind are layers only while the focused layout shows them; dialogs
-// are layers in either layout.
+// Which of the registered panels are open, and their layers on the back stack. A "focused" panel
+// is a layer only while the focused layout shows it; an "always" one (the dialogs) in either
+// layout. A panel that is not registered never opens.
 import { reactive, ref, watch } from "vue";
-import type { FocusedLayers } from "./focusedLayers";
-
-export const focusedOnlyPanels = ["history", "appearance", "help", "calendar"] as const;
-export const dialogPanels = [
-  "tagManager",
-  "templateManager",
-  "settings",
-  "deletedNotes",
-  "maintenance",
-  "sync",
-  "pairing",
-  "import",
-] as const;
-
-export type PanelName = (typeof focusedOnlyPanels)[number] | (typeof dialogPanels)[number];
+import type { FocusedLayers } from "../shell/focusedLayers";
+import type { PanelEntry, PanelId } from "./panelRegistry";
 
 export interface PanelHooks {
   /** Closing the pairing dialog with a back step also drops a join that waits for a passphrase. */
   cancelPendingJoin: () => void;
 }
 
-export function usePanels(nav: FocusedLayers, isFocused: () => boolean, hooks: PanelHooks) {
-  const names: PanelName[] = [...focusedOnlyPanels, ...dialogPanels];
-  const open = reactive(Object.fromEntries(names.map((name) => [name, false])) as Record<PanelName, boolean>);
-  const layered = reactive(Object.fromEntries(names.map((name) => [name, false])) as Record<PanelName, boolean>);
+export function usePanels(
+  registry: readonly PanelEntry[],
+  nav: FocusedLayers,
+  isFocused: () => boolean,
+  hooks: PanelHooks,
+) {
+  const open = reactive<Partial<Record<PanelId, boolean>>>({});
+  const layered = reactive<Partial<Record<PanelId, boolean>>>({});
   const noteScreen = ref(false);
+  const byId = new Map(registry.map((entry) => [entry.id, entry]));
 
-  for (const name of focusedOnlyPanels) {
-    // A layer only when it opened while the focused layout showed; it keeps it across a switch.
+  for (const entry of registry) {
+    open[entry.id] = false;
+    layered[entry.id] = false;
+    // A focused-only layer keeps its layer across a layout switch, as it keeps its flag.
     watch(
-      () => open[name],
-      (now) => (layered[name] = now && isFocused()),
+      () => open[entry.id],
+      (now) => (layered[entry.id] = Boolean(now) && (entry.layer === "always" || isFocused())),
     );
-  }
-  for (const name of dialogPanels) {
-    watch(
-      () => open[name],
-      (now) => (layered[name] = now),
-    );
-  }
-  for (const name of names) {
     nav.track(
-      () => layered[name],
+      () => layered[entry.id] === true,
       () => {
-        open[name] = false;
-        if (name === "pairing") hooks.cancelPendingJoin();
+        open[entry.id] = false;
+        if (entry.cancelsJoinOnBack) hooks.cancelPendingJoin();
       },
     );
   }
@@ -57,13 +43,22 @@ export function usePanels(nav: FocusedLayers, isFocused: () => boolean, hooks: P
   );
 
   return {
-    open,
     noteScreen,
-    /** A panel's own close button: in the focused layout a back step closes it through its layer. */
-    close(name: PanelName): void {
-      // The pairing dialog's own close never cancels a join, so it never goes through the layer.
-      if (isFocused() && layered[name] && name !== "pairing") nav.back();
-      else open[name] = false;
+    isOpen: (id: PanelId) => open[id] === true,
+    /** Opens a registered panel; nothing else opens. */
+    show(id: PanelId): void {
+      if (byId.has(id)) open[id] = true;
+    },
+    /** Closed from outside (a vault switch, the view switch): its layer goes quietly. */
+    hide(id: PanelId): void {
+      if (byId.has(id)) open[id] = false;
+    },
+    /** A panel's own close: in the focused layout a back step closes it through its layer. */
+    close(id: PanelId): void {
+      if (!byId.has(id)) return;
+      // A close that cancels a join on its back step must not cancel it here: it skips the layer.
+      if (isFocused() && layered[id] && !byId.get(id)!.cancelsJoinOnBack) nav.back();
+      else open[id] = false;
     },
     /** The note screen opens as a layer, in the focused layout only. */
     openNoteScreen(): void {

@@ -2,14 +2,25 @@ import { mount, type VueWrapper } from "@vue/test-utils";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { EditorView } from "@codemirror/view";
 import type { Note } from "../api/commands/notes";
+import { commandsKey, createCommandTable } from "../shell/commands";
 import { note } from "../testing/notes";
 import NoteEditor from "./NoteEditor.vue";
 
 let wrapper: VueWrapper | null = null;
+/** What the editor's buttons ran, as the window's commands. */
+let ran: [string, unknown[]][] = [];
+const editorCommands = () =>
+  createCommandTable(
+    ["checkpoint", "open-history", "open-help", "set-auto-checkpoint-enabled", "open-note-color", "open-note-tags", "open-note-meta"].map(
+      (id) => ({ id, labelKey: "noteEditor.setTagsTitle", run: (...args: never[]) => void ran.push([id, args]) }),
+    ),
+  );
 
 async function mountEditor(shown: Note | null, extra: Record<string, unknown> = {}) {
+  ran = [];
   wrapper = mount(NoteEditor, {
     attachTo: document.body,
+    global: { provide: { [commandsKey as symbol]: editorCommands() } },
     props: {
       note: shown,
       availableTags: [{ id: "t1", name: "work", color: "#89b4fa", created_at: "" }],
@@ -136,7 +147,7 @@ describe("NoteEditor layout", () => {
     await editor.find(".meta-toggle-btn").trigger("click");
     expect(editor.find(".note-meta-row").exists()).toBe(true);
     await editor.find(".auto-checkpoint-control input").setValue(false);
-    expect(editor.emitted("set-auto-checkpoint-enabled")).toStrictEqual([[false]]);
+    expect(ran).toStrictEqual([["set-auto-checkpoint-enabled", [false]]]);
   });
 
   it.each([

@@ -1,19 +1,23 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { defineComponent, h, nextTick, ref } from "vue";
 import { mount, type VueWrapper } from "@vue/test-utils";
-import { createFocusedLayers } from "../app/focusedLayers";
-import { focusedNavKey } from "../app/rootProvides";
+import { createFocusedLayers } from "../shell/focusedLayers";
+import { focusedNavKey } from "../shell/rootProvides";
 import { FakeHistory, settle } from "../testing/fakeHistory";
+import { installPopupKeys } from "../testing/popupKeys";
 import AnchoredPopup from "./AnchoredPopup.vue";
 
 let host: HTMLElement;
 let wrapper: VueWrapper | null = null;
+let removeKeys = () => {};
 
 beforeEach(() => {
   host = document.body.appendChild(document.createElement("div"));
   host.id = "tsl-popups";
+  removeKeys = installPopupKeys();
 });
 afterEach(() => {
+  removeKeys();
   wrapper?.unmount();
   wrapper = null;
   document.body.replaceChildren();

@@ -1,4 +1,5 @@
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installPopupKeys } from "../testing/popupKeys";
 import { layerZIndex, registerLayer, type OutsideMode, type PopupLayer } from "./popupStack";
 
 interface FakeLayer {
@@ -40,7 +41,11 @@ const escape = (target: EventTarget = document.body, init: KeyboardEventInit = {
 };
 const press = (target: EventTarget) => target.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
 
+// Escape reaches the stack as the window's keys dispatch it.
+let removeKeys = () => {};
+beforeEach(() => (removeKeys = installPopupKeys()));
 afterEach(() => {
+  removeKeys();
   for (const release of releases) release();
   releases = [];
   closed.length = 0;

@@ -29,8 +29,8 @@ function isInsideRichEditor(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest(richEditorSelector) !== null;
 }
 
-function onKeyDown(event: KeyboardEvent): void {
-  if (event.key !== "Escape" || event.isComposing) return;
+/** Escape: the top layer that Escape may close closes (the window's keys run this). */
+export function closeTopOnEscape(event: KeyboardEvent): void {
   const top = [...layers].reverse().find((layer) => !layer.card);
   if (!top || !top.escape()) return;
   if (isInsideRichEditor(event.target)) {
@@ -64,7 +64,6 @@ function onPointerDown(event: PointerEvent): void {
 /** Puts the layer on top; the answer takes it off again. */
 export function registerLayer(layer: PopupLayer): () => void {
   if (!listening) {
-    window.addEventListener("keydown", onKeyDown, true);
     window.addEventListener("pointerdown", onPointerDown, true);
     listening = true;
   }

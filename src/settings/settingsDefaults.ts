@@ -1,6 +1,7 @@
 // The settings record's fields and their defaults, the built-in checklist styles and the
 // languages the interface offers.
-import { isAndroid } from "../app/viewportInsets";
+import type { MenuStyle, RibbonSide } from "../shell/rootProvides";
+import { isAndroid } from "../shell/viewportInsets";
 
 export const checklistStatuses = ["in-progress", "done", "cancelled", "failed", "deferred"] as const;
 export type ChecklistStatus = (typeof checklistStatuses)[number];
@@ -27,8 +28,8 @@ export interface Settings {
   autoCheckpointNewNotesByDefault: boolean;
   treeActionMode: "leaf" | "branch";
   desktopLayoutMode: "docked" | "focused";
-  menuStyle: "submenus" | "ribbon";
-  ribbonSide: "right" | "left";
+  menuStyle: MenuStyle;
+  ribbonSide: RibbonSide;
   checklistStatusStyles: ChecklistStatusStyles;
   spellcheckEnabled: boolean;
   workdayStart: string;

@@ -3,7 +3,7 @@
 import { computed, readonly, shallowRef } from "vue";
 import { backendApi } from "../api/backendApi";
 import type { SpellingStatus } from "../api/commands/spelling";
-import { isAndroid } from "../app/viewportInsets";
+import { isAndroid } from "../shell/viewportInsets";
 
 const status = shallowRef<SpellingStatus | null>(null);
 let refreshing: Promise<void> | null = null;

@@ -16,6 +16,8 @@ export function installFakeBridge(answer: FakeAnswer = () => null): RecordedCall
       return answer(name, args);
     },
     listen: () => () => {},
+    // The window of a test never closes; the real window's close is a test of its own.
+    beforeClose: () => () => {},
   };
   return calls;
 }

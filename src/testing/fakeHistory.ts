@@ -1,6 +1,6 @@
 // A page history for tests: entries with states, and a pop event a task after each step back, as
 // a browser sends it.
-import type { HistoryLike } from "../app/focusedLayers";
+import type { HistoryLike } from "../shell/focusedLayers";
 
 export class FakeHistory extends EventTarget implements HistoryLike {
   readonly states: unknown[] = [null];

@@ -1,6 +1,6 @@
 // The application root's state and flows without its components, for tests of the handlers.
 import { reactive } from "vue";
-import { createNoteWorkspace } from "../app/noteWorkspace";
+import { createNoteWorkspace } from "../notes/noteWorkspace";
 import { expandState } from "../settings/expandState";
 import { settingsDefaults, type SettingsRecord } from "../settings/settingsDefaults";
 import { createTreeActions } from "../tree/treeActions";

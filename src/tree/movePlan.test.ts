@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Note } from "../api/commands/notes";
 import { nameOf, note, noteId } from "../testing/notes";
-import { afterDelete, afterMove } from "./listUpdates";
+import { afterDelete, afterMove } from "../notes/listUpdates";
 import { planMove, type DropPosition } from "./movePlan";
 
 // Children are listed in the backend's order, each as "name:sort".

@@ -2,14 +2,12 @@
 // backend raises every sibling at or above that number by one, so "above" takes the target's
 // number and "below" the one after it.
 import type { Note } from "../api/commands/notes";
-import { ancestorIds } from "./noteTree";
+import type { Placement } from "../notes/listUpdates";
+import { ancestorIds } from "../notes/noteTree";
 
 export type DropPosition = "above" | "below" | "child" | "root";
 
-export interface MovePlan {
-  newParentId: string | null;
-  newSortOrder: number;
-}
+export type MovePlan = Placement;
 
 /** One more than the largest sort number under `parentId`, leaving out `movingId`; 0 for none. */
 export function nextChildSortOrder(notes: readonly Note[], parentId: string | null, movingId: string): number {

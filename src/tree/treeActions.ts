@@ -5,15 +5,15 @@ import { reactive } from "vue";
 import { backendApi } from "../api/backendApi";
 import type { Note, NoteColorTreatment } from "../api/commands/notes";
 import { reportError } from "../api/toasts";
-import type { NoteWorkspace } from "../app/noteWorkspace";
+import type { NoteWorkspace } from "../notes/noteWorkspace";
 import { t } from "../i18n/messages";
 import { askConfirm, askConfirmChoice } from "../popups/confirmStore";
 import type { Rect } from "../popups/placePopup";
 import type { ExpandState } from "../settings/expandState";
 import type { SettingsRecord } from "../settings/settingsDefaults";
-import { afterDelete, afterMove } from "./listUpdates";
+import { afterDelete, afterMove } from "../notes/listUpdates";
 import { planMove, type DropPosition } from "./movePlan";
-import { ancestorIds, descendantIds } from "./noteTree";
+import { ancestorIds, descendantIds } from "../notes/noteTree";
 import { titleFromText } from "./titleFromText";
 
 export interface MoveRequest {

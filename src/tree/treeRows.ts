@@ -2,7 +2,7 @@
 // row with its depth and the leaf colour it would inherit. One flat list keeps a re-render to the
 // rows that changed, also with thousands of notes open.
 import { effectiveLeafColor } from "./leafColor";
-import type { TreeNode } from "./noteTree";
+import type { TreeNode } from "../notes/noteTree";
 
 export interface TreeRow {
   node: TreeNode;

@@ -10,7 +10,7 @@ import { backendApi } from "../api/backendApi";
 import { errorText, isEncryptedError, isVaultNameConflict } from "../api/errorMarkers";
 import { showInfo } from "../api/toasts";
 import { vaultDisplayName } from "../api/vaultDisplayName";
-import type { NoteWorkspace } from "../app/noteWorkspace";
+import type { NoteWorkspace } from "../notes/noteWorkspace";
 import { t } from "../i18n/messages";
 import { askConfirm } from "../popups/confirmStore";
 import type { SettingsRecord } from "../settings/settingsDefaults";

@@ -25,6 +25,7 @@ constexpr char kBridgeScript[] = R"js((() => {
   const channel = window.webkit.messageHandlers.tsl;
   const post = channel.postMessage.bind(channel);
   const listeners = new Map();
+  const beforeClose = new Set();
   const bridge = {
     async invoke(name, args = {}) {
       const reply = JSON.parse(await post({ name: String(name), args: JSON.stringify(args ?? {}) }));
@@ -41,8 +42,22 @@ constexpr char kBridgeScript[] = R"js((() => {
         listeners.get(key)?.delete(entry);
       };
     },
+    beforeClose(handler) {
+      const entry = async () => handler();
+      beforeClose.add(entry);
+      return () => {
+        beforeClose.delete(entry);
+      };
+    },
   };
   Object.defineProperty(window, "__tsl", { value: Object.freeze(bridge) });
+  // The shell awaits this before the window goes; a handler that fails keeps none of the others
+  // from running.
+  Object.defineProperty(window, "__tslBeforeClose", {
+    value: async () => {
+      await Promise.allSettled([...beforeClose].map((entry) => entry()));
+    },
+  });
   // The backend's events arrive here as JSON text, so nothing of a payload is ever read as
   // script. One listener that throws does not keep the event from the others.
   const deliver = (event, payload) => {

@@ -1,6 +1,7 @@
 #pragma once
 // The page's road to the backend: a script that runs before any script of the page defines
-// `window.__tsl` with invoke(name, args) and listen(event, handler), and the message handler that
+// `window.__tsl` with invoke(name, args), listen(event, handler) and beforeClose(handler) (run and
+// awaited before the window goes), and the message handler that
 // takes each invoke. Only the application's own page is answered; every call is answered once.
 #include <functional>
 #include <memory>

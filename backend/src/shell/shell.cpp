@@ -19,6 +19,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_calls.h"
 #include "shell/navigation.h"
+#include "shell/page_flush.h"
 #include "shell/plugins.h"
 
 namespace tsl::shell {
@@ -74,6 +75,7 @@ struct Shell::Impl {
   FileScope scope;
   GtkCalls calls;
   dispatch::Dispatcher* dispatcher = nullptr;  // while the loop runs
+  bool closing = false;  // the page is writing what it holds before the window goes
 
   void build();
   void answer(dispatch::Invoke invoke, dispatch::Respond respond);
@@ -85,6 +87,7 @@ struct Shell::Impl {
                                    gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer);
   static void on_close(WebKitWebView*, gpointer self);
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
@@ -129,6 +132,7 @@ void Shell::Impl::build() {
   gtk_window_set_title(GTK_WINDOW(window), std::string(context.main_window.title).c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), context.main_window.width, context.main_window.height);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), this);
 
   bridge = std::make_unique<Bridge>(view, [this](dispatch::Invoke invoke, dispatch::Respond respond) {
@@ -201,6 +205,18 @@ GtkWidget* Shell::Impl::on_create(WebKitWebView*, WebKitNavigationAction* action
 void Shell::Impl::on_close(WebKitWebView*, gpointer data) {
   auto* self = static_cast<Impl*>(data);
   if (self->window != nullptr) gtk_widget_destroy(self->window);
+}
+
+// The window manager's close (its button, WM_DELETE_WINDOW): the page first writes the open note,
+// so that words typed just before are not lost; further requests meanwhile change nothing.
+gboolean Shell::Impl::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<Impl*>(data);
+  if (self->closing || self->view == nullptr) return self->closing;
+  self->closing = true;
+  flush_page(self->view, kPageFlushLimit, [self] {
+    if (self->window != nullptr) gtk_widget_destroy(self->window);
+  });
+  return TRUE;
 }
 
 void Shell::Impl::on_destroy(GtkWidget*, gpointer data) {

@@ -3,8 +3,9 @@ interface language, driven through WebKitWebDriver under a headless X server.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 root_test.py FocusedLayoutTest
 
-Until the toolbar and the panels stand on the root, the tests open its layers through the controls
-the page offers a WebDriver session (window.__tslAutomation); back steps are the browser's own.
+The note screen and the confirm dialog open through the controls the page offers a WebDriver
+session (window.__tslAutomation); the toolbar's sheet opens by its button; back steps are the
+browser's own.
 """
 
 import unittest
@@ -53,11 +54,14 @@ class FocusedLayoutTest(DriverTestCase):
     def open(self, script):
         self.app.session.execute(f"window.__tslAutomation.{script}")
 
+    def open_sheet(self):
+        self.app.session.click(self.app.session.find(".toolbar-more"))
+        self.assertTrue(self.app.wait_for(SHOWS, ".toolbar-sheet.open"))
+
     def test_back_steps_close_the_layers_newest_first(self):
         self.open("openNoteScreen()")
         self.assertTrue(self.app.wait_for(SHOWS, ".note-screen"))
-        self.open("openPanel('history')")
-        self.assertTrue(self.app.wait_for(SHOWS, ".focused-overlay.history-panel"))
+        self.open_sheet()
         self.app.session.execute(
             "window.__answer = undefined;"
             "window.__tslAutomation.confirm('Delete it?').then((yes) => { window.__answer = yes; });"
@@ -68,22 +72,22 @@ class FocusedLayoutTest(DriverTestCase):
         self.assertTrue(self.app.wait_for(HIDES, "[role='alertdialog']"))
         self.assertIs(self.app.wait_for("return window.__answer !== undefined"), True)
         self.assertIs(self.app.session.execute("return window.__answer"), False)
-        self.assertTrue(self.app.session.execute(SHOWS, ".focused-overlay.history-panel"))
+        self.assertTrue(self.app.session.execute(SHOWS, ".toolbar-sheet.open"))
 
         self.app.session.back()
-        self.assertTrue(self.app.wait_for(HIDES, ".focused-overlay"))
+        self.assertTrue(self.app.wait_for(HIDES, ".toolbar-sheet.open"))
         self.assertTrue(self.app.session.execute(SHOWS, ".note-screen"))
 
         self.app.session.back()
         self.assertTrue(self.app.wait_for(SHOWS, ".notes-panel--compact"))
         self.assertTrue(self.app.session.execute(HIDES, ".note-screen"))
 
-    def test_a_panel_closed_by_its_button_takes_its_back_step(self):
-        self.open("openPanel('help')")
-        self.assertTrue(self.app.wait_for(SHOWS, ".focused-overlay.help-panel"))
+    def test_a_layer_closed_by_its_own_control_takes_its_back_step(self):
+        self.open_sheet()
         length = self.app.session.execute("return history.length")
-        self.open("closePanel('help')")
-        self.assertTrue(self.app.wait_for(HIDES, ".focused-overlay"))
+        # The scrim behind the sheet is the sheet's own way out.
+        self.app.session.execute("document.querySelector('.toolbar-sheet__scrim').click()")
+        self.assertTrue(self.app.wait_for(HIDES, ".toolbar-sheet.open"))
         # The entry the layer pushed is behind the page now: a further back step closes nothing.
         self.open("openNoteScreen()")
         self.assertTrue(self.app.wait_for(SHOWS, ".note-screen"))

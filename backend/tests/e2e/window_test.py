@@ -92,6 +92,13 @@ class WindowTest(DriverTestCase):
         self.assertRegex(self.app.session.title(), title)
         self.assertRegex(x11.window_title(self.headless.display, self.app.session.browser_pid), title)
 
+    def test_the_page_shell_preloads_the_code_editors_language_core_alone(self):
+        preloaded = self.app.session.execute(
+            "return [...document.querySelectorAll('link[rel=modulepreload]')].map((link) => link.getAttribute('href'))"
+        )
+        self.assertEqual(len(preloaded), 1, preloaded)
+        self.assertRegex(preloaded[0], r"^/assets/language-core-[\w-]+\.js$")
+
     def test_first_start_creates_the_default_vault_with_its_details_note(self):
         self.assertTrue(os.path.isfile(os.path.join(self.data_dir, "tessaline.vault")))
         notes = self.app.call("get_all_notes")

@@ -3,7 +3,9 @@ import { mount, type VueWrapper } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { nextTick } from "vue";
 import type { Tag } from "../../api/commands/tags";
+import { createCommandTable } from "../../shell/commands";
 import TagPickerDropdown from "../chips/tag/TagPickerDropdown.vue";
+import { insertCatalog } from "./insertCatalog";
 import InsertMenuPopover from "./InsertMenuPopover.vue";
 
 let wrapper: VueWrapper | null = null;
@@ -24,8 +26,17 @@ const press = (key: string) => {
 };
 const rows = () => [...document.querySelectorAll<HTMLElement>(".insert-menu-row")];
 
-async function menu(props: Record<string, unknown>) {
-  wrapper = mount(InsertMenuPopover, { attachTo: document.body, props: { visible: true, anchorRect, query: "", inListItem: false, group: null, ...props } });
+/** Every item's command, built unless named in `unbuilt`. */
+const itemCommands = (unbuilt: string[] = []) =>
+  createCommandTable(
+    insertCatalog.map((item) => ({ id: item.id, labelKey: item.labelKey, run: unbuilt.includes(item.id) ? undefined : () => {} })),
+  );
+
+async function menu(props: Record<string, unknown>, unbuilt: string[] = []) {
+  wrapper = mount(InsertMenuPopover, {
+    attachTo: document.body,
+    props: { visible: true, anchorRect, query: "", inListItem: false, group: null, commands: itemCommands(unbuilt), ...props },
+  });
   await nextTick();
   await nextTick();
   return wrapper;
@@ -40,6 +51,16 @@ describe("insert menu pop-up", () => {
     expect(num!.title).toBe("Only inside a list item");
     expect(press("Enter")).toBe(false);
     expect(popover.emitted("cancel")).toHaveLength(1);
+    expect(popover.emitted("select")).toBeUndefined();
+  });
+
+  it("dims an item not built yet wherever the cursor is, says so, and skips it for the active row", async () => {
+    const popover = await menu({ group: "count", inListItem: true }, ["num"]);
+    const [num, tnum] = rows();
+    expect(num!.classList.contains("insert-menu-row--disabled")).toBe(true);
+    expect(num!.title).toBe("Number — not available yet");
+    expect(tnum!.classList.contains("insert-menu-row--active")).toBe(true);
+    num!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
     expect(popover.emitted("select")).toBeUndefined();
   });
 

@@ -111,12 +111,22 @@ describe("typed menu", () => {
     expect(editor.markdown()).toBe("* item\n");
   });
 
-  it("leaves a list-only item undone outside a list item once the menu closed", async () => {
+  it("acts on the block items, help and the tag, and on nothing whose chip or form is not built", async () => {
+    const editor = await editorOver("");
+    const built = insertCatalog.filter((item) => editor.menu.commands.isBuilt(item.id)).map((item) => item.id);
+    expect(built).toStrictEqual([
+      "tag", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list", "task-list",
+      "code", "table", "math", "help",
+    ]);
+  });
+
+  it("closes the menu on an item not built yet and leaves the typed text alone", async () => {
     const editor = await editorOver("");
     editor.type("a :?num");
+    expect(editor.menu.commands.isBuilt("num")).toBe(false);
     editor.menu.pickInsertItem("num");
     expect(editor.insertMenuView.active).toBe(false);
-    expect(editor.markdown()).toBe("a \n");
+    expect(editor.markdown()).toBe("a :?num\n");
   });
 
   it(":help removes itself and opens the help panel", async () => {

@@ -6,8 +6,8 @@ import { backendApi } from "../api/backendApi";
 import type { Note } from "../api/commands/notes";
 import type { Tag, Template } from "../api/commands/tags";
 import type { ExpandState } from "../settings/expandState";
-import { withRecords, type ListUpdate } from "../tree/listUpdates";
-import { ancestorIds } from "../tree/noteTree";
+import { withRecords, type ListUpdate } from "./listUpdates";
+import { ancestorIds } from "./noteTree";
 
 // Beyond this many notes to read back, reading the whole list is the cheaper way.
 const maxReadBack = 200;

@@ -3,8 +3,13 @@
 // that only those are read back. The result is the list `get_all_notes` would answer: ascending
 // sort number, ties by id.
 import type { Note } from "../api/commands/notes";
-import type { MovePlan } from "./movePlan";
 import { descendantIds } from "./noteTree";
+
+/** Where a moved note goes: its new parent and the sort number the backend places it at. */
+export interface Placement {
+  newParentId: string | null;
+  newSortOrder: number;
+}
 
 export interface ListUpdate {
   notes: Note[];
@@ -35,7 +40,7 @@ export function withRecords(notes: readonly Note[], records: readonly Note[]): N
  * other note under the new parent at or above the new number moves up by one, its update time
  * unchanged.
  */
-export function afterMove(notes: readonly Note[], noteId: string, plan: MovePlan, asLeaf: boolean): ListUpdate {
+export function afterMove(notes: readonly Note[], noteId: string, plan: Placement, asLeaf: boolean): ListUpdate {
   const moving = notes.find((note) => note.id === noteId);
   if (!moving) return { notes: sortNotes(notes), stamped: [] };
   const stamped = [noteId];

@@ -1,7 +1,9 @@
 // What the application root provides to every screen inside it, under the keys they inject.
 import { inject, type Ref } from "vue";
-import type { Settings } from "../settings/settingsDefaults";
 import type { FocusedLayers } from "./focusedLayers";
+
+export type MenuStyle = "submenus" | "ribbon";
+export type RibbonSide = "right" | "left";
 
 export const focusedNavKey = "focusedNav";
 export const menuStyleKey = "menuStyle";
@@ -12,10 +14,10 @@ export function useFocusedNav(): FocusedLayers | null {
   return inject<FocusedLayers | null>(focusedNavKey, null);
 }
 
-export function useMenuStyle(): Readonly<Ref<Settings["menuStyle"]>> | null {
-  return inject<Readonly<Ref<Settings["menuStyle"]>> | null>(menuStyleKey, null);
+export function useMenuStyle(): Readonly<Ref<MenuStyle>> | null {
+  return inject<Readonly<Ref<MenuStyle>> | null>(menuStyleKey, null);
 }
 
-export function useRibbonSide(): Readonly<Ref<Settings["ribbonSide"]>> | null {
-  return inject<Readonly<Ref<Settings["ribbonSide"]>> | null>(ribbonSideKey, null);
+export function useRibbonSide(): Readonly<Ref<RibbonSide>> | null {
+  return inject<Readonly<Ref<RibbonSide>> | null>(ribbonSideKey, null);
 }

@@ -1,7 +1,5 @@
-// The requests the toolbar raises; the application root acts on each.
-
-/** The vault menu's entries other than the recent vaults. */
-export type VaultMenuEvent =
+// The vault menu's commands other than the recent vaults, each an entry of the window's table.
+export type VaultMenuCommand =
   | "open-database"
   | "save-database-as"
   | "new-vault"

@@ -1,0 +1,108 @@
+"""The system toolbar in the real window: every button either does what it is for or is disabled
+with a tooltip that says its screen is not there yet, and the keys run their commands.
+
+  TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest toolbar_test.ToolbarTest
+"""
+
+import os
+import time
+import unittest
+
+import app
+import rich_test
+from vault_test import JourneyCase
+
+NOT_BUILT = " — not available yet"
+# Whether a button is enabled, and its tooltip.
+STATE = (
+    "const b = document.querySelector(arguments[0]);"
+    "return b && {enabled: !b.disabled, title: b.title}"
+)
+ACTIVE = "return document.querySelector(arguments[0]).classList.contains('active')"
+ESCAPE = "\ue00c"
+
+
+class ToolbarTest(JourneyCase):
+    """The wide layout's toolbar on the default vault, with its note open."""
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+
+    def state(self, css):
+        found = self.app.wait_for(STATE, css)
+        self.assertIsNotNone(found, f"no button {css}")
+        return found
+
+    def test_each_button_acts_or_is_disabled_saying_so(self):
+        # Each button the wide layout shows: its tooltip while it is disabled, None while it acts.
+        cases = [
+            (".toolbar-search", "Search"),
+            (".toolbar-recent", "Recent Notes"),
+            (".toolbar-action-points", "Action Points"),
+            (".toolbar-history", "Note history"),
+            (".toolbar-view-calendar", "Calendar"),
+            (".toolbar-tags", "Edit Tags"),
+            (".toolbar-templates", "Edit Templates"),
+            (".toolbar-help", "Help"),
+            (".toolbar-settings", "Settings"),
+            (".toolbar-view-notes", None),
+            (".toolbar-mode-milkdown", None),
+            (".toolbar-mode-raw", None),
+            (".db-switcher", None),
+        ]
+        for css, disabled_label in cases:
+            with self.subTest(css):
+                state = self.state(css)
+                if disabled_label is None:
+                    self.assertTrue(state["enabled"])
+                    self.assertFalse(state["title"].endswith(NOT_BUILT))
+                else:
+                    self.assertEqual(state, {"enabled": False, "title": disabled_label + NOT_BUILT})
+        path = self.app.session.screenshot(os.path.join(app.artifacts_dir(), "toolbar-disabled.png"))
+        self.assertTrue(os.path.getsize(path) > 0)
+
+    def test_the_enabled_buttons_do_what_they_are_for(self):
+        self.click_row("Vault Details")
+        self.click(".toolbar-mode-raw")
+        self.shows(".cm-content")
+        self.assertTrue(self.app.session.execute(ACTIVE, ".toolbar-mode-raw"))
+        self.click(".toolbar-mode-milkdown")
+        self.shows(".milkdown .ProseMirror")
+        self.click(".toolbar-view-notes")
+        self.assertTrue(self.app.session.execute(ACTIVE, ".toolbar-view-notes"))
+        self.shows(".note-editor")
+        # The vault menu opens, and Escape, a key of the window, closes it.
+        self.click(".db-switcher")
+        self.shows(".vault-menu")
+        self.app.session._call(
+            "POST",
+            "/actions",
+            {"actions": [{"type": "key", "id": "keyboard", "actions": [
+                {"type": "keyDown", "value": ESCAPE}, {"type": "keyUp", "value": ESCAPE}]}]},
+        )
+        self.app.session._call("DELETE", "/actions")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.vault-menu') === null"))
+
+    def test_typed_help_stays_text_while_there_is_no_help_panel(self):
+        self.create("Asking for help")
+        self.click_row("Asking for help")
+        self.click(rich_test.RICH)
+        self.assertTrue(self.app.wait_for(rich_test.CARET_IN_EDITOR, rich_test.RICH))
+        rich_test.RichEditorTest.type_keys(self, "see :help now")
+        self.assertTrue(
+            self.app.wait_for("return document.querySelector(arguments[0]).textContent === arguments[1]", rich_test.RICH, "see :help now"),
+            "the typed :help did not stay",
+        )
+
+    def test_a_disabled_button_opens_nothing(self):
+        self.shows(".toolbar-history[disabled]")
+        self.app.session.execute("document.querySelector('.toolbar-history').click()")
+        # A panel would show within a frame or two of the click.
+        time.sleep(0.5)
+        self.assertFalse(self.app.session.execute("return document.querySelector('.side-panel, .focused-overlay') !== null"))
+        self.shows(".main-area--editor")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,94 @@
+// The window's commands, one entry each: the toolbar's buttons and the vault menu's items, the note
+// editor's actions and the keys. A command that opens a panel runs only when that panel is
+// registered; one whose screen is not built has no handler and shows disabled.
+import type { Command } from "../shell/commands";
+import type { EditorMode } from "../editor/noteTextEditor";
+import type { PanelEntry, PanelId } from "./panelRegistry";
+import type { Panels } from "./panels";
+
+/** What the commands act on: the root's flows and state. */
+export interface RootActions {
+  panels: Panels;
+  registry: readonly PanelEntry[];
+  vault: { locked: boolean };
+  /** The view switch's notes half. */
+  closeCalendar: () => void;
+  setEditorMode: (mode: EditorMode) => void;
+  toggleSpellcheck: () => void;
+  openDatabase: () => unknown;
+  saveDatabaseAs: () => unknown;
+  newVault: () => void;
+  switchToRecent: (path: string) => unknown;
+  unlockDatabase: () => unknown;
+  encryptDatabase: () => unknown;
+  decryptDatabase: () => unknown;
+  checkpoint: () => unknown;
+  setAutoCheckpointEnabled: (enabled: boolean) => unknown;
+  openNoteColor: (anchor: { noteId: string; x: number; y: number }) => unknown;
+  historyBusy: () => boolean;
+  /** Escape: the top pop-up layer closes. */
+  closeTopPopup: (event: KeyboardEvent) => void;
+}
+
+/** Every command that opens a panel, with its label; it runs only once the panel is registered. */
+const panelCommands: readonly { id: string; labelKey: string }[] = [
+  { id: "history", labelKey: "toolbar.noteHistory" },
+  { id: "open-history", labelKey: "noteEditor.openHistoryTitle" },
+  { id: "calendar", labelKey: "toolbar.calendar" },
+  { id: "open-sync", labelKey: "app.commands.openSync" },
+  { id: "edit-tags", labelKey: "toolbar.editTags" },
+  { id: "edit-templates", labelKey: "toolbar.editTemplates" },
+  { id: "open-help", labelKey: "toolbar.help" },
+  { id: "settings", labelKey: "toolbar.settings" },
+  { id: "import-notes", labelKey: "toolbar.dbSwitcher.importNotes" },
+];
+
+/** The command that opens the registered panel listing it; none while no panel does. */
+function panelOpener(root: RootActions, id: string): (() => void) | undefined {
+  const entry = root.registry.find((panel) => panel.openedBy.includes(id));
+  return entry ? () => root.panels.show(entry.id as PanelId) : undefined;
+}
+
+export function rootCommands(root: RootActions): Command[] {
+  const unlocked = () => !root.vault.locked;
+  return [
+    ...panelCommands.map(({ id, labelKey }) => ({
+      id,
+      labelKey,
+      run: panelOpener(root, id),
+      enabled: id === "import-notes" ? unlocked : undefined,
+    })),
+    // The search panel these fill is not built: leaving the note screen alone would show nothing.
+    { id: "search", labelKey: "toolbar.search" },
+    { id: "recent", labelKey: "toolbar.recentNotes" },
+    { id: "action-points", labelKey: "toolbar.actionPoints" },
+    // The notes half of the view switch closes the calendar; its other half is "calendar".
+    { id: "show-notes", labelKey: "toolbar.view.notes", run: root.closeCalendar },
+    { id: "toggle-spellcheck", labelKey: "toolbar.spellcheckOff", run: root.toggleSpellcheck },
+    { id: "set-editor-mode", labelKey: "toolbar.editorMode.groupLabel", run: root.setEditorMode },
+    { id: "open-database", labelKey: "toolbar.dbSwitcher.openDatabase", run: root.openDatabase },
+    { id: "save-database-as", labelKey: "toolbar.dbSwitcher.saveAs", run: root.saveDatabaseAs },
+    { id: "new-vault", labelKey: "toolbar.dbSwitcher.newVault", run: root.newVault },
+    { id: "switch-to-recent", labelKey: "toolbar.dbSwitcher.recentLabel", run: root.switchToRecent },
+    // The Markdown export has its command but no screen that reports it yet.
+    { id: "export-notes", labelKey: "toolbar.dbSwitcher.exportNotes", enabled: unlocked },
+    { id: "unlock-database", labelKey: "toolbar.dbSwitcher.unlock", run: root.unlockDatabase },
+    { id: "encrypt-database", labelKey: "toolbar.dbSwitcher.encrypt", run: root.encryptDatabase },
+    { id: "decrypt-database", labelKey: "toolbar.dbSwitcher.decrypt", run: root.decryptDatabase },
+    // The note editor's actions.
+    { id: "checkpoint", labelKey: "noteEditor.checkpointTitle", run: root.checkpoint, enabled: () => !root.historyBusy() },
+    {
+      id: "set-auto-checkpoint-enabled",
+      labelKey: "noteEditor.autoCheckpointTitle",
+      run: root.setAutoCheckpointEnabled,
+      enabled: () => !root.historyBusy(),
+    },
+    { id: "open-note-color", labelKey: "noteEditor.setColorTitle", run: root.openNoteColor },
+    { id: "open-note-tags", labelKey: "noteEditor.setTagsTitle" },
+    { id: "open-note-meta", labelKey: "noteEditor.setMetaTitle" },
+    // Keys: Escape closes the top pop-up layer; the find bar's keys wait for the find bar.
+    { id: "close-popup", labelKey: "app.commands.closePopup", run: root.closeTopPopup },
+    { id: "find", labelKey: "app.commands.find" },
+    { id: "find-replace", labelKey: "app.commands.findReplace" },
+  ];
+}

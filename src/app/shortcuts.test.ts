@@ -1,0 +1,61 @@
+// The window's keys, each dispatching its command through the table.
+import { afterEach, describe, expect, it } from "vitest";
+import { createCommandTable } from "../shell/commands";
+import { installShortcuts } from "../shell/shortcuts";
+import { windowShortcuts } from "./shortcuts";
+
+interface Case {
+  key: string;
+  ctrl?: boolean;
+  meta?: boolean;
+  inEditor?: boolean;
+  /** The command the press runs, or none. */
+  runs: string | null;
+}
+
+const cases: Case[] = [
+  { key: "Escape", runs: "close-popup" },
+  { key: "Escape", inEditor: true, runs: "close-popup" },
+  { key: "f", ctrl: true, inEditor: true, runs: "find" },
+  { key: "F", meta: true, inEditor: true, runs: "find" },
+  { key: "h", ctrl: true, inEditor: true, runs: "find-replace" },
+  // The find keys belong to the editor area; elsewhere and without the modifier they are typing.
+  { key: "f", ctrl: true, runs: null },
+  { key: "f", inEditor: true, runs: null },
+  { key: "Escape", ctrl: true, runs: null },
+];
+
+let remove = () => {};
+afterEach(() => {
+  remove();
+  document.body.replaceChildren();
+});
+
+describe("the window's shortcuts", () => {
+  it("run the command each key is bound to, only where it is bound", () => {
+    const ran: string[] = [];
+    const ids = [...new Set(windowShortcuts.map((shortcut) => shortcut.command))];
+    const table = createCommandTable(ids.map((id) => ({ id, labelKey: "app.commands.find", run: () => void ran.push(id) })));
+    remove = installShortcuts(table, windowShortcuts);
+    const editor = document.body.appendChild(document.createElement("div"));
+    editor.className = "editor-container";
+    const inside = editor.appendChild(document.createElement("div"));
+    const outside = document.body.appendChild(document.createElement("div"));
+    for (const { key, ctrl = false, meta = false, inEditor = false, runs } of cases) {
+      ran.length = 0;
+      const target = inEditor ? inside : outside;
+      target.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: ctrl, metaKey: meta, bubbles: true }));
+      expect(ran, `${ctrl ? "Ctrl+" : ""}${meta ? "Cmd+" : ""}${key}`).toStrictEqual(runs ? [runs] : []);
+    }
+  });
+
+  it("leave a key whose command is not built to the page", () => {
+    const table = createCommandTable([{ id: "find", labelKey: "app.commands.find" }]);
+    remove = installShortcuts(table, windowShortcuts.filter((shortcut) => shortcut.command === "find"));
+    const editor = document.body.appendChild(document.createElement("div"));
+    editor.className = "editor-container";
+    const press = new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true, cancelable: true });
+    editor.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(false);
+  });
+});
