@@ -72,7 +72,8 @@ std::string remove_tags(std::string_view text, std::vector<std::string>& tags) {
   });
 }
 
-// "@rel[id=...|title=...]": the note's current title wins over the one the marker recorded.
+// "@rel[id=...|title=...]": a link to the note's file with its current title; a note the export
+// does not hold keeps the title the marker recorded.
 std::string relation_link(std::string_view value, const ExportBodyContext& context) {
   std::optional<std::string_view> id;
   std::string_view title;
@@ -86,10 +87,13 @@ std::string relation_link(std::string_view value, const ExportBodyContext& conte
     start = bar + 1;
   }
   if (id) {
-    if (auto known = context.titles.find(std::string(*id)); known != context.titles.end()) title = known->second;
+    if (auto known = context.links.find(std::string(*id)); known != context.links.end()) {
+      return export_note_link(known->second, context.folders_up);
+    }
   }
-  if (title.empty()) return {};
-  return fmt::format("[[{}]]", title);
+  const std::string text = export_link_text(title);
+  if (text.empty()) return {};
+  return fmt::format("[[{}]]", text);
 }
 
 std::string_view strip_double_quotes(std::string_view text) {
@@ -106,7 +110,9 @@ std::string attachment_link(std::string_view target, const ExportBodyContext& co
     id = trim_white_space(target.substr(0, space));
     title = strip_double_quotes(trim_white_space(target.substr(space + 1)));
   }
-  std::string link = fmt::format("![{}]({}", title, context.attachment_prefix);
+  std::string link = fmt::format("![{}](", title);
+  for (std::size_t i = 0; i < context.folders_up; ++i) link += "../";
+  link += "attachments/";
   if (auto file = context.attachments.find(std::string(id)); file != context.attachments.end()) {
     link += file->second;
   } else {

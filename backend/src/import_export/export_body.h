@@ -1,20 +1,22 @@
 #pragma once
 // The text of a note turned into plain Markdown for the export: tag markers leave the text for
-// the front matter, relations become wiki links, blob images point into the attachments folder,
+// the front matter, relations become links to the exported files, blob images point into the
+// attachments folder,
 // value markers keep their bracketed value, statuses of open tasks move into the task box, and
 // the double spaces that removed markers leave behind are collapsed. Pure text work.
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "import_export/export_links.h"
 
 namespace tsl::import_export {
 
 struct ExportBodyContext {
-  const std::unordered_map<std::string, std::string>& titles;  // note id (32 hex digits) -> title
-  const std::map<std::string, std::string>& attachments;       // blob id -> file in attachments/
-  std::string_view attachment_prefix;                          // "../" repeated, then "attachments/"
+  const ExportLinkTargets& links;                         // every exported note, by id
+  const std::map<std::string, std::string>& attachments;  // blob id -> file in attachments/
+  std::size_t folders_up = 0;  // between the note's file and the export's folder
 };
 
 struct ExportBody {

@@ -119,6 +119,9 @@ std::string export_file_content(const ExportFile& file) {
   }
   std::string_view body = file.body;
   while (body.starts_with('\n')) body.remove_prefix(1);
+  // Nor with trailing ones: an import ends every text with one line feed, and what follows the
+  // last line would otherwise change from one round trip to the next.
+  while (body.ends_with('\n')) body.remove_suffix(1);
   content += fmt::format("created: {}\nupdated: {}\n---\n\n", file.created, file.updated);
   content += body;
   return content;

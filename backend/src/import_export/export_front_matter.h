@@ -20,8 +20,8 @@ struct ExportFile {
   std::string_view body;  // converted
 };
 
-// The front matter block, an empty line and the body without its leading line feeds; no line
-// feed is added at the end.
+// The front matter block, an empty line and the body without its leading and trailing line
+// feeds; no line feed is added at the end.
 std::string export_file_content(const ExportFile& file);
 
 }  // namespace tsl::import_export

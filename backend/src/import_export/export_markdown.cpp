@@ -1,7 +1,6 @@
 #include "import_export/export_markdown.h"
 
 #include <system_error>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -42,7 +41,7 @@ Result<AttachmentFiles> write_attachments(AppState& state, const fs::path& folde
   for (const auto& note : notes) linked.merge(blobs::extract_blob_refs(note.content));
   AttachmentFiles files;
   if (linked.empty()) return files;
-  const fs::path attachments = folder / "attachments";
+  const fs::path attachments = folder / kAttachmentsFolder;
   std::error_code made;
   fs::create_directory(attachments, made);
   if (made) return fail(made.message());
@@ -57,11 +56,9 @@ Result<ExportSummary> export_vault_markdown(AppState& state, const fs::path& fol
   if (auto empty = require_empty_folder(folder); !empty) return empty.failure();
   auto notes = collect_export_notes(state);
   if (!notes) return notes.failure();
-  std::unordered_map<std::string, std::string> titles;
-  for (const auto& note : *notes) titles.emplace(note.id, note.title);
   auto attachments = write_attachments(state, folder, *notes);
   if (!attachments) return attachments.failure();
-  auto written = write_export_tree(folder, ExportTree{*notes, titles, *attachments});
+  auto written = write_export_tree(folder, ExportTree{*notes, *attachments});
   if (!written) return written.failure();
   return ExportSummary{lossy_utf8(folder.native()), *written, attachments->size()};
 }

@@ -59,11 +59,13 @@ std::string_view cut_to_bytes(std::string_view text, std::size_t limit) {
 std::string export_file_name(std::string_view title) {
   std::string safe;
   replace_unsafe_filename_chars(title, safe);
-  std::string_view name = trim_white_space(without_trailing_dots_and_spaces(trim_white_space(safe)));
+  std::string name(trim_white_space(without_trailing_dots_and_spaces(trim_white_space(safe))));
   if (name.empty()) return "Untitled";
+  // A leading dot would hide the file, and an import skips hidden names with all beneath them.
+  for (std::size_t i = 0; i < name.size() && name[i] == '.'; ++i) name[i] = '-';
   if (is_reserved(name)) return fmt::format("{}_", name);
-  if (name.size() > kMaxExportNameBytes) name = trim_white_space_end(cut_to_bytes(name, kMaxExportNameBytes));
-  return std::string(name);
+  if (name.size() > kMaxExportNameBytes) return std::string(trim_white_space_end(cut_to_bytes(name, kMaxExportNameBytes)));
+  return name;
 }
 
 std::string ExportNameSet::claim(std::string_view name) {

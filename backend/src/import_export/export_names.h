@@ -14,8 +14,8 @@ namespace tsl::import_export {
 inline constexpr std::size_t kMaxExportNameBytes = 240;
 
 // A note's name: unsafe characters as "-", white space trimmed, trailing dots and spaces cut,
-// "Untitled" when nothing is left, reserved device names (con, lpt1 ...) followed by "_", and at
-// most kMaxExportNameBytes bytes, cut between characters.
+// "Untitled" when nothing is left, leading dots as "-" (no hidden files), reserved device names
+// (con, lpt1 ...) followed by "_", and at most kMaxExportNameBytes bytes, cut between characters.
 std::string export_file_name(std::string_view title);
 
 // The names given out in one folder.

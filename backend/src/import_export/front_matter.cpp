@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
+#include "base/hex.h"
 #include "base/unicode.h"
 
 namespace tsl::import_export {
@@ -97,6 +99,34 @@ FrontMatter parse_lines(const std::vector<std::string_view>& lines) {
   return front_matter;
 }
 
+struct Escape {
+  char32_t character;
+  std::size_t length;  // after the backslash
+};
+
+// \", \\, \n, \r, \t and \xNN (the character U+00NN), at the start of `rest`.
+std::optional<Escape> double_quoted_escape(std::string_view rest) {
+  if (rest.empty()) return std::nullopt;
+  switch (rest.front()) {
+    case '"': return Escape{'"', 1};
+    case '\\': return Escape{'\\', 1};
+    case 'n': return Escape{'\n', 1};
+    case 'r': return Escape{'\r', 1};
+    case 't': return Escape{'\t', 1};
+    case 'x': {
+      unsigned value = 0;
+      if (rest.size() < 3) return std::nullopt;
+      for (char c : rest.substr(1, 2)) {
+        const int digit = hex_digit_value(c);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+      }
+      return Escape{static_cast<char32_t>(value), 3};
+    }
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace
 
 SplitNote split_front_matter(std::string_view text) {
@@ -160,10 +190,12 @@ std::string unquote_front_matter_value(std::string_view text) {
     if (quote == '\'') {
       unquoted += inner[i];
       if (inner[i] == '\'' && next == '\'') ++i;
-    } else if (inner[i] == '\\' && (next == '"' || next == '\\' || next == 'n')) {
+    } else if (inner[i] != '\\') {
+      unquoted += inner[i];
+    } else if (auto escaped = double_quoted_escape(inner.substr(i + 1))) {
       // The escapes the Markdown export writes, so that its titles come back as they were.
-      unquoted += next == 'n' ? '\n' : next;
-      ++i;
+      append_utf8(escaped->character, unquoted);
+      i += escaped->length;
     } else {
       unquoted += inner[i];
     }

@@ -38,7 +38,8 @@ const std::vector<std::string>* front_matter_lookup(const FrontMatter& front_mat
 // "tags" and then "tag", split at ",", "#" removed, each name once in first-seen order.
 std::vector<std::string> front_matter_tags(const FrontMatter& front_matter);
 // Trimmed, with one pair of enclosing quotes removed; inside single quotes "''" stands for "'",
-// inside double quotes \", \\ and \n stand for a double quote, a backslash and a line feed.
+// inside double quotes \", \\, \n, \r, \t and \xNN stand for a double quote, a backslash, a line
+// feed, a carriage return, a tab and the character U+00NN.
 std::string unquote_front_matter_value(std::string_view text);
 
 }  // namespace tsl::import_export

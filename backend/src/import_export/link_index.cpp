@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "import_export/file_types.h"
+#include "base/hex.h"
 #include "base/unicode.h"
 
 namespace tsl::import_export {
@@ -25,13 +26,6 @@ void add_name(TextMap<std::vector<std::size_t>>& names, std::string_view key, st
   if (found == names.end()) found = names.emplace(std::string(name), std::vector<std::size_t>()).first;
   std::vector<std::size_t>& positions = found->second;
   if (std::ranges::find(positions, position) == positions.end()) positions.push_back(position);
-}
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 Resolution by_name(const TextMap<std::vector<std::size_t>>& names, std::string_view name) {
@@ -103,8 +97,10 @@ std::string percent_decode(std::string_view text) {
   std::string decoded;
   decoded.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      decoded += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
+    const int high = i + 2 < text.size() ? hex_digit_value(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? hex_digit_value(text[i + 2]) : -1;
+    if (text[i] == '%' && high >= 0 && low >= 0) {
+      decoded += static_cast<char>(high * 16 + low);
       i += 2;
     } else {
       decoded += text[i];

@@ -96,17 +96,7 @@ class Rewriter {
     const ScanNode& node = context_.nodes[node_position];
     std::string_view shown = trim_white_space(alias);
     if (shown.empty()) shown = node.title;
-    // No marker payload holds a line break, so a title that has some (a front-matter title may)
-    // gets one blank for each run of them.
-    std::string title;
-    bool after_break = false;
-    for (char c : shown) {
-      const bool line_break = c == '\n' || c == '\r';
-      if (line_break && after_break) continue;
-      after_break = line_break;
-      title += line_break ? ' ' : c == '[' ? '(' : c == ']' ? ')' : c == '|' ? '/' : c;
-    }
-    const std::string_view trimmed = trim_white_space(title);
+    const std::string trimmed = mention_title(shown);
     std::string text = trimmed.empty() ? fmt::format("@rel[id={}]", node.id)
                                        : fmt::format("@rel[id={}|title={}]", node.id, trimmed);
     if (!heading.empty() && !heading.starts_with('^')) {
@@ -276,6 +266,20 @@ std::optional<std::size_t> matching(std::string_view line, std::size_t open, cha
 }
 
 }  // namespace
+
+std::string mention_title(std::string_view shown) {
+  // No marker payload holds a line break, so a title that has some (a front-matter title may)
+  // gets one blank for each run of them.
+  std::string title;
+  bool after_break = false;
+  for (char c : shown) {
+    const bool line_break = c == '\n' || c == '\r';
+    if (line_break && after_break) continue;
+    after_break = line_break;
+    title += line_break ? ' ' : c == '[' ? '(' : c == ']' ? ')' : c == '|' ? '/' : c;
+  }
+  return std::string(trim_white_space(title));
+}
 
 std::string attachment_placeholder(std::size_t n) { return fmt::format("tsl-blob:{{{{att:{}}}}}", n); }
 

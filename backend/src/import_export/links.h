@@ -47,6 +47,10 @@ struct NoteRewriteState {
   std::vector<std::string> image_blocks;  // taken out of the current line, placed after it
 };
 
+// The shown title of a mention: "[" and "]" as "(" and ")", "|" as "/", each run of line breaks
+// as one space, trimmed.
+std::string mention_title(std::string_view shown);
+
 // "tsl-blob:{{att:N}}": where the run puts the stored image's blob link.
 std::string attachment_placeholder(std::size_t n);
 

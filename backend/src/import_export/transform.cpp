@@ -40,19 +40,31 @@ std::optional<std::string_view> first_value(const FrontMatter& front_matter, std
 class Lines {
  public:
   void push(std::string_view line) {
+    // An empty line that the text brings itself takes the place of the one owed after an image
+    // block: a block on a line of its own, between empty lines, comes back just so, and empty
+    // lines do not grow from one import to the next.
+    if (blank_owed_ && !line.empty()) push_line("");
+    blank_owed_ = false;
+    push_line(line);
+  }
+  // An empty line before the next non-empty one.
+  void owe_blank() { blank_owed_ = true; }
+  bool empty() const { return count_ == 0; }
+  bool last_is_empty() const { return !blank_owed_ && text_.size() == last_start_; }
+  std::string take() { return std::move(text_); }
+
+ private:
+  void push_line(std::string_view line) {
     if (count_ > 0) text_ += '\n';
     last_start_ = text_.size();
     text_ += line;
     ++count_;
   }
-  bool empty() const { return count_ == 0; }
-  bool last_is_empty() const { return text_.size() == last_start_; }
-  std::string take() { return std::move(text_); }
 
- private:
   std::string text_;
   std::size_t last_start_ = 0;
   std::size_t count_ = 0;
+  bool blank_owed_ = false;
 };
 
 // A code fence opened by `open` closes on a marker line that begins with it.
@@ -217,7 +229,7 @@ void add_body_line(std::string_view line, NoteRewriteState& state, const Transfo
   for (const std::string& block : state.image_blocks) {
     if (!out.empty() && !out.last_is_empty()) out.push("");
     out.push(block);
-    out.push("");
+    out.owe_blank();
   }
   state.image_blocks.clear();
 }

@@ -1,6 +1,5 @@
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,11 +15,11 @@ const std::string kGone = "ffffffffffffffffffffffffffffffff";
 const std::string kPng = "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf";
 const std::string kLost = "b0b1b2b3b4b5b6b7b8b9babbbcbdbebf";
 
-const std::unordered_map<std::string, std::string> kTitles = {{kNote, "Current title"}};
+const ExportLinkTargets kLinks = {{kNote, ExportLinkTarget{"Current title", "Current title.md", true}}};
 const std::map<std::string, std::string> kFiles = {{kPng, "blob-" + kPng + ".png"}};
 
-ExportBody convert(std::string_view text, std::string_view prefix = "attachments/") {
-  return export_convert_body(text, {kTitles, kFiles, prefix});
+ExportBody convert(std::string_view text, std::size_t folders_up = 0) {
+  return export_convert_body(text, {kLinks, kFiles, folders_up});
 }
 
 struct BodyCase {
@@ -66,7 +65,7 @@ TEST(ExportConvertBody, TurnsMarkersIntoPlainMarkdown) {
 }
 
 TEST(ExportConvertBody, ImagesOfDeeperNotesClimbToTheAttachments) {
-  EXPECT_EQ(convert("![x](tsl-blob:" + kPng + ")", "../../attachments/").text,
+  EXPECT_EQ(convert("![x](tsl-blob:" + kPng + ")", 2).text,
             "![](../../attachments/blob-" + kPng + ".png)");
 }
 

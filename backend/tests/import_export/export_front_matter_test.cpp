@@ -91,11 +91,11 @@ TEST(FrontMatterScalar, QuotesWhatWouldReadAsSomethingElse) {
   }
 }
 
-TEST(ExportFileContent, FrontMatterThenTheBodyWithoutLeadingLineFeeds) {
+TEST(ExportFileContent, FrontMatterThenTheBodyWithoutLeadingOrTrailingLineFeeds) {
   const std::vector<std::string> none;
   const std::vector<std::string> tags = {"Home", "2024", "a b"};
   EXPECT_EQ(export_file_content({"Plan", none, "2024-05-01T10:00:00Z", "2024-05-02T11:00:00Z", "\n\nBody\n"}),
-            "---\ntitle: Plan\ncreated: 2024-05-01T10:00:00Z\nupdated: 2024-05-02T11:00:00Z\n---\n\nBody\n");
+            "---\ntitle: Plan\ncreated: 2024-05-01T10:00:00Z\nupdated: 2024-05-02T11:00:00Z\n---\n\nBody");
   EXPECT_EQ(export_file_content({"yes", tags, "c", "u", ""}),
             "---\ntitle: \"yes\"\ntags: [Home, \"2024\", a b]\ncreated: c\nupdated: u\n---\n\n");
 }

@@ -1,8 +1,6 @@
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,11 +77,11 @@ TEST_F(MarkdownExportTest, LaysTheTreeOutAsFilesAndFoldersWithAttachments) {
   EXPECT_EQ(tree_of(out_), (std::vector<std::string>{
                                "Plan.md",
                                "Projects/",
-                               "Projects/Plan.md",
+                               "Projects/Plan (2).md",
                                "Projects/Projects.md",
-                               "Projects/plan (2)/",
-                               "Projects/plan (2)/Deep.md",
-                               "Projects/plan (2)/plan (2).md",
+                               "Projects/plan/",
+                               "Projects/plan/Deep.md",
+                               "Projects/plan/plan.md",
                                "attachments/",
                                "attachments/blob-" + png + ".png",
                                "aux_.md",
@@ -91,10 +89,10 @@ TEST_F(MarkdownExportTest, LaysTheTreeOutAsFilesAndFoldersWithAttachments) {
   EXPECT_EQ(text_of(out_ / "attachments" / ("blob-" + png + ".png")), "png bytes");
   EXPECT_EQ(text_of(out_ / "Projects/Projects.md"),
             "---\ntitle: Projects\n" + kTimes + "![](../attachments/blob-" + png + ".png)");
-  EXPECT_EQ(text_of(out_ / "Projects/Plan.md"), "---\ntitle: Plan\ntags: [Work]\n" + kTimes + "Plan text");
-  EXPECT_EQ(text_of(out_ / "Projects/plan (2)/plan (2).md"),
+  EXPECT_EQ(text_of(out_ / "Projects/Plan (2).md"), "---\ntitle: Plan\ntags: [Work]\n" + kTimes + "Plan text");
+  EXPECT_EQ(text_of(out_ / "Projects/plan/plan.md"),
             "---\ntitle: plan\n" + kTimes + "![Gone](../../attachments/missing-" + lost + ")");
-  EXPECT_EQ(text_of(out_ / "Projects/plan (2)/Deep.md"),
+  EXPECT_EQ(text_of(out_ / "Projects/plan/Deep.md"),
             "---\ntitle: Deep\n" + kTimes + "![](../../attachments/blob-" + png + ".png)");
   EXPECT_EQ(text_of(out_ / "aux_.md"), "---\ntitle: \" aux \"\n" + kTimes);
   EXPECT_EQ(text_of(out_ / "Plan.md"), "---\ntitle: Plan\n" + kTimes + "2024 ~ yes");
@@ -165,6 +163,33 @@ TEST(ExportParents, CutsEachLoopAtItsFirstNoteInListOrder) {
                                                                            std::nullopt}));
 }
 
+// Names are given in the order an import lists them, folders first, so that an import of the
+// export numbers the same notes; a child never takes its parent's own file, and a folder at the
+// top never merges into the attachments.
+TEST_F(MarkdownExportTest, NumbersNamesSoThatNoFileIsOverwrittenOrMerged) {
+  const std::string png = store("png bytes", "image/png");
+  put_note(id_of(1), note_meta("Notes", std::nullopt, 0), "");
+  put_note(id_of(2), note_meta("notes", hex(1), 0), "child");
+  put_note(id_of(3), note_meta("Plan", std::nullopt, 1), "first leaf");
+  put_note(id_of(4), note_meta("plan", std::nullopt, 2), "second leaf");
+  put_note(id_of(5), note_meta("attachments", std::nullopt, 3), "![](tsl-blob:" + png + ")");
+  put_note(id_of(6), note_meta("Inside", hex(5), 0), "");
+  EXPECT_EQ(exported().notes, 6u);
+  EXPECT_EQ(tree_of(out_), (std::vector<std::string>{
+                               "Notes/",
+                               "Notes/Notes.md",
+                               "Notes/notes (2).md",
+                               "Plan.md",
+                               "attachments (2)/",
+                               "attachments (2)/Inside.md",
+                               "attachments (2)/attachments (2).md",
+                               "attachments/",
+                               "attachments/blob-" + png + ".png",
+                               "plan (2).md",
+                           }));
+  EXPECT_EQ(text_of(out_ / "Notes/notes (2).md"), "---\ntitle: notes\n" + kTimes + "child");
+}
+
 TEST_F(MarkdownExportTest, RefusesAFolderThatIsNotEmpty) {
   put_note(id_of(1), note_meta("Note"), "");
   fs::create_directory(out_ / "empty");
@@ -182,7 +207,8 @@ TEST_F(MarkdownExportTest, AFileErrorEndsTheExportAndKeepsWhatWasMade) {
     put_note(id_of(level), note_meta(long_name, level == 1 ? std::nullopt : std::optional(hex(level - 1))), "");
   }
   EXPECT_EQ(export_vault_markdown(state(), out_).error(), "File name too long");
-  EXPECT_TRUE(fs::is_directory(out_ / long_name / long_name));
+  EXPECT_TRUE(fs::is_directory(out_ / long_name));
+  EXPECT_FALSE(fs::is_empty(out_ / long_name));
   EXPECT_EQ(export_vault_markdown(state(), out_).error(), kFolderNotEmpty);
 }
 
@@ -206,21 +232,7 @@ TEST(MarkdownExport, AnswersTheNoVaultText) {
 }
 
 // The output of cmark-gfm for one exported file without its front matter.
-std::string rendered(const fs::path& file) {
-  const std::string text = text_of(file);
-  const std::size_t body = text.find("\n---\n\n");
-  EXPECT_NE(body, std::string::npos) << file;
-  const fs::path plain = file.string() + ".body";
-  { std::ofstream(plain, std::ios::binary) << text.substr(body + 6); }
-  const std::string command = "cmark-gfm --unsafe -e table -e tasklist -e strikethrough '" + plain.string() + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  std::string out;
-  char chunk[4096];
-  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0;) out.append(chunk, got);
-  EXPECT_EQ(pclose(pipe.release()), 0) << file << ": " << out;
-  fs::remove(plain);
-  return out;
-}
+std::string rendered(const fs::path& file) { return testing::cmark_html_of_body(text_of(file), file.string() + ".body"); }
 
 // An independent CommonMark reader takes every exported file, and reads what the conversion
 // kept as it was meant: code as written, hard breaks, checked tasks, images in attachments/.

@@ -27,6 +27,8 @@ const NameCase kNames[] = {
     {" . . ", "Untitled"},
     {"", "Untitled"},
     {"..", "Untitled"},
+    {".NET tips", "-NET tips"},  // never a hidden file
+    {" ..config", "--config"},
     {"\xe3\x80\x80", "Untitled"},  // U+3000 only
     {"con", "con_"},
     {"CON", "CON_"},

@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +44,22 @@ inline void make_fixture(const std::filesystem::path& folder, std::string_view k
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "fixtures.py " << kind << " failed";
+}
+
+// What cmark-gfm, an independent CommonMark reader, makes of the body of an exported file (the
+// text after its front matter), written to `scratch` for it; its exit status is checked.
+inline std::string cmark_html_of_body(std::string_view file_text, const std::filesystem::path& scratch) {
+  const std::size_t body = file_text.find("\n---\n\n");
+  EXPECT_NE(body, std::string_view::npos);
+  { std::ofstream(scratch, std::ios::binary) << file_text.substr(body == std::string_view::npos ? 0 : body + 6); }
+  const std::string command = "cmark-gfm --unsafe -e table -e tasklist -e strikethrough '" + scratch.string() + "' 2>&1";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string out;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0;) out.append(chunk, got);
+  EXPECT_EQ(::pclose(pipe.release()), 0) << scratch << ": " << out;
+  std::filesystem::remove(scratch);
+  return out;
 }
 
 // Files by path, their folders implied, listed in the order given: what a folder would hold.

@@ -86,7 +86,9 @@ TEST(FrontMatter, UnquoteTrimsAndTakesOnePairOfQuotes) {
   EXPECT_EQ(unquote_front_matter_value("'"), "'");
   EXPECT_EQ(unquote_front_matter_value("'it''s'"), "it's");
   EXPECT_EQ(unquote_front_matter_value("\"it''s\""), "it''s");
-  EXPECT_EQ(unquote_front_matter_value(R"("a\"b\\c\nd\te\")"), "a\"b\\c\nd\\te\\");
+  EXPECT_EQ(unquote_front_matter_value(R"("a\"b\\c\nd\te\")"), "a\"b\\c\nd\te\\");
+  // Every escape the export writes comes back; an unknown one stays as written.
+  EXPECT_EQ(unquote_front_matter_value(R"("\r\x07\x85\xZZ\q")"), "\r\x07\xc2\x85\\xZZ\\q");
 }
 
 }  // namespace

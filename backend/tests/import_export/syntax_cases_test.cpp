@@ -48,9 +48,9 @@ std::string exported_marker(const tsl::testing::MarkerRead& marker, std::vector<
 }
 
 TEST(SyntaxCases, ExportConvertsEveryMarkerThatStoredTextReadersRead) {
-  const std::unordered_map<std::string, std::string> titles;
+  const ExportLinkTargets links;
   const std::map<std::string, std::string> attachments;
-  const ExportBodyContext context{titles, attachments, "attachments/"};
+  const ExportBodyContext context{links, attachments, 0};
   const auto& cases = syntax_section("inline");
   ASSERT_GT(cases.size(), 50u);
   for (const json::Value& c : cases) {
