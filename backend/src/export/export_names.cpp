@@ -64,7 +64,9 @@ std::string export_file_name(std::string_view title) {
   // A leading dot would hide the file, and an import skips hidden names with all beneath them.
   for (std::size_t i = 0; i < name.size() && name[i] == '.'; ++i) name[i] = '-';
   if (is_reserved(name)) return fmt::format("{}_", name);
-  if (name.size() > kMaxExportNameBytes) return std::string(trim_white_space_end(cut_to_bytes(name, kMaxExportNameBytes)));
+  if (name.size() > kMaxExportNameBytes) {
+    return std::string(trim_white_space_end(cut_to_bytes(name, kMaxExportNameBytes)));
+  }
   return name;
 }
 

@@ -28,7 +28,8 @@ const LinkCase kLinks[] = {
     // A name that another file has too goes by its path from the top.
     {"Note", "A/Note.md", false, 1, "[[A/Note]]"},
     // Shown texts in the form the import would give them, without line breaks or code.
-    {"Two\n\nlines [x] a|b `c`", "Two--lines [x] a-b `c`.md", true, 0, "[Two lines (x) a/b 'c'](Two--lines%20%5Bx%5D%20a-b%20%60c%60.md)"},
+    {"Two\n\nlines [x] a|b `c`", "Two--lines [x] a-b `c`.md", true, 0,
+     "[Two lines (x) a/b 'c'](Two--lines%20%5Bx%5D%20a-b%20%60c%60.md)"},
     {"[[x]] y", "[[x]] y.md", true, 0, "[((x)) y](%5B%5Bx%5D%5D%20y.md)"},
     // Characters that end or split a wiki link: a relative Markdown link, climbing to the top.
     {"C# notes", "Dev/C# notes.md", true, 1, "[C# notes](../Dev/C%23%20notes.md)"},

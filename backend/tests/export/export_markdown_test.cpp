@@ -232,7 +232,9 @@ TEST(MarkdownExport, AnswersTheNoVaultText) {
 }
 
 // The output of cmark-gfm for one exported file without its front matter.
-std::string rendered(const fs::path& file) { return import_::testing::cmark_html_of_body(text_of(file), file.string() + ".body"); }
+std::string rendered(const fs::path& file) {
+  return import_::testing::cmark_html_of_body(text_of(file), file.string() + ".body");
+}
 
 // An independent CommonMark reader takes every exported file, and reads what the conversion
 // kept as it was meant: code as written, hard breaks, checked tasks, images in attachments/.

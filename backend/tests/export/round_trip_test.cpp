@@ -270,7 +270,8 @@ TEST_F(RoundTripTest, ExportImportExportWritesTheSameFilesAndResolvesEveryLink) 
       {1, "Projects", std::nullopt,
        "Overview #tag[Work]\n\n![1.00,center](tsl-blob:" + png + " \"Diagram\")\n\nSee " + rel(2) + " and " +
            rel(6) + "."},
-      {2, "Plan", 1, "Due !deadline[2024-05-01] costs +num[12]\n- [ ] Call !status[done]\n- [ ] Wait !status[deferred]"},
+      {2, "Plan", 1,
+       "Due !deadline[2024-05-01] costs +num[12]\n- [ ] Call !status[done]\n- [ ] Wait !status[deferred]"},
       {3, "Deep", 2,
        "Photo below #tag[Home] #tag[road trip]\n\n![1.00,center](tsl-blob:" + jpg + ")\n\n```\ncode  two  spaces\n```"
        "\n\nBack to " + rel(15) + "."},
@@ -304,8 +305,8 @@ TEST_F(RoundTripTest, ExportImportExportWritesTheSameFilesAndResolvesEveryLink) 
   };
   for (const auto& note : fixture) {
     title_by_old_id[hex(note.id)] = note.title;
-    put_note(id_of(note.id), note_meta(note.title, note.parent ? std::optional(hex(*note.parent)) : std::nullopt, note.id),
-             note.text);
+    const std::optional<std::string> parent = note.parent ? std::optional(hex(*note.parent)) : std::nullopt;
+    put_note(id_of(note.id), note_meta(note.title, parent, note.id), note.text);
     title_of[note.id] = note.title;
   }
 

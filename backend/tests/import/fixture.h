@@ -52,7 +52,8 @@ inline std::string cmark_html_of_body(std::string_view file_text, const std::fil
   const std::size_t body = file_text.find("\n---\n\n");
   EXPECT_NE(body, std::string_view::npos);
   { std::ofstream(scratch, std::ios::binary) << file_text.substr(body == std::string_view::npos ? 0 : body + 6); }
-  const std::string command = "cmark-gfm --unsafe -e table -e tasklist -e strikethrough '" + scratch.string() + "' 2>&1";
+  const std::string command =
+      "cmark-gfm --unsafe -e table -e tasklist -e strikethrough '" + scratch.string() + "' 2>&1";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   std::string out;
   char chunk[4096];

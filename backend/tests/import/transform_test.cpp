@@ -61,6 +61,11 @@ const LineCase kLines[] = {
     {"Look ![[a.png]] here\nnext", "Look  here\n\n![1.00,center](tsl-blob:{{att:0}})\n\nnext\n"},
     {"![[a.png]]\n![[a.png|Title]]",
      "![1.00,center](tsl-blob:{{att:0}})\n\n![1.00,center](tsl-blob:{{att:0}} \"Title\")\n"},
+    // A block between empty lines comes back just so: the text's own empty line after it is the
+    // one the block needs, so empty lines do not grow from one import to the next.
+    {"a\n\n![[a.png]]\n\nb", "a\n\n![1.00,center](tsl-blob:{{att:0}})\n\nb\n"},
+    {"a\n\n![[a.png]]\n\n\nb", "a\n\n![1.00,center](tsl-blob:{{att:0}})\n\n\nb\n"},
+    {"![[a.png]]\n\n```\ncode\n```", "![1.00,center](tsl-blob:{{att:0}})\n\n```\ncode\n```\n"},
 };
 
 TEST(Transform, ConvertsLinesInOrder) {
