@@ -82,6 +82,7 @@ TEST(PrivateFiles, EveryFileTheCommandsWriteIsReadableByItsOwnerAlone) {
   EXPECT_TRUE(fs::exists(data / "vaults" / "Work.vault"));
   EXPECT_FALSE(fs::is_empty(data / "imports"));
   EXPECT_FALSE(fs::is_empty(data / "backups"));
+  EXPECT_FALSE(fs::is_empty(data / "spelling"));
   EXPECT_EQ(tsl::testing::files_not_private(data), std::vector<std::string>{});
 }
 
