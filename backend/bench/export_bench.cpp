@@ -19,13 +19,13 @@
 #include <fmt/format.h>
 
 #include "db/changes.h"
-#include "import_export/export_markdown.h"
+#include "export/export_markdown.h"
 #include "base/bytes.h"
 #include "base/fd.h"
 #include "vault/codecs.h"
 #include "vault/vault.h"
 
-namespace tsl::import_export {
+namespace tsl::export_ {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,4 +179,4 @@ BENCHMARK(BM_ExportMarkdown)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_PlainFileWrites)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tsl::import_export
+}  // namespace tsl::export_

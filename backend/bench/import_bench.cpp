@@ -19,13 +19,13 @@
 #include <fmt/format.h>
 
 #include "bare_sealing.h"
-#include "import_export/analysis.h"
-#include "import_export/run.h"
-#include "import_export/scan.h"
+#include "import/analysis.h"
+#include "import/run.h"
+#include "import/scan.h"
 #include "vault/codecs.h"
 #include "vault/vault.h"
 
-namespace tsl::import_export {
+namespace tsl::import_ {
 namespace {
 
 namespace fs = std::filesystem;
@@ -263,4 +263,4 @@ BENCHMARK(BM_ImportCommitFloor_BareSealedInserts)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ImportCommitPeakMemory_500MiBImages)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-}  // namespace tsl::import_export
+}  // namespace tsl::import_

@@ -4,8 +4,8 @@
 #include "backup/rows.h"
 #include "blobs/rows.h"
 #include "diagnostics/rows.h"
-#include "import_export/export_rows.h"
-#include "import_export/rows.h"
+#include "import/rows.h"
+#include "export/export_rows.h"
 #include "keepasshttp/rows.h"
 #include "notes/rows.h"
 #include "secure_clipboard/rows.h"
@@ -27,10 +27,10 @@ std::vector<dispatch::Command> command_table(const dispatch::Platform& platform)
   add_platform_rows(table, platform);
   appearance::add_rows(table, platform);
   diagnostics::add_rows(table);
-  import_export::add_export_rows(table, platform);
+  export_::add_export_rows(table, platform);
   keepasshttp::add_rows(table);
   secure_clipboard::add_rows(table);
-  import_export::add_rows(table, platform);
+  import_::add_rows(table, platform);
   sync::add_run_rows(table);
   sync::add_pairing_rows(table);
   return table;

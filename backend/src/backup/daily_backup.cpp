@@ -13,6 +13,7 @@
 #include "base/fd.h"
 #include "base/files.h"
 #include "base/log.h"
+#include "base/private_file.h"
 #include "base/text.h"
 #include "base/unicode.h"
 #include "config/app_config.h"
@@ -33,15 +34,6 @@ bool file_exists(const std::filesystem::path& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-// An empty file readable by this user alone, for the copy to fill: SQLite would create it with
-// the process's default mode.
-Result<void> create_private_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return fail(errno_text(errno));
-  if (::fchmod(fd.get(), 0600) != 0) return fail(errno_text(errno));
-  return {};
-}
-
 // The copy reaches the disk before its name says it is today's backup.
 Result<void> flush_file(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -54,6 +46,8 @@ Result<void> flush_file(const std::filesystem::path& path) {
 Result<void> copy_vault(const std::filesystem::path& vault_path, const std::filesystem::path& temp) {
   auto source = db::open_connection(vault_path, db::kBusyTimeout, db::OpenMode::kReadOnly);
   if (!source) return source.failure();
+  // An empty file of this user's alone for the copy to fill: SQLite would create it with the
+  // process's default mode.
   if (auto made = create_private_file(temp); !made) return made.failure();
   auto vacuum = source->prepare("VACUUM INTO ?1");
   if (!vacuum) return fail("could not copy the vault: {}", vacuum.error());

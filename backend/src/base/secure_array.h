@@ -7,12 +7,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <span>
+#include <type_traits>
 
 namespace tsl {
 
 template <std::size_t N>
 class SecureArray {
+  static constexpr std::size_t kAlignment = alignof(std::max_align_t);
+
  public:
   SecureArray() = default;
   explicit SecureArray(std::span<const std::uint8_t, N> bytes) {
@@ -30,6 +34,14 @@ class SecureArray {
   }
   ~SecureArray() { wipe(); }
 
+  // The storage as a C library's state record (an HMAC state), zeroed with the array: the one
+  // way a secret-bearing state is wiped, as for any other secret bytes.
+  template <class State>
+    requires(std::is_trivially_copyable_v<State> && sizeof(State) <= N && alignof(State) <= kAlignment)
+  State* as() {
+    return std::launder(reinterpret_cast<State*>(bytes_.data()));
+  }
+
   std::span<const std::uint8_t, N> view() const { return bytes_; }
   std::span<std::uint8_t, N> span() { return bytes_; }
   const std::uint8_t* data() const { return bytes_.data(); }
@@ -38,7 +50,7 @@ class SecureArray {
  private:
   void wipe() { sodium_memzero(bytes_.data(), N); }
 
-  std::array<std::uint8_t, N> bytes_{};
+  alignas(kAlignment) std::array<std::uint8_t, N> bytes_{};
 };
 
 }  // namespace tsl

@@ -11,20 +11,6 @@
 #include "state/vault_gate.h"
 
 namespace tsl::blobs {
-namespace {
-
-using VaultSlot = LockGuard<std::optional<vault::Vault>>;
-
-// The held "vault" lock with a usable vault in it, or the text a vault-bound command answers.
-Result<VaultSlot> lock_vault(AppState& state) {
-  auto slot = lock_named(state.vault);
-  if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail(no_database_message(state));
-  return slot;
-}
-
-}  // namespace
-
 const json::Record& json_record(const ImageBlob*) {
   static const json::Record record("struct ImageBlob", json::required("bytesBase64", &ImageBlob::bytes_base64),
                                    json::required("mime", &ImageBlob::mime));
@@ -45,7 +31,7 @@ Result<std::string> save_image_blob(AppState& state, std::string_view note_id,
   if (!note) return note.failure();
   auto bytes = base64_decode(bytes_base64);
   if (!bytes) return bytes.failure();
-  auto slot = lock_vault(state);
+  auto slot = lock_open_vault(state);
   if (!slot) return slot.failure();
   vault::Vault& vault = ***slot;
   auto exists = vault.connection().item_exists(*note);
@@ -60,7 +46,7 @@ Result<std::string> save_image_blob(AppState& state, std::string_view note_id,
 Result<ImageBlob> get_image_blob(AppState& state, std::string_view id_text) {
   auto id = parse_item_id(id_text);
   if (!id) return id.failure();
-  auto slot = lock_vault(state);
+  auto slot = lock_open_vault(state);
   if (!slot) return slot.failure();
   vault::Vault& vault = ***slot;
   auto meta = vault::load_blob_meta(vault, *id);
@@ -73,7 +59,7 @@ Result<ImageBlob> get_image_blob(AppState& state, std::string_view id_text) {
 }
 
 Result<OrphanedBlobsPreview> preview_orphaned_blobs(AppState& state) {
-  auto slot = lock_vault(state);
+  auto slot = lock_open_vault(state);
   if (!slot) return slot.failure();
   auto orphans = find_orphaned_blobs(***slot);
   if (!orphans) return orphans.failure();
@@ -98,7 +84,7 @@ Result<std::int64_t> delete_content_blobs(AppState& state, std::span<const std::
     if (!id) return id.failure();
     distinct.insert(*id);
   }
-  auto slot = lock_vault(state);
+  auto slot = lock_open_vault(state);
   if (!slot) return slot.failure();
   db::Store& store = (*slot)->value().connection();
   std::int64_t removed = 0;

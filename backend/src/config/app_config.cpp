@@ -9,7 +9,9 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/bytes.h"
 #include "base/fd.h"
+#include "base/private_file.h"
 #include "base/log.h"
 #include "base/unicode.h"
 #include "json/record.h"
@@ -58,50 +60,11 @@ Result<AppConfig> load_locked(const std::filesystem::path& config_path) {
   return AppConfig{};
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-// 0, or the errno of the step that failed.
-int write_temporary(const std::filesystem::path& temp, std::string_view bytes) {
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return errno;
-  // The process's umask could take bits away from the mode but never widen it; set it exactly.
-  if (::fchmod(fd.get(), 0600) != 0) return errno;
-  if (int error = write_all(fd.get(), bytes)) return error;
-  if (::fsync(fd.get()) != 0) return errno;
-  return fd.close().value();
-}
-
-// Makes the rename durable. The new file is in place already, so a folder that cannot be flushed
-// changes nothing a caller could act on.
-void sync_folder(const std::filesystem::path& folder) {
-  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 Result<void> save_locked(const std::filesystem::path& config_path, const AppConfig& config) {
   const std::string bytes = app_config_text(config);
-  const std::filesystem::path temp = temporary_path(config_path);
-  if (int error = write_temporary(temp, bytes)) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail(errno_text(error));
+  if (auto failed = replace_private_file(config_path, temporary_path(config_path), bytes_of(bytes))) {
+    return fail(failed->error.message());
   }
-  std::error_code renamed;
-  std::filesystem::rename(temp, config_path, renamed);
-  if (renamed) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return fail(renamed.message());
-  }
-  sync_folder(config_path.parent_path());
   return {};
 }
 

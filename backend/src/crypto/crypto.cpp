@@ -72,24 +72,6 @@ Result<void> check_costs(const KdfParams& params) {
 
 }  // namespace
 
-VaultKey::VaultKey(std::span<const std::uint8_t, kKeyBytes> bytes) {
-  std::memcpy(bytes_.data(), bytes.data(), kKeyBytes);
-}
-
-VaultKey::VaultKey(VaultKey&& other) noexcept : bytes_(other.bytes_) {
-  sodium_memzero(other.bytes_.data(), kKeyBytes);
-}
-
-VaultKey& VaultKey::operator=(VaultKey&& other) noexcept {
-  if (this != &other) {
-    bytes_ = other.bytes_;
-    sodium_memzero(other.bytes_.data(), kKeyBytes);
-  }
-  return *this;
-}
-
-VaultKey::~VaultKey() { sodium_memzero(bytes_.data(), kKeyBytes); }
-
 Result<VaultKey> derive_key(std::string_view passphrase, std::span<const std::uint8_t, kSaltBytes> salt,
                             const KdfParams& params) {
   if (auto costs = check_costs(params); !costs) return costs.failure();
@@ -207,16 +189,15 @@ Result<SecureBytes> open_sealed(const SealingKeys& keys, ByteView payload, std::
 ItemId keyed_content_hash(ByteView key, ByteView data) {
   init_sodium();
   // The multi-part interface takes a key of any length; a key over 64 bytes is hashed first.
-  crypto_auth_hmacsha256_state state;
-  std::array<std::uint8_t, crypto_auth_hmacsha256_BYTES> tag{};
-  crypto_auth_hmacsha256_init(&state, key.data(), key.size());
-  crypto_auth_hmacsha256_update(&state, data.data(), data.size());
-  crypto_auth_hmacsha256_final(&state, tag.data());
+  // The state holds the key's pads: an addressing key is not secret, but the key may be another.
+  SecureArray<sizeof(crypto_auth_hmacsha256_state)> state_bytes;
+  auto* state = state_bytes.as<crypto_auth_hmacsha256_state>();
+  SecureArray<crypto_auth_hmacsha256_BYTES> tag;
+  crypto_auth_hmacsha256_init(state, key.data(), key.size());
+  crypto_auth_hmacsha256_update(state, data.data(), data.size());
+  crypto_auth_hmacsha256_final(state, tag.data());
   ItemId id;
   std::memcpy(id.bytes.data(), tag.data(), id.bytes.size());
-  // The state holds the key's pads: an addressing key is not secret, but the key may be another.
-  sodium_memzero(&state, sizeof state);
-  sodium_memzero(tag.data(), tag.size());
   return id;
 }
 

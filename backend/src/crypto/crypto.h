@@ -13,6 +13,7 @@
 #include "base/ids.h"
 #include "base/result.h"
 #include "base/secure.h"
+#include "base/secure_array.h"
 #include "crypto/kdf_params.h"
 
 namespace tsl::crypto {
@@ -22,22 +23,7 @@ inline constexpr std::size_t kSaltBytes = 16;
 inline constexpr std::size_t kNonceBytes = 24;
 
 // The 32-byte vault key; its bytes are overwritten with zeros when it is destroyed or moved from.
-class VaultKey {
- public:
-  VaultKey() = default;
-  explicit VaultKey(std::span<const std::uint8_t, kKeyBytes> bytes);
-  VaultKey(const VaultKey&) = delete;
-  VaultKey& operator=(const VaultKey&) = delete;
-  VaultKey(VaultKey&& other) noexcept;
-  VaultKey& operator=(VaultKey&& other) noexcept;
-  ~VaultKey();
-
-  std::span<const std::uint8_t, kKeyBytes> view() const { return bytes_; }
-  std::span<std::uint8_t, kKeyBytes> span() { return bytes_; }
-
- private:
-  std::array<std::uint8_t, kKeyBytes> bytes_{};
-};
+using VaultKey = SecureArray<kKeyBytes>;
 
 // Argon2id (version 0x13, no secret, no associated data) of the passphrase's UTF-8 bytes.
 Result<VaultKey> derive_key(std::string_view passphrase, std::span<const std::uint8_t, kSaltBytes> salt,

@@ -23,25 +23,25 @@ void hkdf_sha256(std::span<const std::uint8_t> salt, std::span<const std::uint8_
   static constexpr std::array<std::uint8_t, kHashBytes> kNoSalt{};
   if (salt.empty()) salt = kNoSalt;
   SecureArray<kHashBytes> prk;
-  crypto_auth_hmacsha256_state state;
-  crypto_auth_hmacsha256_init(&state, salt.data(), salt.size());
-  crypto_auth_hmacsha256_update(&state, ikm.data(), ikm.size());
-  crypto_auth_hmacsha256_final(&state, prk.data());
+  SecureArray<sizeof(crypto_auth_hmacsha256_state)> state_bytes;  // holds the key's pads
+  auto* state = state_bytes.as<crypto_auth_hmacsha256_state>();
+  crypto_auth_hmacsha256_init(state, salt.data(), salt.size());
+  crypto_auth_hmacsha256_update(state, ikm.data(), ikm.size());
+  crypto_auth_hmacsha256_final(state, prk.data());
 
   // T(i) = HMAC(PRK, T(i-1) || info || i), T(0) empty; the output is T(1) || T(2) || … cut to size.
   SecureArray<kHashBytes> block;
   std::size_t filled = 0;
   for (std::uint8_t counter = 1; filled < out.size(); ++counter) {
-    crypto_auth_hmacsha256_init(&state, prk.data(), prk.view().size());
-    if (counter > 1) crypto_auth_hmacsha256_update(&state, block.data(), kHashBytes);
-    crypto_auth_hmacsha256_update(&state, info.data(), info.size());
-    crypto_auth_hmacsha256_update(&state, &counter, 1);
-    crypto_auth_hmacsha256_final(&state, block.data());
+    crypto_auth_hmacsha256_init(state, prk.data(), prk.view().size());
+    if (counter > 1) crypto_auth_hmacsha256_update(state, block.data(), kHashBytes);
+    crypto_auth_hmacsha256_update(state, info.data(), info.size());
+    crypto_auth_hmacsha256_update(state, &counter, 1);
+    crypto_auth_hmacsha256_final(state, block.data());
     const std::size_t take = std::min(kHashBytes, out.size() - filled);
     std::copy_n(block.data(), take, out.data() + filled);
     filled += take;
   }
-  sodium_memzero(&state, sizeof state);
 }
 
 }  // namespace tsl::crypto

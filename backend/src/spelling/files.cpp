@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "base/bytes.h"
+#include "base/private_file.h"
 
 namespace tsl::spelling {
 namespace {
@@ -26,16 +27,9 @@ Result<void> write_whole_file(const std::filesystem::path& path, std::string_vie
 }
 
 Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::string temporary = path.string() + ".XXXXXX";
-  UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.get() < 0) return fail(last_error().message());
-  std::error_code error = write_all(file.get(), bytes_of(bytes));
-  if (!error && ::fsync(file.get()) != 0) error = last_error();
-  if (const std::error_code closed = file.close(); !error) error = closed;
-  if (!error && ::rename(temporary.c_str(), path.c_str()) != 0) error = last_error();
-  if (error) {
-    ::unlink(temporary.c_str());
-    return fail(error.message());
+  // The settings are saved under the spelling lock, so one temporary name serves every save.
+  if (auto failed = replace_private_file(path, path.string() + ".tmp", bytes_of(bytes))) {
+    return fail(failed->error.message());
   }
   return {};
 }

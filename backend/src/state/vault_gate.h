@@ -12,6 +12,10 @@
 
 namespace tsl {
 
+// The short answer of the commands that name no way out (sync and pairing among them); the others
+// answer `no_database_message`.
+inline constexpr std::string_view kNoDatabaseOpen = "No database is open";
+
 // A sync run holds the open vault; it puts it back in a moment.
 inline constexpr std::string_view kSyncRunningMessage = "A sync is running \u2014 it will finish in a moment";
 
@@ -25,13 +29,20 @@ Result<void> refuse_while_syncing(AppState& state);
 // vault waits for its passphrase, or none is open.
 std::string no_database_message(AppState& state);
 
+using VaultSlot = LockGuard<std::optional<vault::Vault>>;
+
+// The held "vault" lock with a vault in it: the one way every command finds the open vault. A
+// lock that cannot be taken answers its text, an empty slot `no_database_message`.
+Result<VaultSlot> lock_open_vault(AppState& state);
+// The same for a command that answers a fixed text of its own for an empty slot.
+Result<VaultSlot> lock_open_vault(AppState& state, std::string_view no_vault);
+
 // Runs `body` on the open vault while the "vault" lock is held, and releases it on every path.
 // `body` answers a Result; a lock that cannot be taken and an empty slot answer their texts.
 template <class Body>
 auto with_open_vault(AppState& state, Body&& body) -> std::invoke_result_t<Body, vault::Vault&> {
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail(no_database_message(state));
   return std::forward<Body>(body)(***slot);
 }
 

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/fd.h"
-#include "base/files.h"
+#include "base/private_file.h"
 #include "base/ids.h"
 #include "crypto/crypto.h"
 
@@ -40,34 +40,6 @@ Result<SecureBytes> read_all(const UniqueFd& fd) {
   return bytes;
 }
 
-std::error_code write_all(const UniqueFd& fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return last_error();
-    bytes = bytes.subspan(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
-// The file's bytes flushed to disk in the temporary sibling, readable by this user alone.
-std::error_code write_temp(const std::filesystem::path& temp, std::span<const std::uint8_t> bytes) {
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return last_error();
-  // A temporary file left by an earlier run keeps its old mode through O_CREAT.
-  if (::fchmod(fd.get(), 0600) != 0) return last_error();
-  if (auto error = write_all(fd, bytes)) return error;
-  if (::fsync(fd.get()) != 0) return last_error();
-  return fd.close();
-}
-
-// Makes the rename itself durable. The new file is already in place, so a folder that cannot be
-// flushed changes nothing the caller could act on.
-void sync_folder(const std::filesystem::path& folder) {
-  UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());
-}
-
 }  // namespace
 
 std::unique_lock<std::mutex> lock_device_keys_file() {
@@ -75,8 +47,9 @@ std::unique_lock<std::mutex> lock_device_keys_file() {
   return std::unique_lock(file);
 }
 
-std::filesystem::path device_keys_path(const std::filesystem::path& vault_file) {
-  return vault_file.parent_path() / kFileName;
+std::filesystem::path device_keys_file(const std::filesystem::path& config_path) {
+  const std::filesystem::path folder = config_path.parent_path();
+  return (folder.empty() ? std::filesystem::path(".") : folder) / kFileName;
 }
 
 Result<Entries> read_device_keys_file(const std::filesystem::path& keys_file) {
@@ -101,14 +74,12 @@ Result<void> write_device_keys_file(const std::filesystem::path& keys_file,
   std::filesystem::path temp = keys_file;
   temp.replace_extension(kTempExtension);
   const SecureBytes bytes = encode_device_keys(entries);
-  if (auto error = write_temp(temp, bytes.view())) {
-    return fail("failed to write device keys: {}", remove_file_and_describe_error(temp, error));
+  if (auto failed = replace_private_file(keys_file, temp, bytes.view())) {
+    if (failed->step == ReplaceFailure::Step::Write) {
+      return fail("failed to write device keys: {}", failed->error.message());
+    }
+    return fail("failed to move device keys into place: {}", failed->error.message());
   }
-  if (::rename(temp.c_str(), keys_file.c_str()) != 0) {
-    return fail("failed to move device keys into place: {}",
-                remove_file_and_describe_error(temp, last_error()));
-  }
-  sync_folder(keys_file.parent_path());
   return {};
 }
 

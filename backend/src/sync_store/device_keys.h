@@ -1,6 +1,6 @@
 #pragma once
-// The device keys file "device.keys" beside the vault file: this device's sync secret and port
-// for each vault, kept outside the vault so that a copied vault file does not carry them.
+// The device keys file "device.keys" in the application data folder: this device's sync secret
+// and port for each vault, kept outside the vault so that a copied vault file does not carry them.
 #include <cstddef>
 #include <filesystem>
 #include <mutex>
@@ -12,8 +12,9 @@
 
 namespace tsl::sync_store {
 
-// "device.keys" in the folder of the vault file.
-std::filesystem::path device_keys_path(const std::filesystem::path& vault_file);
+// "device.keys" in the folder of the configuration file ("." when the path has none): the one
+// place every part of the application looks for it.
+std::filesystem::path device_keys_file(const std::filesystem::path& config_path);
 
 // A missing file reads as no entries; "failed to read device keys: {}" for any other read
 // failure, "the device keys file is unreadable ({}) — sync cannot tell which device this is"

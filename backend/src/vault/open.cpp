@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/failure_markers.h"
+#include "base/private_file.h"
 #include "base/random.h"
 #include "base/unicode.h"
 #include "db/schema.h"
@@ -101,10 +102,16 @@ Result<void> accept_key(db::Connection& connection, const VaultHeader& header, c
 
 Result<Vault> create_vault(const std::filesystem::path& path, std::optional<std::string_view> passphrase,
                            std::optional<std::string_view> tier, std::optional<ByteView> addressing_key) {
+  // A vault file is this user's alone: SQLite would create it with the process's default mode,
+  // and its journals take the file's mode. An empty file found there is made private too.
+  const bool created = create_private_file(path).has_value();
   auto connection = connect_to_vault_file(path);
   if (!connection) return connection.failure();
   auto existing = read_vault_header(*connection);
   if (!existing || *existing) return fail("there is already a vault at {}", path.string());
+  if (!created) {
+    if (auto made = make_file_private(path); !made) return made.failure();
+  }
   auto made = draw_header(passphrase, tier, addressing_key);
   if (!made) return made.failure();
   std::optional<KeyCheckWire> check;

@@ -7,13 +7,12 @@
 #include <string_view>
 
 #include "state/app_state.h"
+#include "state/vault_gate.h"
 #include "vault_files/files.h"
 
 namespace tsl::vault_files {
 
 inline constexpr std::string_view kLogTarget = "tessaline_lib::db";
-
-using VaultSlot = LockGuard<std::optional<vault::Vault>>;
 
 // Held by every command that changes which file is current or replaces it, for its whole run
 // and before any slot: a switch that opened a file just before a re-encryption renamed a copy

@@ -59,10 +59,7 @@ void sweep_orphans(AppState& state, vault::Vault& vault) {
 
 Result<vault::Vault> open_or_create_vault(const std::filesystem::path& path, OptionalText passphrase,
                                           OptionalText tier) {
-  if (!path_exists(path)) {
-    if (auto made = create_private_file(path); !made) return made.failure();
-    return vault::create_vault(path, passphrase, tier);
-  }
+  if (!path_exists(path)) return vault::create_vault(path, passphrase, tier);
   std::error_code error;
   if (std::filesystem::file_size(path, error) == 0 && !error) return vault::create_vault(path, passphrase, tier);
   return vault::open_vault(path, passphrase);

@@ -1,13 +1,10 @@
 #include "vault_files/paths.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <chrono>
 #include <vector>
 
-#include "base/fd.h"
 #include "base/text.h"
 #include "base/unicode.h"
 
@@ -91,12 +88,6 @@ void remove_leftover_journals(const std::filesystem::path& path) {
     std::error_code ignored;
     std::filesystem::remove(std::filesystem::path(path.native() + suffix), ignored);
   }
-}
-
-Result<void> create_private_file(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return fail(errno_text(errno));
-  return {};
 }
 
 bool path_exists(const std::filesystem::path& path) {

@@ -1,6 +1,5 @@
 #pragma once
-// Paths of vault files: how two of them are compared, how one is shown to the page, and how new
-// files are made private to this user.
+// Paths of vault files: how two of them are compared and how one is shown to the page.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -31,8 +30,6 @@ Result<std::filesystem::path> path_argument(std::string_view text);
 // them into a new file put there.
 void remove_leftover_journals(const std::filesystem::path& path);
 
-// Creates an empty file, 0600; fails when something is there.
-Result<void> create_private_file(const std::filesystem::path& path);
 // Whether the path's metadata can be read (links followed).
 bool path_exists(const std::filesystem::path& path);
 

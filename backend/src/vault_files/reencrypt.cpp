@@ -27,9 +27,6 @@ std::filesystem::path rekey_temp_path(const std::filesystem::path& path) {
 // addressing key so that blob ids stay the hashes of their bytes.
 Result<vault::Vault> write_copy(vault::Vault& source, const std::filesystem::path& target, OptionalText passphrase,
                                 OptionalText tier) {
-  if (!path_exists(target)) {
-    if (auto made = create_private_file(target); !made) return made.failure();
-  }
   auto copy = vault::create_vault(target, passphrase, tier, ByteView(source.header().addressing_key));
   if (!copy) return copy.failure();
   if (auto copied = vault::copy_items_into(source, *copy); !copied) return copied.failure();
@@ -53,9 +50,8 @@ Result<std::string> reencrypt_in_place(AppState& state, OptionalText passphrase,
     path = **db_path;
   }
   std::filesystem::path temp = rekey_temp_path(path);
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail("No database is open");
   auto written = write_checked_copy(***slot, temp, passphrase, tier);
   if (!written) {
     remove_quietly(temp);
@@ -138,9 +134,8 @@ Result<std::string> reencrypt_into(AppState& state, const std::filesystem::path&
     was_encrypted = (*stored)->has_value();
   }
   std::filesystem::path temp = rekey_temp_path(new_path);
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail(no_database_message(state));
   {
     auto written = write_copy(***slot, temp, passphrase, tier);
     if (!written) {

@@ -1,6 +1,7 @@
 #include "base/clock.h"
 #include "base/failure_markers.h"
 #include "base/log.h"
+#include "base/private_file.h"
 #include "config/app_config.h"
 #include "config/data_dir.h"
 #include "vault_files/files.h"
@@ -124,6 +125,7 @@ Result<std::string> create_new_vault(AppState& state, std::string_view name,
   auto target = new_vault_target(name, path);
   if (!target) return target.failure();
   if (path_exists(*target)) return fail(std::string(kVaultNameConflictMarker));
+  // Claims the name: a file that appeared since the check is not taken over.
   if (auto made = create_private_file(*target); !made) return made.failure();
   auto created = vault::create_vault(*target, passphrase, tier);
   if (!created) {

@@ -10,6 +10,7 @@
 
 #include "base/base64.h"
 #include "base/fd.h"
+#include "base/private_file.h"
 #include "base/secure.h"
 #include "config/app_config.h"
 #include "config/data_dir.h"
@@ -79,8 +80,9 @@ std::uint64_t decoded_size(std::string_view text) {
 }
 
 Result<void> write_new_file(const std::filesystem::path& path, const SecureBytes& bytes) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return fail(errno_text(errno));
+  auto made = create_private_file(path);
+  if (!made) return made.failure();
+  const UniqueFd& fd = *made;
   if (std::error_code wrote = write_all(fd.get(), bytes.view())) return fail(wrote.message());
   if (::fsync(fd.get()) != 0) return fail(errno_text(errno));
   return {};
@@ -101,8 +103,8 @@ Result<void> copy_vault_file(const std::filesystem::path& from, const std::files
   std::error_code error;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, error);
   if (error) return fail(error.message());
-  std::filesystem::permissions(to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-  return {};
+  // The copy takes the mode of a file it replaces; it is this user's alone.
+  return make_file_private(to);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "json/record.h"
+#include "state/vault_gate.h"
 #include "vault/item_records.h"
 #include "vault_files/files.h"
 
@@ -114,9 +115,8 @@ const json::Record& json_record(const VerifyReport*) {
 }
 
 Result<VerifyReport> verify_vault_now(AppState& state) {
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state);
   if (!slot) return slot.failure();
-  if (!**slot) return fail(no_database_message(state));
   Walk walk(***slot);
   for (ItemKind kind : kKindsInOrder) {
     // Rows are opened as they are listed, so one opened body at a time is held.

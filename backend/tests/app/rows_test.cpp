@@ -13,7 +13,7 @@
 #include "appearance/rows.h"
 #include "backup/rows.h"
 #include "diagnostics/rows.h"
-#include "import_export/rows.h"
+#include "import/rows.h"
 #include "dispatch/platform.h"
 #include "keepasshttp/rows.h"
 #include "notes/fixture.h"
@@ -237,7 +237,7 @@ TEST_F(RowsTest, EveryRegisteredRowIsDescribedHere) {
   // The shell and vault file rows change which vault is open, so they are described beside
   // their own tests (vault_files/rows_test.cpp), each side run on a fresh data folder. The secret
   // rows need a KeePass stand-in and a display (app/secret_rows_test.cpp), the import rows a
-  // folder dialog and a folder to pick (import_export/rows_test.cpp).
+  // folder dialog and a folder to pick (import/rows_test.cpp).
   std::vector<Command> elsewhere;
   vault_files::add_rows(elsewhere);
   backup::add_rows(elsewhere);
@@ -246,7 +246,7 @@ TEST_F(RowsTest, EveryRegisteredRowIsDescribedHere) {
   diagnostics::add_rows(elsewhere);
   keepasshttp::add_rows(elsewhere);
   secure_clipboard::add_rows(elsewhere);
-  import_export::add_rows(elsewhere, {});
+  import_::add_rows(elsewhere, {});
   for (const Command& command : elsewhere) registered.erase(command.name);
   for (const Row& row : rows()) described.insert(row.name);
   EXPECT_EQ(registered, described);

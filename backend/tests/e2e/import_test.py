@@ -14,7 +14,7 @@ import webdriver
 import x11
 from window_test import DriverTestCase
 
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "import_export", "fixtures.py")
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "import", "fixtures.py")
 DEFAULTS = {"stripNumericPrefixes": False, "dropComments": True, "frontmatterTitle": True}
 
 

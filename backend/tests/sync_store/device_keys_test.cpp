@@ -32,10 +32,6 @@ PlainEntry plain_entry(std::string vault, std::uint8_t fill, std::optional<std::
 
 std::string vault_of(const Entry& entry) { return std::get<PlainEntry>(entry).vault; }
 
-TEST(DeviceKeysFile, LiesBesideTheVaultFile) {
-  EXPECT_EQ(device_keys_path("/data/vaults/work.vault"), "/data/vaults/device.keys");
-}
-
 TEST(DeviceKeysFile, MissingFileReadsAsNoEntries) {
   TempDir dir;
   const auto entries = read_device_keys_file(dir / "device.keys");

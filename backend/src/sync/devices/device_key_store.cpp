@@ -75,11 +75,6 @@ Result<void> save_held(const DeviceKeyStore& store, std::span<const std::uint8_t
 
 }  // namespace
 
-std::filesystem::path device_keys_file(const std::filesystem::path& config_path) {
-  const std::filesystem::path folder = config_path.parent_path();
-  return (folder.empty() ? std::filesystem::path(".") : folder) / "device.keys";
-}
-
 Result<std::optional<DeviceKey>> load_device_key(const DeviceKeyStore& store) {
   auto entries = sync_store::read_device_keys_file(store.file);
   if (!entries) return entries.failure();

@@ -12,12 +12,12 @@
 #include "base/result.h"
 #include "base/secure.h"
 #include "sync/devices/secret_key.h"
+#include "sync_store/device_keys.h"
 #include "vault/vault.h"
 
 namespace tsl::sync {
 
-// "device.keys" in the folder of the configuration file ("." when the path has none).
-std::filesystem::path device_keys_file(const std::filesystem::path& config_path);
+using sync_store::device_keys_file;
 
 // The file and the open vault whose entry the operations read and write. The vault is borrowed:
 // the caller holds it under the "vault" lock or has taken it out for a sync run.

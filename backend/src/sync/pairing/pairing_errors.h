@@ -11,8 +11,6 @@ namespace tsl::sync {
 inline constexpr std::string_view kPairingExpired = "the pairing code has expired";
 inline constexpr std::string_view kPairingTooManyAttempts = "too many attempts for this pairing code";
 inline constexpr std::string_view kPairingMismatch = "the codes did not match";
-// Storing the other device needs the open vault, which a sync run may hold for a while.
-inline constexpr std::string_view kNoDatabaseOpen = "No database is open";
 
 // "malformed pairing message: {}" with the detail.
 Failure pairing_malformed(std::string_view detail);

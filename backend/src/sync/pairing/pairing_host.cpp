@@ -21,6 +21,7 @@
 #include "base/log.h"
 #include "json/record.h"
 #include "state/event_sink.h"
+#include "state/vault_gate.h"
 #include "sync/channel/channel.h"
 #include "sync/channel/framing.h"
 #include "sync/channel/local_address.h"
@@ -102,10 +103,9 @@ Result<ReadyHost> prepare_host(AppState& state, std::string device_name, const a
 
 // Storing the joiner waits on nothing, so the host's deadline never cuts it in half.
 Result<void> store_joiner(AppState& state, const DeviceIdentity& joiner, const asio::ip::address& from) {
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
   std::optional<vault::Vault>& open = **slot;
-  if (!open) return fail(std::string(kNoDatabaseOpen));
   if (auto added = add_paired_peer(*open, joiner); !added) return added.failure();
   if (!joiner.sync_port) return {};
   return set_peer_address(*open, PeerId{joiner.device_id}, asio::ip::tcp::endpoint(from, *joiner.sync_port));

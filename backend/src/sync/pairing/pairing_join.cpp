@@ -45,10 +45,9 @@ struct JoinerRecords {
   bool empty = false;
 };
 Result<JoinerRecords> joiner_records(AppState& state, std::string device_name) {
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
   std::optional<vault::Vault>& open = **slot;
-  if (!open) return fail(std::string(kNoDatabaseOpen));
   auto empty = vault::vault_is_empty(*open);
   if (!empty) return empty.failure();
   auto keys = load_or_create_static_key(state, *open);
@@ -131,10 +130,9 @@ Result<JoinResult> join_into_new_file(AppState& state, const Received& received,
 }
 
 Result<JoinResult> adopt_in_place(AppState& state, const Received& received, const JoinedHolder& holder) {
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
   std::optional<vault::Vault>& open = **slot;
-  if (!open) return fail(std::string(kNoDatabaseOpen));
   if (auto adopted = adopt_joined_header(*open, received.header_clone, holder); !adopted) return adopted.failure();
   return joined(received.holder.name, std::nullopt, std::nullopt);
 }

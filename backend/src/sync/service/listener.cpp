@@ -14,6 +14,7 @@
 
 #include "base/clock.h"
 #include "base/log.h"
+#include "state/vault_gate.h"
 #include "sync/channel/channel.h"
 #include "sync/devices/device_id.h"
 #include "sync/devices/device_key_store.h"
@@ -68,9 +69,8 @@ struct InboundKeys {
 };
 
 Result<InboundKeys> read_inbound_keys(AppState& state) {
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail("No database is open");
   vault::Vault& vault = ***slot;
   auto secret = device_secret_for_vault(DeviceKeyStore{device_keys_file(state.config_path), vault});
   if (!secret) return secret.failure();

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "base/clock.h"
+#include "state/vault_gate.h"
 #include "sync/channel/channel.h"
 #include "sync/devices/device_id.h"
 #include "sync/devices/device_key_store.h"
@@ -50,9 +51,8 @@ struct Credentials {
 };
 
 Result<Credentials> read_credentials(AppState& state) {
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail("No database is open");
   const vault::Vault& vault = ***slot;
   auto secret = device_secret_for_vault(DeviceKeyStore{device_keys_file(state.config_path), vault});
   if (!secret) return secret.failure();

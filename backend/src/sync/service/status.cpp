@@ -10,6 +10,7 @@
 #include "db/changes.h"
 #include "json/record.h"
 #include "json/writer.h"
+#include "state/vault_gate.h"
 #include "sync/channel/channel.h"
 #include "sync/channel/local_address.h"
 #include "sync/devices/device_id.h"
@@ -135,9 +136,8 @@ Result<void> sync_set_peer_address(AppState& state, std::string_view peer, std::
   if (!id) return id.failure();
   auto endpoint = parse_join_address(trim_white_space(address));
   if (!endpoint) return endpoint.failure();
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, "No database is open, or a sync is running");
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail("No database is open, or a sync is running");
   vault::Vault& vault = ***slot;
   const PeerId peer_id{id->bytes};
   auto record = load_peer(vault, peer_id);
@@ -149,9 +149,8 @@ Result<void> sync_set_peer_address(AppState& state, std::string_view peer, std::
 Result<void> sync_unpair(AppState& state, std::string_view peer) {
   auto id = parse_item_id(peer);
   if (!id) return id.failure();
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail("No database is open");
   vault::Vault& vault = ***slot;
   if (auto removed = db::tx_remove_sync_peer(vault.connection(), PeerId{id->bytes}); !removed) {
     return removed.failure();
@@ -161,9 +160,8 @@ Result<void> sync_unpair(AppState& state, std::string_view peer) {
 
 Result<void> sync_forget_all(AppState& state) {
   if (auto stopped = stop_sync_listener(state); !stopped) return stopped;
-  auto slot = lock_named(state.vault);
+  auto slot = lock_open_vault(state, kNoDatabaseOpen);
   if (!slot) return slot.failure();
-  if (!(*slot)->has_value()) return fail("No database is open");
   return db::tx_clear_sync_state((**slot)->connection());
 }
 

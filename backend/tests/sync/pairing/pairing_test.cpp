@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/private_files.h"
 #include "support/temp_dir.h"
 #include "sync/pairing_fixture.h"
 
@@ -129,6 +130,8 @@ TEST(Pairing, AJoinerWithNotesGetsANewFileBesideItsVault) {
     ASSERT_TRUE(previous);
     EXPECT_EQ(previous->vault_id(), own);
     EXPECT_FALSE(vault::vault_is_empty(*previous).value());
+    // The joined vault holds the other device's notes: this user's alone, as every vault.
+    EXPECT_EQ(tsl::testing::files_not_private(joiner.vault_path().parent_path()), std::vector<std::string>{});
   }
 }
 

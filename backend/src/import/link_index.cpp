@@ -1,0 +1,149 @@
+#include "import/link_index.h"
+
+#include <algorithm>
+
+#include "import/file_types.h"
+#include "base/hex.h"
+#include "base/unicode.h"
+
+namespace tsl::import_ {
+namespace {
+
+std::string_view last_component(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The part before the last "."; the whole text when there is none.
+std::string_view without_extension(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  return dot == std::string_view::npos ? path : path.substr(0, dot);
+}
+
+void add_name(TextMap<std::vector<std::size_t>>& names, std::string_view key, std::size_t position) {
+  const std::string_view name = last_component(key);
+  auto found = names.find(name);
+  if (found == names.end()) found = names.emplace(std::string(name), std::vector<std::size_t>()).first;
+  std::vector<std::size_t>& positions = found->second;
+  if (std::ranges::find(positions, position) == positions.end()) positions.push_back(position);
+}
+
+Resolution by_name(const TextMap<std::vector<std::size_t>>& names, std::string_view name) {
+  const auto found = names.find(name);
+  if (found == names.end()) return {};
+  if (found->second.size() > 1) return Resolution{Resolution::Outcome::Ambiguous, 0};
+  return Resolution{Resolution::Outcome::Found, found->second.front()};
+}
+
+// The key by path from the top, then from the note's folder.
+std::optional<std::size_t> by_path(const TextMap<std::size_t>& paths, const std::string& key, std::string_view folder) {
+  if (auto found = paths.find(key); found != paths.end()) return found->second;
+  if (auto joined = join_relative_path(folder, key)) {
+    if (auto found = paths.find(to_lower(*joined)); found != paths.end()) return found->second;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LinkIndex build_link_index(const ScanBatch& batch, const std::vector<ScanNode>& nodes) {
+  LinkIndex index;
+  auto add_node_key = [&](std::string key, std::size_t position) {
+    add_name(index.node_names, key, position);
+    index.node_paths.try_emplace(std::move(key), position);
+  };
+  for (std::size_t position = 0; position < nodes.size(); ++position) {
+    const ScanNode& node = nodes[position];
+    if (node.folder) add_node_key(to_lower(*node.folder), position);
+    if (node.note) {
+      const std::string& path = batch.notes[*node.note].path;
+      add_node_key(to_lower(is_note_file(path) ? without_extension(path) : std::string_view(path)), position);
+    }
+  }
+  for (std::size_t i = 0; i < batch.files.size(); ++i) {
+    std::string key = to_lower(batch.files[i].path);
+    add_name(index.file_names, key, i);
+    index.file_paths.insert_or_assign(std::move(key), i);
+  }
+  return index;
+}
+
+Resolution resolve_note_target(const LinkIndex& index, std::string_view target, std::string_view folder) {
+  std::string normalised = normalise_link_target(target);
+  if (normalised.empty()) return {};
+  const std::string key = to_lower(is_note_file(normalised) ? without_extension(normalised) : normalised);
+  if (auto found = by_path(index.node_paths, key, folder)) return Resolution{Resolution::Outcome::Found, *found};
+  if (key.find('/') != std::string::npos) return {};
+  return by_name(index.node_names, key);
+}
+
+Resolution resolve_file_target(const LinkIndex& index, std::string_view target, std::string_view folder) {
+  const std::string key = to_lower(normalise_link_target(target));
+  if (key.empty()) return {};
+  if (auto found = by_path(index.file_paths, key, folder)) return Resolution{Resolution::Outcome::Found, *found};
+  return by_name(index.file_names, last_component(key));
+}
+
+std::string normalise_link_target(std::string_view text) {
+  std::string target = percent_decode(trim_white_space(text));
+  std::ranges::replace(target, '\\', '/');
+  if (target.starts_with("./")) target.erase(0, 2);
+  while (target.ends_with('/')) target.pop_back();
+  return target;
+}
+
+std::string percent_decode(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::string(text);
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = i + 2 < text.size() ? hex_digit_value(text[i + 1]) : -1;
+    const int low = i + 2 < text.size() ? hex_digit_value(text[i + 2]) : -1;
+    if (text[i] == '%' && high >= 0 && low >= 0) {
+      decoded += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      decoded += text[i];
+    }
+  }
+  if (!is_valid_utf8(decoded)) return std::string(text);
+  return decoded;
+}
+
+std::optional<std::string> join_relative_path(std::string_view folder, std::string_view target) {
+  std::vector<std::string_view> parts;
+  auto each_component = [](std::string_view path, auto&& visit) {
+    if (path.empty()) return true;
+    for (std::size_t start = 0;;) {
+      const std::size_t slash = path.find('/', start);
+      if (!visit(path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start))) {
+        return false;
+      }
+      if (slash == std::string_view::npos) return true;
+      start = slash + 1;
+    }
+  };
+  each_component(folder, [&](std::string_view part) {
+    parts.push_back(part);
+    return true;
+  });
+  const bool climbed = each_component(target, [&](std::string_view part) {
+    if (part.empty() || part == ".") return true;
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      return true;
+    }
+    parts.push_back(part);
+    return true;
+  });
+  if (!climbed) return std::nullopt;
+  std::string joined;
+  for (std::string_view part : parts) {
+    if (!joined.empty()) joined += '/';
+    joined += part;
+  }
+  return joined;
+}
+
+}  // namespace tsl::import_

@@ -1,0 +1,205 @@
+#include "import/links.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include "fixture.h"
+
+#include "import/link_index.h"
+
+namespace tsl::import_ {
+namespace {
+
+using testing::scan_of;
+using Outcome = Resolution::Outcome;
+
+// A small source with notes of the same name in two folders, a folder, and a few files.
+class LinksTest : public ::testing::Test {
+ protected:
+  LinksTest()
+      : batch_(scan_of({{"A/Note.md", ""},
+                        {"A/Other.md", ""},
+                        {"B/Note.md", ""},
+                        {"Note Two.md", ""},
+                        {"Top.md", "---\ntitle: \"[Plan] a|b\"\n---\n"},
+                        {"Dir/Deep.md", ""},
+                        {"img/photo.png", "png"},
+                        {"big.png", "", kMaxImageBytes + 1},
+                        {"exact.png", "", kMaxImageBytes},
+                        {"report.pdf", "pdf"},
+                        {"dup/pic.png", ""},
+                        {"dup2/pic.png", ""}})),
+        nodes_(walk_source_tree(batch_, options_)),
+        index_(build_link_index(batch_, nodes_)) {}
+
+  std::string id(std::string_view path) const { return batch_.ids.at(std::string(path)); }
+  std::string mention(std::string_view path, std::string_view title) const {
+    return fmt::format("@rel[id={}|title={}]", id(path), title);
+  }
+
+  std::optional<std::string> node_at(const Resolution& found) const {
+    if (found.outcome != Outcome::Found) return std::nullopt;
+    return nodes_[found.index].source;
+  }
+  std::optional<std::string> file_at(const Resolution& found) const {
+    if (found.outcome != Outcome::Found) return std::nullopt;
+    return batch_.files[found.index].path;
+  }
+
+  struct Rewritten {
+    std::string text;
+    NoteRewriteState state;
+  };
+  Rewritten rewrite(std::string_view segment, std::string_view folder = "A",
+                    ImportFormat format = ImportFormat::Obsidian) const {
+    const TransformContext context{batch_, nodes_, index_, options_, format};
+    Rewritten out;
+    out.state.note_path = folder.empty() ? "Top.md" : std::string(folder) + "/Other.md";
+    out.state.note_folder = std::string(folder);
+    rewrite_links(out.state, context, segment, out.text);
+    return out;
+  }
+
+  ImportOptions options_;
+  ScanBatch batch_;
+  std::vector<ScanNode> nodes_;
+  LinkIndex index_;
+};
+
+TEST_F(LinksTest, NoteTargetsResolveByPathThenFolderThenName) {
+  struct Case {
+    std::string_view target;
+    std::string_view folder;
+    Outcome outcome;
+    std::optional<std::string_view> node;
+  };
+  const Case cases[] = {
+      {"Note", "", Outcome::Ambiguous, std::nullopt},
+      {"Note", "A", Outcome::Found, "A/Note.md"},
+      {"Note.md", "B", Outcome::Found, "B/Note.md"},
+      {"Sub/Note", "", Outcome::Unresolved, std::nullopt},
+      {"note two", "", Outcome::Found, "Note Two.md"},
+      {"Note%20Two.md", "", Outcome::Found, "Note Two.md"},
+      {"../Note Two", "A", Outcome::Found, "Note Two.md"},
+      // Climbing above the top gives no relative match, and a target with folders has no fallback.
+      {"../../Note Two", "A", Outcome::Unresolved, std::nullopt},
+      {"../../x/Note", "A", Outcome::Unresolved, std::nullopt},
+      {" ./Top ", "", Outcome::Found, "Top.md"},
+      {"A\\Note", "", Outcome::Found, "A/Note.md"},
+      {"Dir/", "", Outcome::Found, "Dir/"},
+      {"deep", "", Outcome::Found, "Dir/Deep.md"},
+      {"", "", Outcome::Unresolved, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.target) + " from " + std::string(c.folder));
+    const Resolution found = resolve_note_target(index_, c.target, c.folder);
+    EXPECT_EQ(found.outcome, c.outcome);
+    EXPECT_EQ(node_at(found), c.node);
+  }
+}
+
+TEST_F(LinksTest, FileTargetsFallBackToTheirName) {
+  EXPECT_EQ(file_at(resolve_file_target(index_, "photo.png", "")), "img/photo.png");
+  EXPECT_EQ(file_at(resolve_file_target(index_, "elsewhere/photo.png", "")), "img/photo.png");
+  EXPECT_EQ(file_at(resolve_file_target(index_, "IMG/Photo.PNG", "")), "img/photo.png");
+  EXPECT_EQ(file_at(resolve_file_target(index_, "../img/photo.png", "A")), "img/photo.png");
+  EXPECT_EQ(file_at(resolve_file_target(index_, "../../photo.png", "A")), "img/photo.png");
+  EXPECT_EQ(resolve_file_target(index_, "pic.png", "").outcome, Outcome::Ambiguous);
+  EXPECT_EQ(file_at(resolve_file_target(index_, "dup2/pic.png", "")), "dup2/pic.png");
+  EXPECT_EQ(resolve_file_target(index_, "missing.png", "").outcome, Outcome::Unresolved);
+}
+
+TEST(LinkTargets, PercentDecodingAndJoining) {
+  EXPECT_EQ(percent_decode("%41b"), "Ab");
+  EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
+  EXPECT_EQ(percent_decode("caf%C3%A9"), "caf\xc3\xa9");
+  EXPECT_EQ(percent_decode("%FF"), "%FF");
+  EXPECT_EQ(normalise_link_target(" ./a%2Fb\\c// "), "a/b/c");
+  EXPECT_EQ(join_relative_path("a/b", "../c/./d"), "a/c/d");
+  EXPECT_EQ(join_relative_path("", "x//y"), "x/y");
+  EXPECT_EQ(join_relative_path("a", "../../c"), std::nullopt);
+}
+
+struct RewriteCase {
+  std::string_view in;
+  std::string_view out;  // "{Note}", "{Two}", "{Top}", "{Dir}" stand for those nodes' ids
+  std::vector<ImportIssue> issues = {};
+  std::vector<std::string> blocks = {};
+};
+
+TEST_F(LinksTest, RewritesLinksEmbedsImagesAndTags) {
+  const std::string p0 = "![1.00,center](tsl-blob:{{att:0}})";
+  const RewriteCase cases[] = {
+      {"[[Note]]", "@rel[id={Note}|title=Note]"},
+      {"[[Note.md]]", "@rel[id={Note}|title=Note.md]"},
+      {"[[Note|  ]]", "@rel[id={Note}|title=Note]"},
+      {"[[Dir/]]", "@rel[id={Dir}|title=Dir]"},
+      {"[[Note#Part 2]] and [[Note#^b1]]", "@rel[id={Note}|title=Note] \u203a Part 2 and @rel[id={Note}|title=Note]"},
+      {"[[Note#Part|Alias]]", "@rel[id={Note}|title=Alias] \u203a Part"},
+      {"[[#Heading]]", "[[#Heading]]"},
+      {"[[Sub/Note]]", "[[Sub/Note]]", {{"unresolved_link", "A/Other.md", "[[Sub/Note]]"}}},
+      {"[x](Note%20Two.md#Part%202)", "@rel[id={Two}|title=x] \u203a Part 2"},
+      {"[y](<Note Two.md>)", "@rel[id={Two}|title=y]"},
+      {"[](../Top.md)", "@rel[id={Top}|title=(Plan) a/b]"},
+      {"[x](Note) [x](http://e.com/Note.md) [x](#Note.md)", "[x](Note) [x](http://e.com/Note.md) [x](#Note.md)"},
+      {"[x](Missing.md)", "[x](Missing.md)", {{"unresolved_link", "A/Other.md", "[x](Missing.md)"}}},
+      {"[a [b] c](Note.md)", "@rel[id={Note}|title=a (b) c]"},
+      {"a ![[photo.png|300]] b ![[photo.png|Sunset]]", "a  b ", {}, {p0, p0.substr(0, p0.size() - 1) + " \"Sunset\")"}},
+      {"![say \"hi\"](../img/photo.png \"Title\")", "", {}, {p0.substr(0, p0.size() - 1) + " \"say 'hi'\")"}},
+      {"![](../exact.png)", "", {}, {p0}},
+      {"![x](big.png)", "![x](big.png)", {{"oversize_image", "A/Other.md", "big.png (32 MiB)"}}},
+      {"![[report.pdf]]", "![[report.pdf]]", {{"unsupported_attachment", "A/Other.md", "![[report.pdf]]"}}},
+      {"![x](report.pdf)", "![x](report.pdf)", {{"unsupported_attachment", "A/Other.md", "report.pdf"}}},
+      {"![[missing.pdf]]", "![[missing.pdf]]", {{"unresolved_link", "A/Other.md", "![[missing.pdf]]"}}},
+      {"![[missing.png]]", "![[missing.png]]", {{"missing_attachment", "A/Other.md", "![[missing.png]]"}}},
+      {"![[pic.png]]", "![[pic.png]]", {{"ambiguous_link", "A/Other.md", "![[pic.png]]"}}},
+      {"![gone](:/0123456789abcdef)", "![gone](:/0123456789abcdef)",
+       {{"missing_attachment", "A/Other.md", "![gone](:/0123456789abcdef)"}}},
+      {"![[Note]]", "@rel[id={Note}|title=Note]"},
+      {"#123 C# #tag[x] #a/ (#work) #Ünïcode x", "#123 C# #tag[x] #a/ (#tag[work]) #tag[Ünïcode] x"},
+      {"#project/alpha-1_b.", "#tag[project/alpha-1_b]."},
+      {"![not an image", "![not an image"},
+      {"[[unclosed", "[[unclosed"},
+  };
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.in);
+    const Rewritten got = rewrite(c.in);
+    std::string want(c.out);
+    for (auto [token, path] : {std::pair{"{Note}", "A/Note.md"}, std::pair{"{Two}", "Note Two.md"},
+                               std::pair{"{Top}", "Top.md"}, std::pair{"{Dir}", "Dir"}}) {
+      for (std::size_t at = want.find(token); at != std::string::npos; at = want.find(token)) {
+        want.replace(at, std::string_view(token).size(), id(path));
+      }
+    }
+    EXPECT_EQ(got.text, want);
+    EXPECT_EQ(got.state.issues, c.issues);
+    EXPECT_EQ(got.state.image_blocks, c.blocks);
+  }
+}
+
+TEST_F(LinksTest, OneFileEmbeddedTwiceIsOneAttachment) {
+  const Rewritten got = rewrite("![[photo.png]] ![[photo.png]] ![x](../exact.png)");
+  EXPECT_EQ(got.state.attachments, (std::vector<NoteAttachment>{{"img/photo.png", "image/png", 3},
+                                                                 {"exact.png", "image/png", kMaxImageBytes}}));
+  EXPECT_EQ(got.state.image_blocks.back(), "![1.00,center](tsl-blob:{{att:1}} \"x\")");
+}
+
+TEST_F(LinksTest, AmbiguousNamesFromTheTopAndTagsOnlyForObsidian) {
+  const Rewritten top = rewrite("[[Note]] #tag", "");
+  EXPECT_EQ(top.text, "[[Note]] #tag[tag]");
+  EXPECT_EQ(top.state.issues, (std::vector<ImportIssue>{{"ambiguous_link", "Top.md", "[[Note]]"}}));
+  EXPECT_EQ(top.state.tags, std::vector<std::string>{"tag"});
+  for (ImportFormat format : {ImportFormat::Plain, ImportFormat::Joplin}) {
+    const Rewritten plain = rewrite("[[Note]] ![[photo.png]] #tag [x](Note.md)", "A", format);
+    EXPECT_EQ(plain.text, "[[Note]] ![[photo.png]] #tag " + mention("A/Note.md", "x"));
+    EXPECT_TRUE(plain.state.tags.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tsl::import_
