@@ -18,6 +18,7 @@ import type { Tag } from "../api/commands/tags";
 import { insertMenuActions } from "../editor/insertMenu/insertMenuActions";
 import { newInsertMenuView } from "../editor/insertMenu/insertMenuPlugin";
 import { mountNoteSyntax } from "../editor/rich/mountSyntax";
+import { useRichBase } from "../editor/rich/richBase";
 import { routeReports, startSession, type RichSession } from "../editor/rich/richSession";
 
 export interface HeadlessOptions {
@@ -57,8 +58,9 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     .use(indent)
     .use(trailing)
     .use(clipboard)
-    .use(gfm)
-    .use(syntax.plugins);
+    .use(gfm);
+  useRichBase(editor);
+  editor.use(syntax.plugins);
   routeReports(editor, () => session?.reports ?? null);
   await editor.create();
   session = startSession(editor, stored, {
