@@ -7,7 +7,6 @@ import type { Ctx } from "@milkdown/kit/ctx";
 import { clipboard } from "@milkdown/kit/plugin/clipboard";
 import { history } from "@milkdown/kit/plugin/history";
 import { indent, indentConfig } from "@milkdown/kit/plugin/indent";
-import { listener } from "@milkdown/kit/plugin/listener";
 import { trailing } from "@milkdown/kit/plugin/trailing";
 import { commonmark } from "@milkdown/kit/preset/commonmark";
 import { gfm } from "@milkdown/kit/preset/gfm";
@@ -53,7 +52,6 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
       ctx.update(indentConfig.key, (value) => ({ ...value, size: 4 }));
     })
     .use(commonmark)
-    .use(listener)
     .use(history)
     .use(indent)
     .use(trailing)
@@ -61,7 +59,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     .use(gfm);
   useRichBase(editor);
   editor.use(syntax.plugins);
-  routeReports(editor, () => session?.reports ?? null);
+  routeReports(editor, () => session);
   await editor.create();
   session = startSession(editor, stored, {
     onChange: (markdown) => changes.push(markdown),
