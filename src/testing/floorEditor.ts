@@ -9,12 +9,15 @@ import { keymap } from "@milkdown/kit/prose/keymap";
 import { EditorState } from "@milkdown/kit/prose/state";
 import { EditorView } from "@milkdown/kit/prose/view";
 
-/** A bare editor over the Markdown in a fixed layer over the page, and its removal. */
-export function openFloor(markdown: string): { view: EditorView; close(): void } {
+/** A bare editor over the Markdown in place of what the container shows (the page's editor
+ * area, so that it is laid out as the rich editor is), and its removal, which shows that again. */
+export function openFloor(markdown: string, container: HTMLElement): { view: EditorView; close(): void } {
+  const hidden = [...container.children].filter((child): child is HTMLElement => child instanceof HTMLElement);
+  for (const child of hidden) child.style.display = "none";
   const host = document.createElement("div");
   host.id = "tsl-floor";
-  host.style.cssText = "position:fixed;inset:0;overflow:auto;background:#fff;color:#000;z-index:99999;padding:8px";
-  document.body.append(host);
+  host.style.cssText = "position:relative;height:100%;overflow:auto";
+  container.append(host);
   const doc = defaultMarkdownParser.parse(markdown);
   const view = new EditorView(host, { state: EditorState.create({ doc, plugins: [history(), keymap(baseKeymap)] }) });
   return {
@@ -22,6 +25,7 @@ export function openFloor(markdown: string): { view: EditorView; close(): void }
     close() {
       view.destroy();
       host.remove();
+      for (const child of hidden) child.style.display = "";
     },
   };
 }
