@@ -49,6 +49,21 @@ describe("Markdown per block", () => {
     );
   });
 
+  // Long bullet lists are kept in runs of items; items that change how the list is written.
+  const items = ["- item", "- [ ] task", "- [x] done", "- a\n  - nested\n    - deeper", "- ***", "-", "- para\n\n  second", "- ```\n  code\n  ```", "- *em* #tag[t]", "+ other bullet"];
+
+  it("equals the whole document's Markdown for long lists of any items", () => {
+    fc.assert(
+      fc.property(fc.array(fc.constantFrom(...items), { minLength: 30, maxLength: 120 }), fc.constantFrom("\n", "\n\n"), (picked, gap) => {
+        const doc = editor.read(`# Long\n\n${picked.join(gap)}\n\ntail`);
+        const store = new BlockMarkdown(editor.write);
+        expect(store.write(doc)).toBe(editor.write(doc));
+        expect(store.write(doc)).toBe(editor.write(doc));
+      }),
+      { numRuns: 150 },
+    );
+  });
+
   it("writes again only the blocks an edit made, and stays equal to the whole", () => {
     const written: number[] = [];
     const store = new BlockMarkdown((doc) => {
@@ -63,6 +78,22 @@ describe("Markdown per block", () => {
     expect(store.write(edited)).toBe(editor.write(edited));
     // The paragraph alone (with the empty paragraph the writer leaves out).
     expect(written).toStrictEqual([2]);
+  });
+
+  it("writes again only a run of a long list's items when one of them changes", () => {
+    let itemsWritten = 0;
+    const store = new BlockMarkdown((doc) => {
+      itemsWritten += doc.firstChild!.childCount;
+      return editor.write(doc);
+    });
+    const doc = editor.read(Array.from({ length: 400 }, (_, i) => `- item ${i}`).join("\n"));
+    store.write(doc);
+    itemsWritten = 0;
+    const at = doc.resolve(doc.content.size - 3);
+    const edited = doc.replace(at.pos, at.pos, editor.read("x").firstChild!.slice(0));
+    expect(store.write(edited)).toBe(editor.write(edited));
+    expect(itemsWritten).toBeGreaterThan(0);
+    expect(itemsWritten).toBeLessThan(100);
   });
 });
 
