@@ -1,13 +1,12 @@
 // The rich editor without Crepe's view features, for tests: the same base plug-ins, remark
 // transforms, schema and note-syntax plug-ins, over a detached element. Markdown in → typing,
 // keys and operations → Markdown out, with every report the parent would receive.
-import { reactive, ref } from "vue";
+import { ref } from "vue";
 import { Editor, defaultValueCtx, editorViewCtx, parserCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
 import type { Ctx } from "@milkdown/kit/ctx";
 import { clipboard } from "@milkdown/kit/plugin/clipboard";
 import { history } from "@milkdown/kit/plugin/history";
 import { indent, indentConfig } from "@milkdown/kit/plugin/indent";
-import { listener } from "@milkdown/kit/plugin/listener";
 import { trailing } from "@milkdown/kit/plugin/trailing";
 import { commonmark } from "@milkdown/kit/preset/commonmark";
 import { gfm } from "@milkdown/kit/preset/gfm";
@@ -15,11 +14,10 @@ import { TextSelection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Tag } from "../api/commands/tags";
-import { closedPickerView } from "../editor/chips/pickerPlugin";
-import { tagCardController } from "../editor/chips/tag/tagCard";
 import { insertMenuActions } from "../editor/insertMenu/insertMenuActions";
 import { newInsertMenuView } from "../editor/insertMenu/insertMenuPlugin";
-import { noteSyntax } from "../editor/rich/noteSyntax";
+import { mountNoteSyntax } from "../editor/rich/mountSyntax";
+import { useRichBase } from "../editor/rich/richBase";
 import { routeReports, startSession, type RichSession } from "../editor/rich/richSession";
 
 export interface HeadlessOptions {
@@ -30,11 +28,19 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   const changes: string[] = [];
   const saves: number[] = [];
   let helpOpened = 0;
+  let tagsChanged = 0;
   const tags = ref<readonly Tag[]>(options.tags ?? []);
-  const tagPickerView = reactive(closedPickerView());
-  const tagCard = tagCardController();
   const insertMenuView = newInsertMenuView();
-  const syntax = noteSyntax({ tags, tagPickerView, tagCard, insertMenuView, onOpenHelp: () => (helpOpened += 1) });
+  let liveView: EditorView | null = null;
+  const syntax = mountNoteSyntax({
+    tags,
+    insertMenuView,
+    onOpenHelp: () => (helpOpened += 1),
+    onTagsChanged: () => (tagsChanged += 1),
+    withView: (action) => {
+      if (liveView) action(liveView);
+    },
+  });
 
   const root = document.createElement("div");
   document.body.append(root);
@@ -46,14 +52,14 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
       ctx.update(indentConfig.key, (value) => ({ ...value, size: 4 }));
     })
     .use(commonmark)
-    .use(listener)
     .use(history)
     .use(indent)
     .use(trailing)
     .use(clipboard)
-    .use(gfm)
-    .use(syntax.plugins);
-  routeReports(editor, () => session?.reports ?? null);
+    .use(gfm);
+  useRichBase(editor);
+  editor.use(syntax.plugins);
+  routeReports(editor, () => session);
   await editor.create();
   session = startSession(editor, stored, {
     onChange: (markdown) => changes.push(markdown),
@@ -61,6 +67,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   });
   const live = session;
   const view: EditorView = editor.action((ctx) => ctx.get(editorViewCtx));
+  liveView = view;
   const menu = insertMenuActions({
     run: (action: (ctx: Ctx) => void) => editor.action(action),
     viewState: insertMenuView,
@@ -83,14 +90,15 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     syntax,
     menu,
     tags,
-    tagPickerView,
-    tagCard,
     insertMenuView,
     session: live,
     changes,
     saves,
     get helpOpened() {
       return helpOpened;
+    },
+    get tagsChanged() {
+      return tagsChanged;
     },
     /** The document as the rich view writes it now. */
     markdown: () => live.serialize(),
@@ -116,6 +124,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     /** The editor goes away as the component's unmount does it. */
     async destroy() {
       live.reports.dispose();
+      liveView = null;
       syntax.dispose();
       await editor.destroy();
       root.remove();

@@ -82,12 +82,12 @@ def image_markdown(size):
     return head + base64.b64encode(raw).decode() + tail
 
 
-def keystrokes(count):
+def keystrokes(count, pause_ms=KEY_PAUSE_MS):
     keys = []
     for i in range(count):
         key = "abcdefghij "[i % 11]
         keys += [{"type": "keyDown", "value": key}, {"type": "keyUp", "value": key},
-                 {"type": "pause", "duration": KEY_PAUSE_MS}]
+                 {"type": "pause", "duration": pause_ms}]
     return [{"type": "key", "id": "keyboard", "actions": keys}]
 
 

@@ -1,7 +1,9 @@
 // The pattern every picker opened from the text follows: a typed trigger (or the insert menu's
 // open message) opens it with {startPos, query, fromMenu}; startPos follows every edit; the query
 // is the text typed since; a view state for the pop-up is published after each update. A commit
-// replaces the trigger's range unless the menu opened the picker, a cancel deletes it.
+// replaces the trigger's range unless the menu opened the picker, a cancel deletes it. Its edits
+// scroll the selection into view: without that ProseMirror keeps the scroll position by probing
+// the page with elementFromPoint, a forced layout in this engine.
 import { Plugin, PluginKey, type EditorState, type Transaction } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
@@ -82,11 +84,11 @@ export function pickerPlugin(options: PickerOptions): Picker {
         const open = key.getState(view.state);
         if (open) {
           if (options.keepsOpen.test(text)) return false;
-          view.dispatch(close(view.state.tr.insertText(text, from, to)));
+          view.dispatch(close(view.state.tr.insertText(text, from, to)).scrollIntoView());
           return true;
         }
         if (from !== to || typedTriggerAt(view.state.doc, from, text)?.text !== options.trigger) return false;
-        const tr = view.state.tr.insertText(text, from, to);
+        const tr = view.state.tr.insertText(text, from, to).scrollIntoView();
         view.dispatch(tr.setMeta(key, { open: { startPos: from + text.length, fromMenu: false } } satisfies PickerMeta));
         return true;
       },
@@ -119,13 +121,13 @@ export function pickerPlugin(options: PickerOptions): Picker {
       const state = key.getState(view.state);
       const range = state && !state.fromMenu ? triggerRange(view.state, position, options.trigger) : null;
       const tr = range ? view.state.tr.replaceWith(range.from, range.to, node) : view.state.tr.insert(position, node);
-      view.dispatch(close(tr));
+      view.dispatch(close(tr).scrollIntoView());
       view.focus();
     },
     cancel(view) {
       const state = key.getState(view.state);
       const range = state && !state.fromMenu ? triggerRange(view.state, state.startPos, options.trigger) : null;
-      const tr = range ? view.state.tr.delete(range.from, range.to) : view.state.tr;
+      const tr = range ? view.state.tr.delete(range.from, range.to).scrollIntoView() : view.state.tr;
       view.dispatch(close(tr));
       view.focus();
     },

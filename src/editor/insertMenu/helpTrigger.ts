@@ -14,7 +14,7 @@ export function helpTriggerPlugin(onOpenHelp: () => unknown) {
         if (onOpenHelp() === false) return false;
         // The typed text ends the trigger: what is already in the document is the rest of it.
         const typedBefore = trigger.text.length - text.length;
-        view.dispatch(view.state.tr.delete(from - typedBefore, to));
+        view.dispatch(view.state.tr.delete(from - typedBefore, to).scrollIntoView());
         return true;
       },
     },

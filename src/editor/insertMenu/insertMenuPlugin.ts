@@ -88,7 +88,7 @@ export function insertMenuPlugin(viewState: InsertMenuViewState) {
       handleTextInput(view, from, to, text) {
         if (insertMenuKey.getState(view.state) || from !== to) return false;
         if (typedTriggerAt(view.state.doc, from, text)?.opens !== "insertMenu") return false;
-        const tr = view.state.tr.insertText(text, from, to);
+        const tr = view.state.tr.insertText(text, from, to).scrollIntoView();
         view.dispatch(tr.setMeta(insertMenuKey, { open: from + text.length } satisfies MenuMeta));
         return true;
       },

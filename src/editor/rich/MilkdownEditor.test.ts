@@ -6,6 +6,7 @@ import { TextSelection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Tag } from "../../api/commands/tags";
 import { installFakeBridge, type RecordedCall } from "../../testing/fakeBridge";
+import { richEditorProps } from "../../testing/richEditorProps";
 import MilkdownEditor from "./MilkdownEditor.vue";
 
 const work: Tag = { id: "a".repeat(32), name: "work", color: "#a6e3a1", created_at: "2026-01-01T00:00:00Z" };
@@ -35,19 +36,7 @@ async function mounted(value: string, extra: Record<string, unknown> = {}) {
   };
   wrapper = mount(MilkdownEditor, {
     attachTo: document.body,
-    props: {
-      value,
-      spellcheckEnabled: false,
-      viewState: "{}",
-      noteId: "n1",
-      crossModeMarker: null,
-      onCrossModeMarkerConsumed: () => {},
-      onBlur: () => {},
-      availableTags: [work],
-      onOpenHelp: () => {},
-      ...callbacks,
-      ...extra,
-    },
+    props: richEditorProps(value, { availableTags: [work], ...callbacks, ...extra }),
   });
   const exposed = wrapper.vm as unknown as { editorView(): EditorView | null };
   await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull());

@@ -33,6 +33,10 @@ export class ChangeReports {
     this.#clearTimer();
   }
 
+  get locked(): boolean {
+    return this.#locked;
+  }
+
   get changedSinceLoad(): boolean {
     return this.#changed;
   }

@@ -1,30 +1,41 @@
-// What the rich editor and the headless editor do alike once the editor exists: keep the note's
-// Markdown as loaded, decide the integrity lock once, and route the listener's reports.
+// What the rich editor and the headless editor do alike once the editor exists: write the note's
+// Markdown once as loaded (reused by the integrity check and the change reports), decide the
+// integrity lock once, and route the change reports, written through the per-block store.
 import type { Editor } from "@milkdown/kit/core";
 import { editorViewCtx, serializerCtx } from "@milkdown/kit/core";
-import { listenerCtx } from "@milkdown/kit/plugin/listener";
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import { BlockMarkdown } from "./blockMarkdown";
+import { changeListener } from "./changeListener";
 import { ChangeReports, type ChangeCallbacks } from "./changeReports";
 import { missingWords } from "./integrity";
 import { announceIntegrityLock } from "./integrityNotice";
 
-/** Subscribes, before the editor is created, to the listener's reports for the session to come. */
-export function routeReports(editor: Editor, target: () => ChangeReports | null): void {
-  editor.config((ctx) => {
-    ctx.get(listenerCtx).markdownUpdated((_ctx, markdown) => target()?.report(markdown));
-  });
+/** Registers, before the editor is created, the change report for the session to come. */
+export function routeReports(editor: Editor, target: () => RichSession | null): void {
+  editor.use(
+    changeListener((doc) => {
+      const session = target();
+      if (session && !session.reports.locked) session.reports.report(session.write(doc));
+    }),
+  );
 }
 
 export interface RichSession {
   reports: ChangeReports;
   /** The words the rich view would lose; empty while the note is editable. */
   missing: string[];
+  /** The current document's Markdown. */
   serialize(): string;
+  /** A document's Markdown, writing only the blocks not written before. */
+  write(doc: ProseNode): string;
 }
 
 /** Starts the session on a created editor over the stored text. */
 export function startSession(editor: Editor, stored: string, callbacks: ChangeCallbacks): RichSession {
   // Called only while the editor exists: the owner disposes the reports before destroying it.
-  const serialize = () => editor.action((ctx) => ctx.get(serializerCtx)(ctx.get(editorViewCtx).state.doc));
+  const blocks = new BlockMarkdown((doc) => editor.action((ctx) => ctx.get(serializerCtx)(doc)));
+  const write = (doc: ProseNode) => blocks.write(doc);
+  const serialize = () => write(editor.action((ctx) => ctx.get(editorViewCtx).state.doc));
   const loaded = serialize();
   const reports = new ChangeReports(loaded, callbacks, serialize);
   const missing = missingWords(stored, loaded);
@@ -33,9 +44,5 @@ export function startSession(editor: Editor, stored: string, callbacks: ChangeCa
     editor.action((ctx) => ctx.get(editorViewCtx).setProps({ editable: () => false }));
     announceIntegrityLock(missing);
   }
-  return {
-    reports,
-    missing,
-    serialize,
-  };
+  return { reports, missing, serialize, write };
 }

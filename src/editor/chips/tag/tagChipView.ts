@@ -53,7 +53,7 @@ export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: T
     event.stopPropagation();
     const pos = context.getPos();
     if (pos === undefined) return;
-    context.view.dispatch(context.view.state.tr.delete(pos, pos + node.nodeSize));
+    context.view.dispatch(context.view.state.tr.delete(pos, pos + node.nodeSize).scrollIntoView());
   });
   dom.addEventListener("mouseenter", () => {
     if (known()) return deps.card.closeNow();

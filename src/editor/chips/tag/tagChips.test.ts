@@ -101,9 +101,9 @@ describe("chip view", () => {
     const editor = await editorOver("#tag[gone] #tag[here]", [tag("here")]);
     const [gone, here] = [...editor.view.dom.querySelectorAll(".tsl-tag-chip")];
     gone!.dispatchEvent(new MouseEvent("mouseenter"));
-    expect(editor.tagCard.state).toMatchObject({ active: true, tagName: "gone" });
+    expect(editor.syntax.tags.card.state).toMatchObject({ active: true, tagName: "gone" });
     here!.dispatchEvent(new MouseEvent("mouseenter"));
-    expect(editor.tagCard.state.active).toBe(false);
+    expect(editor.syntax.tags.card.state.active).toBe(false);
   });
 });
 
@@ -116,19 +116,19 @@ describe("tag picker", () => {
 
   it("opens on the trigger without a word start and filters by what follows", async () => {
     const editor = await typed("abc#tag wo");
-    expect(editor.tagPickerView).toMatchObject({ active: true, query: "wo", insertPos: 9 });
+    expect(editor.syntax.tags.pickerView).toMatchObject({ active: true, query: "wo", insertPos: 9 });
   });
 
   it("puts the picked tag in place of the trigger and the query, with no blank after it", async () => {
     const editor = await typed("Plan #tag wo");
-    editor.syntax.tags.insertChip(editor.view, editor.tagPickerView.insertPos, "work");
+    editor.syntax.tags.insertChip(editor.view, editor.syntax.tags.pickerView.insertPos, "work");
     expect(editor.markdown()).toBe("Plan #tag[work]\n");
-    expect(editor.tagPickerView.active).toBe(false);
+    expect(editor.syntax.tags.pickerView.active).toBe(false);
   });
 
   it.each(["!", "é"])("closes on %j and leaves the text typed", async (char) => {
     const editor = await typed(`#tag ${char}`);
-    expect(editor.tagPickerView.active).toBe(false);
+    expect(editor.syntax.tags.pickerView.active).toBe(false);
     expect(editor.view.state.doc.textContent).toBe(`#tag ${char}`);
   });
 
@@ -137,19 +137,19 @@ describe("tag picker", () => {
     expect(["Enter", "ArrowDown", "ArrowUp"].map((key) => editor.press(key))).toStrictEqual([true, true, true]);
     expect(editor.press("Escape")).toBe(true);
     expect(editor.view.state.doc.textContent).toBe("x ");
-    expect(editor.tagPickerView.active).toBe(false);
+    expect(editor.syntax.tags.pickerView.active).toBe(false);
   });
 
   it("opened from the menu inserts at the cursor and removes nothing on Escape", async () => {
     const editor = await typed("keep :?ta");
     editor.menu.pickInsertItem("tag");
     expect(editor.view.state.doc.textContent).toBe("keep ");
-    expect(editor.tagPickerView.active).toBe(true);
+    expect(editor.syntax.tags.pickerView.active).toBe(true);
     editor.type("zz");
     editor.press("Escape");
     expect(editor.view.state.doc.textContent).toBe("keep zz");
     editor.menu.pickInsertItem("tag");
-    editor.syntax.tags.insertChip(editor.view, editor.tagPickerView.insertPos, "work");
+    editor.syntax.tags.insertChip(editor.view, editor.syntax.tags.pickerView.insertPos, "work");
     expect(editor.markdown()).toBe("keep zz#tag[work]\n");
   });
 
@@ -157,9 +157,9 @@ describe("tag picker", () => {
     const editor = await typed("#tag ");
     const { view } = editor;
     view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, 1)));
-    expect(editor.tagPickerView.active).toBe(true);
+    expect(editor.syntax.tags.pickerView.active).toBe(true);
     editor.type("x");
-    expect(editor.tagPickerView.active).toBe(false);
+    expect(editor.syntax.tags.pickerView.active).toBe(false);
     expect(view.state.doc.textContent).toBe("x#tag ");
   });
 });

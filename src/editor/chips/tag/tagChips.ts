@@ -40,7 +40,10 @@ export function tagChips(deps: TagChipDeps) {
     viewState: deps.pickerView,
   });
   return {
-    plugins: [...construction.plugins, $prose(() => picker.plugin)],
+    remark: [...construction.remark],
+    nodes: [...construction.schema],
+    views: [construction.view],
+    plugins: [$prose(() => picker.plugin)],
     picker,
     /** The dropdown's choice: a chip for the name in place of the trigger and the query. */
     insertChip(view: EditorView, position: number, tagName: string) {

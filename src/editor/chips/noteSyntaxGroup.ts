@@ -1,0 +1,53 @@
+// One group of the note syntax as both editors mount it: a descriptor whose `mount` gives, for
+// one editor, its Milkdown plug-ins in registration order (remark plug-in, schema nodes and marks,
+// node views, ProseMirror plug-ins), its insert-menu actions, the pop-ups the editor renders for
+// it and its clean-up. The editors name no group: they mount what the ordered list gives.
+import type { Component, Ref } from "vue";
+import type { MilkdownPlugin } from "@milkdown/kit/ctx";
+import type { EditorView } from "@milkdown/kit/prose/view";
+import type { Tag } from "../../api/commands/tags";
+import type { InsertMenuViewState } from "../insertMenu/insertMenuPlugin";
+
+/** What the editor hands every group it mounts. */
+export interface NoteSyntaxHost {
+  /** The vault's tags, following the list the application holds. */
+  tags: Ref<readonly Tag[]>;
+  /** The insert menu's view state, which its pop-up reads. */
+  insertMenuView: InsertMenuViewState;
+  onOpenHelp(): void;
+  onTagsChanged(): void;
+  /** Runs with the editor's view while the editor exists; does nothing otherwise. */
+  withView(action: (view: EditorView) => void): void;
+}
+
+/** What an insert-menu item does after the menu closed, with the cursor as the position. */
+export type MenuAction = (view: EditorView) => void;
+
+/** A pop-up the editor renders for a group: the component, its props now, and its event handlers. */
+export interface GroupPopup {
+  component: Component;
+  props(): Record<string, unknown>;
+  on: Record<string, (...args: never[]) => void>;
+}
+
+/** One group mounted on one editor. */
+export interface MountedGroup {
+  remark?: MilkdownPlugin[];
+  nodes?: MilkdownPlugin[];
+  views?: MilkdownPlugin[];
+  plugins?: MilkdownPlugin[];
+  /** Insert-menu item id → what it does. */
+  menuActions?: Record<string, MenuAction>;
+  popups?: GroupPopup[];
+  dispose?(): void;
+}
+
+export interface NoteSyntaxGroup<N extends string = string, M extends MountedGroup = MountedGroup> {
+  name: N;
+  mount(host: NoteSyntaxHost): M;
+}
+
+/** A group's descriptor, its name kept as a literal so the mounted list is typed by name. */
+export function defineGroup<N extends string, M extends MountedGroup>(name: N, mount: (host: NoteSyntaxHost) => M): NoteSyntaxGroup<N, M> {
+  return { name, mount };
+}

@@ -1,0 +1,44 @@
+// The rich view's change report: 200 ms after the last transaction that changed the document and
+// went into the undo history, the document as that transaction left it is handed on, unless it
+// equals the one handed on before. It stands in for the framework's listener, which writes the
+// whole note once when the editor starts and again after every pause; here the receiver writes
+// it, through the per-block store.
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { $prose } from "@milkdown/kit/utils";
+
+const quietMs = 200;
+
+export function changeListener(onChanged: (doc: ProseNode) => void) {
+  return $prose(() => {
+    let reported: ProseNode | null = null;
+    let latest: ProseNode | null = null;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const fire = () => {
+      timer = null;
+      if (!latest || !reported || reported.eq(latest)) return;
+      reported = latest;
+      onChanged(latest);
+    };
+    return new Plugin({
+      key: new PluginKey("tslChangeListener"),
+      state: {
+        init: (_config, state) => {
+          reported = state.doc;
+        },
+        apply: (tr) => {
+          if (!(tr.docChanged || tr.storedMarksSet) || tr.getMeta("addToHistory") === false) return;
+          latest = tr.doc;
+          if (timer !== null) clearTimeout(timer);
+          timer = setTimeout(fire, quietMs);
+        },
+      },
+      view: () => ({
+        destroy: () => {
+          if (timer !== null) clearTimeout(timer);
+          timer = null;
+        },
+      }),
+    });
+  });
+}

@@ -1,0 +1,33 @@
+// Mounts the note syntax's ordered list on one editor: every group's Milkdown plug-ins in the
+// list's order, their insert-menu actions and pop-ups gathered, and one clean-up for them all.
+import type { MilkdownPlugin } from "@milkdown/kit/ctx";
+import type { GroupPopup, MenuAction, MountedGroup, NoteSyntaxHost } from "../chips/noteSyntaxGroup";
+import { leadingWhitespace } from "./leadingWhitespace";
+import { noteSyntaxGroups } from "./noteSyntax";
+
+type Listed = (typeof noteSyntaxGroups)[number];
+type MountedByName = { [G in Listed as G["name"]]: ReturnType<G["mount"]> };
+
+const pluginsOf = (group: MountedGroup): MilkdownPlugin[] => [
+  ...(group.remark ?? []),
+  ...(group.nodes ?? []),
+  ...(group.views ?? []),
+  ...(group.plugins ?? []),
+];
+
+export function mountNoteSyntax(host: NoteSyntaxHost) {
+  const mounted: [string, MountedGroup][] = noteSyntaxGroups.map((group) => [group.name, group.mount(host)]);
+  const groups = mounted.map(([, group]) => group);
+  const menuActions: Record<string, MenuAction> = Object.assign({}, ...groups.map((group) => group.menuActions ?? {}));
+  const popups: GroupPopup[] = groups.flatMap((group) => group.popups ?? []);
+  return {
+    ...(Object.fromEntries(mounted) as MountedByName),
+    // A paragraph's leading white space, as written, before any group.
+    plugins: [leadingWhitespace, ...groups.flatMap(pluginsOf)],
+    menuActions,
+    popups,
+    dispose: () => groups.forEach((group) => group.dispose?.()),
+  };
+}
+
+export type NoteSyntax = ReturnType<typeof mountNoteSyntax>;
