@@ -134,6 +134,15 @@ Result<std::vector<SnapshotPayload>> snapshots_since(vault::Vault& vault, std::u
   return payloads;
 }
 
+Result<bool> has_changes_for(vault::Vault& vault, const PeerId& peer, const sync_store::PeerRecord& record) {
+  auto changed = vault.connection().sync_base_notes_of_peer(peer);
+  if (!changed) return changed.failure();
+  if (!changed->empty()) return true;
+  auto max = vault.connection().max_tombstone_seq();
+  if (!max) return max.failure();
+  return max->value_or(0) > record.ack_watermark;
+}
+
 Result<std::vector<CatalogueEntry>> catalogue_entries(vault::Vault& vault) {
   std::vector<CatalogueEntry> entries;
   for (const auto kind : {ItemKind::Tag, ItemKind::Template}) {

@@ -12,6 +12,7 @@
 #include "base/ids.h"
 #include "base/result.h"
 #include "sync/wire/messages.h"
+#include "sync_store/records.h"
 #include "vault/vault.h"
 
 namespace tsl::sync {
@@ -41,6 +42,10 @@ Result<std::vector<Deletion>> deletions_since(vault::Vault& vault, std::uint64_t
 
 // Every snapshot numbered above `seq`, ascending by its seq.
 Result<std::vector<SnapshotPayload>> snapshots_since(vault::Vault& vault, std::uint64_t seq);
+
+// Whether this device holds a change the peer has not received: a note changed here since the last
+// agreement with it, or a tombstone above what it acknowledged.
+Result<bool> has_changes_for(vault::Vault& vault, const PeerId& peer, const sync_store::PeerRecord& record);
 
 // Every tag, then every template, with its metadata as stored.
 Result<std::vector<CatalogueEntry>> catalogue_entries(vault::Vault& vault);
