@@ -128,7 +128,8 @@ Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const Note
   auto applied = *stored ? reconcile_existing(vault, *note, peer, body, **stored, first_reconcile, counts)
                          : create_received(vault, *note, peer, body, counts);
   if (!applied) return applied.failure();
-  auto agreed = db::tx_delete_sync_base(vault.connection(), *note, peer);
+  // One statement, atomic by itself; a base left from before a deletion here goes too.
+  auto agreed = vault.connection().delete_sync_base_row(*note, peer);
   if (!agreed) return agreed.failure();
   return {};
 }

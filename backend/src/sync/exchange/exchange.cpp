@@ -17,6 +17,7 @@
 #include "db/changes.h"
 #include "sync/devices/peers.h"
 #include "sync/exchange/blobs_intake.h"
+#include "sync/exchange/gathered_writes.h"
 #include "sync/exchange/offers.h"
 #include "sync/exchange/page_intake.h"
 #include "sync/wire/pages.h"
@@ -90,6 +91,8 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
     vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
     std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
     std::optional<std::uint16_t>* their_port) {
+  GatheredWrites writes(vault.connection());
+  if (auto opened = writes.open(); !opened) co_return local(opened.failure());
   auto loaded = load_peer(vault, peer);
   if (!loaded) co_return local(loaded.failure());
   if (!*loaded) co_return sync_error::Unexpected{"this device is not paired with us"};
@@ -119,11 +122,11 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   report(progress);
   auto a = max_tombstone(vault);
   if (!a) co_return local(a.failure());
-  auto for_want = notes_for_want(vault, their_want->ids);
-  if (!for_want) co_return local(for_want.failure());
-  std::vector<NoteBody> notes = parents_first(std::move(*for_want));
+  auto order = send_order(vault, their_want->ids);
+  if (!order) co_return local(order.failure());
+  std::size_t next_note = 0;
   ReconcileCounts counts;
-  counts.sent = notes.size();
+  counts.sent = order->size();
   auto snapshots = snapshots_since(vault, their_offer->applied_snapshot_seq);
   if (!snapshots) co_return local(snapshots.failure());
   auto deletions = deletions_since(vault, their_offer->applied_watermark);
@@ -140,14 +143,16 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   bool their_more = false;
   do {
     message::Send page;
-    page.notes = take_page(notes);
+    auto read = next_note_page(vault, *order, next_note);
+    if (!read) co_return local(read.failure());
+    page.notes = std::move(*read);
     page.snapshots = take_page(*snapshots);
     if (first_page) {
       page.deletions = std::move(*deletions);
       page.catalogue = std::move(*catalogue);
       first_page = false;
     }
-    more = !notes.empty() || !snapshots->empty();
+    more = next_note < order->size() || !snapshots->empty();
     page.more = more;
     const std::uint64_t sent_now = page.notes.size();
     const Message send = std::move(page);
@@ -163,6 +168,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
     auto linked = blobs_to_fetch(vault, theirs->notes);
     if (!linked) co_return local(linked.failure());
     to_fetch.insert(linked->begin(), linked->end());
+    if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());
     progress.received += theirs->notes.size();
     progress.sent += sent_now;
     report(progress);
@@ -206,6 +212,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
     }
     auto applied = apply_blobs(vault, theirs->blobs);
     if (!applied) co_return local(applied.failure());
+    if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());
     if (report_images) {
       progress.received += theirs->blobs.size();
       progress.sent += sent_now;
@@ -217,16 +224,24 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   const std::uint64_t applied_watermark = std::max(record.applied_watermark, received_deletion_seq);
   const std::uint64_t applied_snapshot_seq =
       std::max(record.applied_snapshot_seq, received_snapshot_seq);
+  // On disk before the other device hears of it: it forgets its bases once acknowledged.
+  if (auto committed = writes.commit(); !committed) co_return local(committed.failure());
+  if (auto opened = writes.open(); !opened) co_return local(opened.failure());
   const Message ack = message::Ack{1, applied_watermark, applied_snapshot_seq};
   auto their_ack = co_await step<message::Ack>(channel, initiator, ack, "Ack");
   if (!their_ack) co_return std::move(their_ack).error();
 
   // Only now has the other device taken in every page: forgetting a base earlier would lose the
   // change when it fails while applying one, as it then holds no base to offer the note back.
+  // Only the offered notes changed here have one; on a first exchange that is few of them.
+  auto with_base = vault.connection().sync_base_notes_of_peer(peer);
+  if (!with_base) co_return local(with_base.failure());
+  const std::set<ItemId> changed_here(with_base->begin(), with_base->end());
   for (const std::string& id : offered_list) {
     auto note = parse_item_id(id);
     if (!note) co_return local(note.failure());
-    auto removed = db::tx_delete_sync_base(vault.connection(), *note, peer);
+    if (!changed_here.contains(*note)) continue;
+    auto removed = vault.connection().delete_sync_base_row(*note, peer);
     if (!removed) co_return local(removed.failure());
   }
 
@@ -242,6 +257,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   if (!saved) co_return local(saved.failure());
   auto trimmed = trim_tombstones(vault);
   if (!trimmed) co_return local(trimmed.failure());
+  if (auto committed = writes.commit(); !committed) co_return local(committed.failure());
   co_return counts;
 }
 
