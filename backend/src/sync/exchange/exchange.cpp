@@ -2,6 +2,7 @@
 #include "sync/exchange/exchange.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <string>
 #include <string_view>
@@ -15,9 +16,9 @@
 #include "base/clock.h"
 #include "base/secure.h"
 #include "db/changes.h"
+#include "db/gathered_transaction.h"
 #include "sync/devices/peers.h"
 #include "sync/exchange/blobs_intake.h"
-#include "sync/exchange/gathered_writes.h"
 #include "sync/exchange/offers.h"
 #include "sync/exchange/page_intake.h"
 #include "sync/wire/pages.h"
@@ -28,6 +29,11 @@ namespace tsl::sync {
 namespace {
 
 SyncError local(const Failure& failure) { return sync_error::Local{failure.text}; }
+
+// The exchange commits what it applied at the latest this often, and always before it
+// acknowledges it: the other device forgets its merge bases once acknowledged, and a page lost
+// before its commit is sent again only while they stay.
+constexpr std::chrono::milliseconds kCommitInterval{2000};
 
 // The received message as the step's variant, or the protocol error that names what came instead
 // in its shortened form.
@@ -91,7 +97,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
     vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
     std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
     std::optional<std::uint16_t>* their_port) {
-  GatheredWrites writes(vault.connection());
+  db::GatheredTransaction writes(vault.connection(), kCommitInterval);
   if (auto opened = writes.open(); !opened) co_return local(opened.failure());
   auto loaded = load_peer(vault, peer);
   if (!loaded) co_return local(loaded.failure());

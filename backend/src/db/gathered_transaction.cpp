@@ -1,10 +1,10 @@
-#include "sync/exchange/gathered_writes.h"
+#include "db/gathered_transaction.h"
 
-namespace tsl::sync {
+namespace tsl::db {
 
-GatheredWrites::~GatheredWrites() { (void)commit(); }
+GatheredTransaction::~GatheredTransaction() { (void)commit(); }
 
-Result<void> GatheredWrites::open() {
+Result<void> GatheredTransaction::open() {
   if (open_) return {};
   if (auto begun = connection_.exec("BEGIN DEFERRED"); !begun) return begun;
   open_ = true;
@@ -12,7 +12,7 @@ Result<void> GatheredWrites::open() {
   return {};
 }
 
-Result<void> GatheredWrites::commit() {
+Result<void> GatheredTransaction::commit() {
   if (!open_) return {};
   open_ = false;
   // SQLite may have rolled back by itself after an error: nothing is left to commit then.
@@ -23,10 +23,10 @@ Result<void> GatheredWrites::commit() {
   return committed;
 }
 
-Result<void> GatheredWrites::commit_when_due() {
-  if (open_ && std::chrono::steady_clock::now() - opened_at_ < kCommitInterval) return {};
+Result<void> GatheredTransaction::commit_when_due() {
+  if (open_ && std::chrono::steady_clock::now() - opened_at_ < interval_) return {};
   if (auto committed = commit(); !committed) return committed;
   return open();
 }
 
-}  // namespace tsl::sync
+}  // namespace tsl::db
