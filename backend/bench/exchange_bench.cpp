@@ -1,11 +1,14 @@
 // A whole sync between two vaults on loopback, handshake and exchange, each device on its own
-// thread: the first sync of 10,000 notes of 2 KB into an empty vault, and a sync after 10 of those
-// notes changed. Beside the first, in each of its rounds, the bare floor: the notes listed and
-// opened on the one side, then sealed and inserted on the other, one transaction each as the
-// intake commits them. Goals: the first sync within 3 times the floor (x_floor), the later one
-// under 5% of the first (share_of_first_pct).
+// thread: the first sync of 10,000 notes of 2 KB into an empty vault, and a sync after 10 notes
+// changed at 1,000 and at 10,000 notes. Beside the first, in each of its rounds, the bare floor:
+// the same notes sealed and inserted on an empty copy of the vault in one transaction, plus their
+// bytes moved through a secure channel on loopback in pages of 64 notes. Goals: the first sync
+// within 4 times the floor (x_floor); the process's resident memory, both devices together, at
+// most 100 MiB above where the sync began (rss_growth_both_MiB); the later sync at 10,000 notes
+// within 1.5 times the same at 1,000 (x_1000_notes).
 #include <sodium.h>
 #include <sqlite3.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <asio/co_spawn.hpp>
@@ -14,6 +17,8 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,12 +30,14 @@
 #include "bare_listing.h"
 #include "bare_sealing.h"
 #include "base/hex.h"
+#include "db/changes.h"
 #include "notes/text_updates.h"
 #include "run_coroutine.h"
 #include "sync/channel/channel.h"
 #include "sync/devices/device_id.h"
 #include "sync/devices/peers.h"
 #include "sync/exchange/exchange.h"
+#include "sync/wire/wire.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
 
@@ -40,6 +47,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kNotes = 10000;
+constexpr std::size_t kFewNotes = 1000;
+constexpr std::size_t kPageNotes = 64;
 constexpr std::size_t kNoteBytes = 2048;
 constexpr std::size_t kChanged = 10;
 
@@ -109,24 +118,33 @@ asio::awaitable<Side> answer(asio::ip::tcp::socket socket, Device& self, const D
   co_return co_await run_reconcile(self.vault, *channel, other.id(), std::nullopt, false, report);
 }
 
+// A fresh loopback connection: `dialler` runs on this thread with the dialled socket, `answerer`
+// on a thread of its own with the accepted one; answers both results, the dialler's first.
+template <class Dialler, class Answerer>
+auto over_loopback(Dialler dialler, Answerer answerer) {
+  asio::io_context dialler_io;
+  asio::io_context answerer_io;
+  asio::ip::tcp::acceptor acceptor(answerer_io, {asio::ip::make_address_v4("127.0.0.1"), 0});
+  asio::ip::tcp::socket dialled(dialler_io);
+  dialled.connect(acceptor.local_endpoint());
+  asio::ip::tcp::socket accepted = acceptor.accept();
+  std::optional<decltype(run(answerer_io, answerer(std::move(accepted))))> answered;
+  std::thread answerer_thread([&] { answered.emplace(run(answerer_io, answerer(std::move(accepted)))); });
+  auto dialler_result = run(dialler_io, dialler(std::move(dialled)));
+  answerer_thread.join();
+  return std::pair{std::move(dialler_result), std::move(*answered)};
+}
+
 // One sync as a real pair of devices runs it: a fresh connection, the handshake and the exchange,
 // the laptop dialling; answers what the laptop sent.
 std::uint64_t sync_once(Device& laptop, Device& desktop) {
-  asio::io_context laptop_io;
-  asio::io_context desktop_io;
-  asio::ip::tcp::acceptor acceptor(desktop_io, {asio::ip::make_address_v4("127.0.0.1"), 0});
-  asio::ip::tcp::socket dialled(laptop_io);
-  dialled.connect(acceptor.local_endpoint());
-  asio::ip::tcp::socket accepted = acceptor.accept();
   const VaultId vault = laptop.vault.vault_id();
-  std::optional<Side> answered;
-  std::thread desktop_thread(
-      [&] { answered.emplace(run(desktop_io, answer(std::move(accepted), desktop, laptop, vault))); });
-  const Side dialled_side = run(laptop_io, dial(std::move(dialled), laptop, desktop, vault));
-  desktop_thread.join();
-  if (!dialled_side || !*answered) {
+  auto [dialled_side, answered] =
+      over_loopback([&](asio::ip::tcp::socket socket) { return dial(std::move(socket), laptop, desktop, vault); },
+                    [&](asio::ip::tcp::socket socket) { return answer(std::move(socket), desktop, laptop, vault); });
+  if (!dialled_side || !answered) {
     std::fprintf(stderr, "sync failed: %s\n",
-                 error_text(dialled_side ? answered->error() : dialled_side.error()).c_str());
+                 error_text(dialled_side ? answered.error() : dialled_side.error()).c_str());
     std::abort();
   }
   return dialled_side->sent;
@@ -135,46 +153,53 @@ std::uint64_t sync_once(Device& laptop, Device& desktop) {
 // The bench's vault files go when the run ends.
 struct RemovedAtExit {
   ~RemovedAtExit() {
-    for (const char* name : {"laptop.vault", "desktop.vault", "floor.vault"}) fs::remove(bench_path(name));
+    for (std::size_t count : {kNotes, kFewNotes}) fs::remove(bench_path(fmt::format("laptop-{}.vault", count)));
+    for (const char* name : {"desktop.vault", "floor.vault"}) fs::remove(bench_path(name));
   }
 };
 
-// The laptop with every note, made once for the whole run.
-Device& laptop() {
-  static RemovedAtExit files;  // made first, so destroyed after the laptop's vault is closed
-  static Device device = [] {
-    Device made{bench_path("laptop.vault"), fresh_vault(bench_path("laptop.vault"))};
-    std::vector<db::ItemRow> rows;
-    for (std::size_t i = 0; i < kNotes; ++i) {
-      auto row = vault::seal_item_row(made.vault, new_item_id().value(), ItemKind::Note,
-                                      bytes_of(vault::encode_note_meta(meta_of(i))), bytes_of(note_text(i)));
-      if (!row) std::abort();
-      rows.push_back(std::move(*row));
-    }
-    if (!made.vault.connection().put_item_rows(rows)) std::abort();
-    return made;
-  }();
-  return device;
+// A laptop with `count` notes, made once for the whole run.
+Device& laptop(std::size_t count = kNotes) {
+  static RemovedAtExit files;  // made first, so destroyed after the laptops' vaults are closed
+  static std::map<std::size_t, Device> made;
+  if (auto found = made.find(count); found != made.end()) return found->second;
+  const fs::path path = bench_path(fmt::format("laptop-{}.vault", count));
+  Device device{path, fresh_vault(path)};
+  std::vector<db::ItemRow> rows;
+  for (std::size_t i = 0; i < count; ++i) {
+    auto row = vault::seal_item_row(device.vault, new_item_id().value(), ItemKind::Note,
+                                    bytes_of(vault::encode_note_meta(meta_of(i))), bytes_of(note_text(i)));
+    if (!row) std::abort();
+    rows.push_back(std::move(*row));
+  }
+  if (!db::tx_put_items(device.vault.connection(), rows)) std::abort();
+  return made.emplace(count, std::move(device)).first->second;
 }
 
 // An empty desktop paired with the laptop, and the laptop's record of it new, as after pairing.
-Device fresh_desktop() {
-  Device desktop{bench_path("desktop.vault"), fresh_vault(bench_path("desktop.vault"), &laptop().vault)};
-  pair(desktop, laptop());
-  pair(laptop(), desktop);
+Device fresh_desktop(Device& with) {
+  Device desktop{bench_path("desktop.vault"), fresh_vault(bench_path("desktop.vault"), &with.vault)};
+  pair(desktop, with);
+  pair(with, desktop);
   return desktop;
 }
-
-double first_sync_seconds = 0;  // the mean of the first benchmark, for the later one's share
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The floor: every note's meta and body opened on the laptop; on an empty copy of the vault each
-// note sealed and inserted in a transaction of its own, as the intake commits them. Answers the
-// seconds taken.
-double bare_floor_seconds() {
+// Kilobytes of a /proc/self/status line such as "VmHWM:".
+std::uint64_t status_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field)) return std::strtoull(line.c_str() + field.size(), nullptr, 10);
+  }
+  return 0;
+}
+
+// The first floor: on an empty copy of the vault every note sealed and inserted, all in one
+// transaction. Answers the seconds taken.
+double bare_insert_seconds() {
   std::vector<ItemId> ids;
   for (std::size_t i = 0; i < kNotes; ++i) ids.push_back(new_item_id().value());
   const std::string meta = vault::encode_note_meta(meta_of(0));
@@ -187,13 +212,12 @@ double bare_floor_seconds() {
                      "VALUES (?1, 1, 1, ?2, ?3, ?4, ?5)",
                      -1, &insert, nullptr);
   const auto start = std::chrono::steady_clock::now();
-  benchmark::DoNotOptimize(bench::bare_list_notes(laptop().vault));
   std::uint8_t meta_nonce[24];
   std::uint8_t body_nonce[24];
+  sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   for (const ItemId& id : ids) {
     const auto sealed_meta = bench::bare_seal(meta, desktop, id, 0, 256, meta_nonce);
     const auto sealed_body = bench::bare_seal(body, desktop, id, 1, 4096, body_nonce);
-    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_bind_blob(insert, 1, id.bytes.data(), 16, SQLITE_STATIC);
     sqlite3_bind_blob(insert, 2, meta_nonce, 24, SQLITE_STATIC);
     sqlite3_bind_blob(insert, 3, sealed_meta.data(), static_cast<int>(sealed_meta.size()), SQLITE_STATIC);
@@ -201,63 +225,112 @@ double bare_floor_seconds() {
     sqlite3_bind_blob(insert, 5, sealed_body.data(), static_cast<int>(sealed_body.size()), SQLITE_STATIC);
     if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
     sqlite3_reset(insert);
-    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) std::abort();
   const double seconds = seconds_since(start);
   sqlite3_finalize(insert);
   return seconds;
 }
 
+asio::awaitable<bool> send_pages(asio::ip::tcp::socket socket, const Device& self, const Device& other,
+                                 VaultId vault) {
+  auto channel = co_await within_handshake_deadline(
+      open_secure_channel(FramedStream(std::move(socket)), self.key, other.key.public_key(), vault));
+  if (!channel) co_return false;
+  const std::string page(kPageNotes * kNoteBytes, 'n');
+  for (std::size_t sent = 0; sent < kNotes; sent += kPageNotes) {
+    if (!co_await send_bytes(*channel, bytes_of(page))) co_return false;
+  }
+  co_return true;
+}
+
+asio::awaitable<bool> receive_pages(asio::ip::tcp::socket socket, const Device& self, const Device& other,
+                                    VaultId vault) {
+  std::vector<PublicKey> paired{other.key.public_key()};
+  auto channel = co_await within_handshake_deadline(
+      accept_secure_channel(FramedStream(std::move(socket)), self.key, vault, std::move(paired)));
+  if (!channel) co_return false;
+  for (std::size_t received = 0; received < kNotes; received += kPageNotes) {
+    auto page = co_await recv_bytes(*channel);
+    if (!page) co_return false;
+    benchmark::DoNotOptimize(page->view().data());
+  }
+  co_return true;
+}
+
+// The second floor: the notes' bytes through a secure channel on loopback, pages of 64 notes,
+// handshake included. Answers the seconds taken.
+double bare_channel_seconds(const Device& laptop, const Device& desktop) {
+  const VaultId vault = laptop.vault.vault_id();
+  const auto start = std::chrono::steady_clock::now();
+  auto [sent, received] = over_loopback(
+      [&](asio::ip::tcp::socket socket) { return send_pages(std::move(socket), laptop, desktop, vault); },
+      [&](asio::ip::tcp::socket socket) { return receive_pages(std::move(socket), desktop, laptop, vault); });
+  if (!sent || !received) std::abort();
+  return seconds_since(start);
+}
+
 // Each round measures the floor just before the sync, so that both meet the same load on the
-// disk, whose flushes dominate both: the figure is the sync's time, beside it the floor's and the
-// ratio of the two.
+// machine: the figure is the sync's time, beside it the floor's and the ratio of the two, and the
+// peak of resident memory above where the sync began.
 void BM_FirstSyncOf10000Notes(benchmark::State& state) {
   double synced = 0;
   double floor = 0;
+  double growth_mib = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    floor += bare_floor_seconds();
-    Device desktop = fresh_desktop();
+    Device desktop = fresh_desktop(laptop());
+    floor += bare_insert_seconds() + bare_channel_seconds(laptop(), desktop);
+    ::malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM measures from here
+    const std::uint64_t before = status_kib("VmRSS:");
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     if (sync_once(laptop(), desktop) != kNotes) state.SkipWithError("not every note was sent");
     synced += seconds_since(start);
+    growth_mib = std::max(growth_mib, static_cast<double>(status_kib("VmHWM:") - before) / 1024);
   }
   const auto rounds = static_cast<double>(state.iterations());
-  first_sync_seconds = synced / rounds;
   state.counters["floor_ms"] = 1000 * floor / rounds;
   state.counters["x_floor"] = synced / floor;
+  state.counters["rss_growth_both_MiB"] = growth_mib;
 }
 BENCHMARK(BM_FirstSyncOf10000Notes)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+std::map<std::size_t, double> later_sync_seconds;  // by vault size, for the larger one's ratio
+
 // After a first sync, 10 notes edited on the laptop as the editor saves them (recording the
-// desktop's bases), then the next sync.
+// desktop's bases), then the next sync; at 1,000 notes and at 10,000.
 void BM_SyncAfter10NotesChanged(benchmark::State& state) {
-  Device desktop = fresh_desktop();
-  sync_once(laptop(), desktop);
-  const auto listed = vault::list_notes(laptop().vault, ItemKind::Note);
-  if (!listed || listed->size() != kNotes) std::abort();
+  const auto count = static_cast<std::size_t>(state.range(0));
+  Device& from = laptop(count);
+  Device desktop = fresh_desktop(from);
+  sync_once(from, desktop);
+  const auto listed = vault::list_notes(from.vault, ItemKind::Note);
+  if (!listed || listed->size() != count) std::abort();
   std::size_t round = 0;
   double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ++round;
     for (std::size_t i = 0; i < kChanged; ++i) {
-      const auto& [id, meta] = (*listed)[(round * 131 + i * 997) % kNotes];
-      if (!notes::write_note_text(laptop().vault, id, meta.title, note_text(i, fmt::format("edit {}", round)))) {
+      const auto& [id, meta] = (*listed)[(round * 131 + i * 997) % count];
+      if (!notes::write_note_text(from.vault, id, meta.title, note_text(i, fmt::format("edit {}", round)))) {
         std::abort();
       }
     }
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    if (sync_once(laptop(), desktop) != kChanged) state.SkipWithError("not only the changed notes were sent");
+    if (sync_once(from, desktop) != kChanged) state.SkipWithError("not only the changed notes were sent");
     total += seconds_since(start);
   }
-  if (first_sync_seconds > 0) {
-    state.counters["share_of_first_pct"] = 100 * total / static_cast<double>(state.iterations()) / first_sync_seconds;
+  const double mean = total / static_cast<double>(state.iterations());
+  later_sync_seconds[count] = mean;
+  if (count != kFewNotes && later_sync_seconds.contains(kFewNotes)) {
+    state.counters["x_1000_notes"] = mean / later_sync_seconds[kFewNotes];
   }
 }
-BENCHMARK(BM_SyncAfter10NotesChanged)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SyncAfter10NotesChanged)->Unit(benchmark::kMillisecond)->Arg(kFewNotes)->Arg(kNotes)->Iterations(10);
 
 }  // namespace
 }  // namespace tsl::sync

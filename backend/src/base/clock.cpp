@@ -60,6 +60,22 @@ std::optional<std::string> normalize_timestamp(std::string_view text) {
   return normalized;
 }
 
+bool is_time_text(std::string_view text) {
+  static constexpr std::string_view kAfterYear = "-dd-ddTdd:dd:ddZ";
+  if (text.starts_with('-')) text.remove_prefix(1);
+  if (text.size() < kAfterYear.size() + 4) return false;
+  const std::size_t year_digits = text.size() - kAfterYear.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char want = i < year_digits ? 'd' : kAfterYear[i - year_digits];
+    if (want == 'd' ? !is_digit(text[i]) : text[i] != want) return false;
+  }
+  const auto field = [&](std::size_t at) { return (text[year_digits + at] - '0') * 10 + (text[year_digits + at + 1] - '0'); };
+  const int month = field(1);
+  const int day = field(4);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && field(7) <= 23 && field(10) <= 59 &&
+         field(13) <= 59;
+}
+
 std::uint64_t now_unix_nanos() { return static_cast<std::uint64_t>(since_epoch().count()); }
 
 }  // namespace tsl

@@ -19,6 +19,9 @@ namespace tsl::blobs {
 // 32 MiB: the largest body a blob may have.
 inline constexpr std::size_t kMaxBlobBytes = 33'554'432;
 
+// "Image is too large ({} MiB); the limit is {} MiB" above the limit, the size in whole MiB.
+Result<void> check_blob_size(std::size_t bytes);
+
 // The blob's id as 32 lower-case hex digits. Bytes already stored keep their first meta (mime
 // and time); "Image is too large ({} MiB); the limit is {} MiB" above the limit.
 Result<std::string> store_blob(vault::Vault& vault, ByteView bytes, std::string_view mime);

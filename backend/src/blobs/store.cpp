@@ -10,10 +10,15 @@ constexpr std::size_t kMiB = 1'048'576;
 
 }  // namespace
 
-Result<std::string> store_blob(vault::Vault& vault, ByteView bytes, std::string_view mime) {
-  if (bytes.size() > kMaxBlobBytes) {
-    return fail("Image is too large ({} MiB); the limit is {} MiB", bytes.size() / kMiB, kMaxBlobBytes / kMiB);
+Result<void> check_blob_size(std::size_t bytes) {
+  if (bytes > kMaxBlobBytes) {
+    return fail("Image is too large ({} MiB); the limit is {} MiB", bytes / kMiB, kMaxBlobBytes / kMiB);
   }
+  return {};
+}
+
+Result<std::string> store_blob(vault::Vault& vault, ByteView bytes, std::string_view mime) {
+  if (auto fits = check_blob_size(bytes.size()); !fits) return fits.failure();
   const ItemId id = crypto::keyed_content_hash(vault.header().addressing_key, bytes);
   auto exists = vault.connection().item_exists(id);
   if (!exists) return exists.failure();

@@ -10,12 +10,26 @@ void roll_back_if_open(Connection& connection) {
   if (!connection.in_autocommit()) (void)connection.exec("ROLLBACK");
 }
 
+// Inside an open transaction the body becomes a savepoint: its own failure undoes only its own
+// changes, and nothing reaches the disk before the outermost COMMIT.
+Result<void> run_nested(Connection& connection, const std::function<Result<void>(Transaction&)>& body,
+                        Transaction& tx) {
+  if (auto begun = connection.exec("SAVEPOINT tsl_nested"); !begun) return begun;
+  if (auto done = body(tx); !done) {
+    // After an error that SQLite answered by rolling back the whole transaction these fail too.
+    if (!connection.in_autocommit()) (void)connection.exec("ROLLBACK TO tsl_nested; RELEASE tsl_nested");
+    return done;
+  }
+  return connection.exec("RELEASE tsl_nested");
+}
+
 }  // namespace
 
 Result<void> run_transaction(Connection& connection,
                              const std::function<Result<void>(Transaction&)>& body) {
-  if (auto begun = connection.exec("BEGIN DEFERRED"); !begun) return begun;
   Transaction tx(connection);
+  if (!connection.in_autocommit()) return run_nested(connection, body, tx);
+  if (auto begun = connection.exec("BEGIN DEFERRED"); !begun) return begun;
   if (auto done = body(tx); !done) {
     roll_back_if_open(connection);
     return done;

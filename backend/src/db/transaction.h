@@ -1,6 +1,8 @@
 #pragma once
 // All-or-nothing changes: "BEGIN DEFERRED", the body's Store calls, "COMMIT"; rolled back when the
-// body or the COMMIT fails, unless SQLite has already rolled back by itself.
+// body or the COMMIT fails, unless SQLite has already rolled back by itself. Begun while another
+// is open on the connection, a change is a savepoint of it: undone alone on its failure, committed
+// only with the outermost one, so a caller can gather many changes into one commit.
 #include <functional>
 #include <optional>
 #include <type_traits>

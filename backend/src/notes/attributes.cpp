@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "base/clock.h"
+#include "notes/field_checks.h"
 #include "sync_store/bases.h"
 #include "vault/codecs.h"
 
@@ -51,6 +52,8 @@ Result<void> set_note_tags(vault::Vault& vault, const ItemId& note, const TagLis
 }
 
 Result<void> set_note_color(vault::Vault& vault, const ItemId& note, OptionalText color, OptionalText treatment) {
+  if (auto checked = check_color(color); !checked) return checked;
+  if (auto checked = check_color_treatment(treatment); !checked) return checked;
   return replace_attributes(vault, note, [&](vault::NoteMeta& meta) {
     meta.note_color = owned(color);
     meta.note_color_treatment = owned(treatment);
@@ -58,6 +61,7 @@ Result<void> set_note_color(vault::Vault& vault, const ItemId& note, OptionalTex
 }
 
 Result<void> set_note_leaf_color(vault::Vault& vault, const ItemId& note, OptionalText color) {
+  if (auto checked = check_color(color); !checked) return checked;
   return replace_attributes(vault, note, [&](vault::NoteMeta& meta) { meta.leaf_color = owned(color); });
 }
 

@@ -9,6 +9,7 @@
 #include "blobs/blobs.h"
 #include "db/changes.h"
 #include "db/store.h"
+#include "notes/field_checks.h"
 #include "notes/note_records.h"
 #include "notes/snapshots.h"
 #include "state/vault_gate.h"
@@ -29,9 +30,10 @@ Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const ItemId& note, cons
   return create_snapshot(vault, note, meta, text, *breadcrumb, vault::SnapshotKind::Automatic, std::nullopt);
 }
 
-// Both writes of a text; without a set no checkpoint is ever due.
+// Both writes of a text; without a set no checkpoint is ever due. `except` gets no merge base.
 Result<bool> replace_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
-                          const std::set<std::string>* checkpoints) {
+                          const std::set<std::string>* checkpoints, const std::optional<PeerId>& except) {
+  if (auto checked = check_note_size(title, text); !checked) return checked.failure();
   auto row = vault.connection().get_item_meta_row(note);
   if (!row) return row.failure();
   if (!*row) return fail("Note not found");
@@ -43,7 +45,7 @@ Result<bool> replace_text(vault::Vault& vault, const ItemId& note, std::string_v
   const SecureString stored = SecureString::take(std::move(*loaded).value_or(std::string()));
   if (title == meta->title && text == stored.view()) return false;
 
-  auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.view());
+  auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.view(), except);
   if (!bases) return bases.failure();
 
   std::optional<db::ItemRow> snapshot;
@@ -69,11 +71,12 @@ std::string checkpoint_key(const ItemId& note) { return item_id_hex(note); }
 
 Result<bool> update_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
                               const std::set<std::string>& checkpoints) {
-  return replace_text(vault, note, title, text, &checkpoints);
+  return replace_text(vault, note, title, text, &checkpoints, std::nullopt);
 }
 
-Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text) {
-  auto written = replace_text(vault, note, title, text, nullptr);
+Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
+                             const std::optional<PeerId>& except) {
+  auto written = replace_text(vault, note, title, text, nullptr, except);
   if (!written) return written.failure();
   return {};
 }

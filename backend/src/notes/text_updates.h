@@ -2,7 +2,9 @@
 // Replacing a note's title and text. A save from the editor first keeps the stored version in an
 // automatic checkpoint, once per note while the vault stays installed; the system's own writes
 // (seeding, sync) replace the text without one. Either way the note's linked blobs are renewed
-// from the new text, and paired devices get the stored version as their merge base first.
+// from the new text, and paired devices get the stored version as their merge base first. A title
+// and text past the note size limit are refused (notes/field_checks.h).
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -23,8 +25,10 @@ std::string checkpoint_key(const ItemId& note);
 // title and text write nothing and answer false.
 Result<bool> update_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
                               const std::set<std::string>& checkpoints);
-// The same replacement without any checkpoint.
-Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text);
+// The same replacement without any checkpoint. `except` gets no merge base: the paired device
+// whose version this is, which holds the note so already.
+Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
+                             const std::optional<PeerId>& except = std::nullopt);
 
 // The body of the editor's save: true when this call took the note's automatic checkpoint.
 Result<bool> update_note(AppState& state, const ItemId& note, std::string_view title, std::string_view text);

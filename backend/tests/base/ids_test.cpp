@@ -144,6 +144,29 @@ TEST(FormatUtc, TextsSortInTimeOrderForYearsZeroToNineThousandNineHundredNinetyN
   EXPECT_LT(previous, format_utc(last));
 }
 
+TEST(IsTimeText, TakesWhatTheRecordsHoldAndNothingElse) {
+  struct Case {
+    std::string_view text;
+    bool time;
+  };
+  constexpr Case kCases[] = {
+      {"2024-02-29T23:59:59Z", true},  {"0000-01-01T00:00:00Z", true},   {"10000-01-01T00:00:00Z", true},
+      {"-0044-03-15T12:00:00Z", true}, {"2023-02-31T00:00:00Z", true},   // as an imported date may read
+      {"9999-99-99", false},           {"not a date", false},            {"2024-00-10T00:00:00Z", false},
+      {"2024-13-10T00:00:00Z", false}, {"2024-01-32T00:00:00Z", false},  {"2024-01-00T00:00:00Z", false},
+      {"2024-01-10T24:00:00Z", false}, {"2024-01-10T23:60:00Z", false},  {"2024-01-10T23:59:60Z", false},
+      {"2024-01-10 10:00:00Z", false}, {"2024-01-10T10:00:00", false},   {"2024-01-10T10:00:00Z ", false},
+      {"024-01-10T10:00:00Z", false},  {"--2024-01-10T10:00:00Z", false}, {"", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(is_time_text(c.text), c.time);
+  }
+  for (std::int64_t seconds : {std::int64_t{-62167219200}, std::int64_t{0}, std::int64_t{253402300800}}) {
+    EXPECT_TRUE(is_time_text(format_utc(seconds))) << format_utc(seconds);
+  }
+}
+
 TEST(NowUtc, HasTheUtcTextShapeAndNormalizes) {
   std::string now = now_utc();
   ASSERT_EQ(now.size(), 20u) << now;

@@ -49,17 +49,36 @@ TEST_F(TransactionTest, AFailingBodyIsRolledBackAndItsTextPassesUnchanged) {
   EXPECT_FALSE(*db_.item_exists(item_id(1)));
 }
 
-TEST_F(TransactionTest, AFailedBeginRunsNoBody) {
-  sql("BEGIN");
-  bool ran = false;
-  auto answer = with_transaction(db_, [&](Transaction&) -> Result<void> {
-    ran = true;
+TEST_F(TransactionTest, ANestedChangeIsASavepointCommittedOnlyWithTheOuterOne) {
+  auto answer = with_transaction(db_, [&](Transaction& tx) -> Result<void> {
+    if (auto put = tx_put_item(tx.connection(), plain_item(item_id(1), ItemKind::Tag, "{}")); !put) return put;
+    auto failed = with_transaction(tx.connection(), [&](Transaction& inner) -> Result<void> {
+      if (auto put = inner.put_item_row(plain_item(item_id(2), ItemKind::Tag, "{}")); !put) return put;
+      return fail("the inner step failed");
+    });
+    EXPECT_EQ(failed.error(), "the inner step failed");
+    EXPECT_FALSE(tx.connection().in_autocommit());
+    EXPECT_TRUE(*tx.item_exists(item_id(1)));
+    EXPECT_FALSE(*tx.item_exists(item_id(2)));
+    // Nothing reached the file before the outer COMMIT.
+    auto other = open_connection(path_).value();
+    EXPECT_FALSE(*other.item_exists(item_id(1)));
     return {};
   });
+  ASSERT_TRUE(answer) << answer.error();
+  auto other = open_connection(path_).value();
+  EXPECT_TRUE(*other.item_exists(item_id(1)));
+  EXPECT_FALSE(*other.item_exists(item_id(2)));
+}
+
+TEST_F(TransactionTest, AFailingOuterBodyUndoesItsCommittedSavepoints) {
+  auto answer = with_transaction(db_, [&](Transaction& tx) -> Result<void> {
+    if (auto put = tx_put_item(tx.connection(), plain_item(item_id(1), ItemKind::Tag, "{}")); !put) return put;
+    return fail("the outer step failed");
+  });
   ASSERT_FALSE(answer);
-  EXPECT_EQ(answer.error(), "cannot start a transaction within a transaction");
-  EXPECT_FALSE(ran);
-  sql("ROLLBACK");
+  EXPECT_TRUE(db_.in_autocommit());
+  EXPECT_FALSE(*db_.item_exists(item_id(1)));
 }
 
 TEST_F(TransactionTest, NoRollbackIsSentAfterSqliteRolledBackByItself) {

@@ -136,6 +136,30 @@ TEST_F(AttributesTest, AnUnreadableBodyLeavesTheNoteUnchanged) {
   EXPECT_EQ(stored_meta(id), before);
 }
 
+TEST_F(AttributesTest, RefusesAColourThatIsNoNameOrHexAndLeavesTheNote) {
+  struct Refused {
+    Command command;
+    std::string error;
+  };
+  static const std::string kLong(33, 'a');
+  const Refused cases[] = {
+      {leaf("<script>"), "\"<script>\" is not a colour"},
+      {leaf("#"), "\"#\" is not a colour"},
+      {color("red) url(x", std::nullopt), "\"red) url(x\" is not a colour"},
+      {color(kLong, std::nullopt), "\"" + kLong + "\" is not a colour"},
+      {color("#fff", "a;b"), "\"a;b\" is not a colour treatment"},
+      {color("#fff", ""), "\"\" is not a colour treatment"},
+  };
+  const NoteMeta before = note_meta("Stored");
+  put_note(id_of(1), before, "text");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(c.command(state(), id_of(1)).error(), c.error);
+  }
+  EXPECT_EQ(stored_meta(id_of(1)), before);
+  EXPECT_EQ(base(id_of(1)), std::nullopt);
+}
+
 TEST_F(AttributesTest, EveryCommandAnswersNotFoundForAMissingNote) {
   const Command commands[] = {
       tags(std::vector{kTagA}), color("#fff", std::nullopt), leaf("#fff"),

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "notes/field_checks.h"
 #include "notes/fixture.h"
 #include "notes/note_records.h"
 #include "notes/peers.h"
@@ -184,6 +185,15 @@ TEST_F(TextUpdatesTest, ASaveThatCannotTakeItsCheckpointChangesNothing) {
             "Cannot checkpoint a note with a circular parent chain");
   EXPECT_EQ(text_of(id_of(3)), "text");
   EXPECT_TRUE(lock_auto_checkpoints(state()).value()->empty());
+}
+
+TEST_F(TextUpdatesTest, ASavePastTheNoteSizeLimitIsRefusedAndChangesNothing) {
+  put_note(id_of(3), note_meta("Big"), "text");
+  const std::string at_limit(kMaxNoteBytes - 3, 'x');
+  ASSERT_TRUE(update_note(state(), id_of(3), "Big", at_limit));
+  EXPECT_EQ(update_note(state(), id_of(3), "Big", at_limit + "x").error(),
+            "Note is too large (32 MiB); the limit is 32 MiB");
+  EXPECT_EQ(text_of(id_of(3)), at_limit);
 }
 
 TEST_F(TextUpdatesTest, SavesAnswerNotFoundAndTheNoVaultText) {

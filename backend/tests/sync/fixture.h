@@ -208,10 +208,12 @@ inline std::pair<ReconcileCounts, ReconcileCounts> reconcile(Device& a, Device& 
   auto fetch = [&](Device& self, Device& sender, const Outgoing& in) {
     auto wanted = blobs_to_fetch(self.vault(), in.notes);
     EXPECT_TRUE(wanted) << wanted.error();
-    auto payloads = blob_payloads_for_fetch(sender.vault(), *wanted);
-    EXPECT_TRUE(payloads) << payloads.error();
-    auto applied = apply_blobs(self.vault(), *payloads);
-    EXPECT_TRUE(applied) << applied.error();
+    for (std::size_t next = 0; next < wanted->size();) {
+      auto payloads = next_blob_page(sender.vault(), *wanted, next);
+      ASSERT_TRUE(payloads) << payloads.error();
+      auto applied = apply_blobs(self.vault(), *payloads);
+      EXPECT_TRUE(applied) << applied.error();
+    }
   };
   fetch(a, b, from_b);
   fetch(b, a, from_a);

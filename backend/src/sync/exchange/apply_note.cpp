@@ -65,7 +65,7 @@ Result<void> reconcile_text(vault::Vault& vault, const ItemId& note, const PeerI
   if (!first_reconcile && !base) {
     // Nothing changed here since the last agreement with the sender: theirs stands.
     if (ours == theirs) return {};
-    if (auto written = notes::write_note_text(vault, note, theirs.title, theirs.content); !written) {
+    if (auto written = notes::write_note_text(vault, note, theirs.title, theirs.content, peer); !written) {
       return written.failure();
     }
     ++counts.merged;
@@ -79,7 +79,7 @@ Result<void> reconcile_text(vault::Vault& vault, const ItemId& note, const PeerI
   const auto merged_title = resolved_text(ours.title, theirs.title, title);
   const auto merged_content = resolved_text(ours.content, theirs.content, content);
   if (merged_title && merged_content) {
-    if (auto written = notes::write_note_text(vault, note, *merged_title, *merged_content); !written) {
+    if (auto written = notes::write_note_text(vault, note, *merged_title, *merged_content, peer); !written) {
       return written.failure();
     }
     ++counts.merged;
@@ -93,7 +93,7 @@ Result<void> reconcile_text(vault::Vault& vault, const ItemId& note, const PeerI
   const Version& loser = ours_wins ? theirs : ours;
   if (auto kept = conflict_snapshot(vault, note, peer, loser, winner); !kept) return kept.failure();
   if (!ours_wins) {
-    if (auto written = notes::write_note_text(vault, note, winner.title, winner.content); !written) {
+    if (auto written = notes::write_note_text(vault, note, winner.title, winner.content, peer); !written) {
       return written.failure();
     }
   }
@@ -114,7 +114,7 @@ Result<void> reconcile_existing(vault::Vault& vault, const ItemId& note, const P
   if (auto done = reconcile_text(vault, note, peer, ours, theirs, *base, first_reconcile, counts); !done) {
     return done.failure();
   }
-  return reconcile_fields(vault, note, body, stored.updated, counts);
+  return reconcile_fields(vault, note, peer, body, stored.updated, counts);
 }
 
 }  // namespace
@@ -128,7 +128,8 @@ Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const Note
   auto applied = *stored ? reconcile_existing(vault, *note, peer, body, **stored, first_reconcile, counts)
                          : create_received(vault, *note, peer, body, counts);
   if (!applied) return applied.failure();
-  auto agreed = db::tx_delete_sync_base(vault.connection(), *note, peer);
+  // One statement, atomic by itself; a base left from before a deletion here goes too.
+  auto agreed = vault.connection().delete_sync_base_row(*note, peer);
   if (!agreed) return agreed.failure();
   return {};
 }

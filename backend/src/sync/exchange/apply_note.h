@@ -25,8 +25,9 @@ struct Version {
 };
 
 // `first_reconcile` is true while no exchange with the sender has completed. Adds to received,
-// merged and conflicted. Steps are not one transaction: on an error, what was written stays and
-// the sender's base stays with it, so a later exchange applies the note again.
+// merged and conflicted. Its writes join the caller's transaction when one is open (a page is
+// applied as one); on their own they are not one transaction: on an error, what was written
+// stays and the sender's base stays with it, so a later exchange applies the note again.
 Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const NoteBody& body,
                              bool first_reconcile, ReconcileCounts& counts);
 

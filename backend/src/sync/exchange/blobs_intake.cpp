@@ -11,6 +11,7 @@
 #include "crypto/crypto.h"
 #include "db/changes.h"
 #include "db/store.h"
+#include "sync/wire/pages.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
 
@@ -31,6 +32,7 @@ Result<void> apply_blob(vault::Vault& vault, const BlobPayload& payload) {
   if (!id) return id.failure();
   auto bytes = base64_decode(payload.bytes_base64);
   if (!bytes) return fail("image {} is not valid base64: {}", payload.id, bytes.error());
+  if (auto fits = blobs::check_blob_size(bytes->size()); !fits) return fits;
   if (crypto::keyed_content_hash(vault.header().addressing_key, bytes->view()) != *id) {
     return fail("image {} does not hash to the id it claims", payload.id);
   }
@@ -61,21 +63,26 @@ Result<std::vector<std::string>> blobs_to_fetch(vault::Vault& vault, std::span<c
   return std::vector<std::string>(missing.begin(), missing.end());
 }
 
-Result<std::vector<BlobPayload>> blob_payloads_for_fetch(vault::Vault& vault,
-                                                                std::span<const std::string> requested) {
-  std::vector<BlobPayload> payloads;
-  for (const auto& id_text : requested) {
-    auto id = parse_item_id(id_text);
+Result<std::vector<BlobPayload>> next_blob_page(vault::Vault& vault, std::span<const std::string> requested,
+                                                std::size_t& next) {
+  std::vector<BlobPayload> page;
+  std::size_t counted = 0;
+  const auto page_full = [&] { return page.size() == kPageItems || counted > kPageBytes; };
+  for (; next < requested.size(); ++next) {
+    auto id = parse_item_id(requested[next]);
     if (!id) return id.failure();
     auto meta = vault::load_blob_meta(vault, *id);
     if (!meta) return meta.failure();
     if (!*meta) continue;
+    // A full page ends at the next blob held: it starts the next page.
+    if (page_full()) break;
     auto bytes = vault::load_item_body(vault, *id);
     if (!bytes) return bytes.failure();
     if (!*bytes) continue;
-    payloads.push_back(BlobPayload{id_text, std::move(**meta), base64_encode((*bytes)->view())});
+    page.push_back(BlobPayload{requested[next], std::move(**meta), base64_encode((*bytes)->view())});
+    counted += page_size(page.back());
   }
-  return payloads;
+  return page;
 }
 
 Result<void> apply_blobs(vault::Vault& vault, std::span<const BlobPayload> page) {

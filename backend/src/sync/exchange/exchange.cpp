@@ -2,6 +2,8 @@
 #include "sync/exchange/exchange.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -10,13 +12,15 @@
 
 #include <fmt/format.h>
 
+#include "base/bytes.h"
 #include "base/clock.h"
+#include "base/secure.h"
 #include "db/changes.h"
+#include "db/gathered_transaction.h"
 #include "sync/devices/peers.h"
-#include "sync/exchange/apply_note.h"
 #include "sync/exchange/blobs_intake.h"
-#include "sync/exchange/intake.h"
 #include "sync/exchange/offers.h"
+#include "sync/exchange/page_intake.h"
 #include "sync/wire/pages.h"
 #include "sync/wire/wire.h"
 
@@ -25,6 +29,11 @@ namespace tsl::sync {
 namespace {
 
 SyncError local(const Failure& failure) { return sync_error::Local{failure.text}; }
+
+// The exchange commits what it applied at the latest this often, and always before it
+// acknowledges it: the other device forgets its merge bases once acknowledged, and a page lost
+// before its commit is sent again only while they stay.
+constexpr std::chrono::milliseconds kCommitInterval{2000};
 
 // The received message as the step's variant, or the protocol error that names what came instead
 // in its shortened form.
@@ -68,10 +77,13 @@ asio::awaitable<Outcome<Message, SyncError>> round_trip(SecureChannel& channel, 
     if (!sent) co_return std::move(sent).error();
     co_return co_await recv_message(channel);
   }
+  // Written out before the wait: the answer, often the next page, is ready when the other
+  // device's message arrives, and its preparing overlaps the other device's intake.
+  const SecureString text = SecureString::take(write_message(message));
   auto received = co_await recv_message(channel);
   if (!received) co_return received;
-  auto sent = co_await send_message(channel, message);
-  if (!sent) co_return std::move(sent).error();
+  auto sent = co_await send_bytes(channel, bytes_of(text.view()));
+  if (!sent) co_return sync_error::Link{std::move(sent).error()};
   co_return received;
 }
 
@@ -85,6 +97,8 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
     vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
     std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
     std::optional<std::uint16_t>* their_port) {
+  db::GatheredTransaction writes(vault.connection(), kCommitInterval);
+  if (auto opened = writes.open(); !opened) co_return local(opened.failure());
   auto loaded = load_peer(vault, peer);
   if (!loaded) co_return local(loaded.failure());
   if (!*loaded) co_return sync_error::Unexpected{"this device is not paired with us"};
@@ -105,6 +119,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   if (!wanted) co_return local(wanted.failure());
   const std::vector<std::string> held_alike = offered_but_not_wanted(their_offer->notes, *wanted);
   const std::uint64_t wanted_count = wanted->size();
+  AwaitedNotes awaited(wanted->begin(), wanted->end());
   const Message want = message::Want{1, std::move(*wanted)};
   auto their_want = co_await step<message::Want>(channel, initiator, want, "Want");
   if (!their_want) co_return std::move(their_want).error();
@@ -113,11 +128,11 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   report(progress);
   auto a = max_tombstone(vault);
   if (!a) co_return local(a.failure());
-  auto for_want = notes_for_want(vault, their_want->ids);
-  if (!for_want) co_return local(for_want.failure());
-  std::vector<NoteBody> notes = parents_first(std::move(*for_want));
+  auto order = send_order(vault, their_want->ids);
+  if (!order) co_return local(order.failure());
+  std::size_t next_note = 0;
   ReconcileCounts counts;
-  counts.sent = notes.size();
+  counts.sent = order->size();
   auto snapshots = snapshots_since(vault, their_offer->applied_snapshot_seq);
   if (!snapshots) co_return local(snapshots.failure());
   auto deletions = deletions_since(vault, their_offer->applied_watermark);
@@ -126,42 +141,43 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   if (!catalogue) co_return local(catalogue.failure());
   std::uint64_t received_deletion_seq = 0;
   std::uint64_t received_snapshot_seq = 0;
-  std::vector<NoteBody> received_notes;
+  // The images the received notes link and this vault lacks, gathered page by page.
+  std::set<std::string> to_fetch;
 
   bool first_page = true;
   bool more = false;
   bool their_more = false;
   do {
     message::Send page;
-    page.notes = take_page(notes);
+    auto read = next_note_page(vault, *order, next_note);
+    if (!read) co_return local(read.failure());
+    page.notes = std::move(*read);
     page.snapshots = take_page(*snapshots);
     if (first_page) {
       page.deletions = std::move(*deletions);
       page.catalogue = std::move(*catalogue);
       first_page = false;
     }
-    more = !notes.empty() || !snapshots->empty();
+    more = next_note < order->size() || !snapshots->empty();
     page.more = more;
     const std::uint64_t sent_now = page.notes.size();
     const Message send = std::move(page);
     auto theirs = co_await step<message::Send>(channel, initiator, send, "Send");
     if (!theirs) co_return std::move(theirs).error();
-    auto deleted = apply_deletions(vault, peer, theirs->deletions, counts);
-    if (!deleted) co_return local(deleted.failure());
-    received_deletion_seq = std::max(received_deletion_seq, *deleted);
-    auto applied_catalogue = apply_catalogue(vault, theirs->catalogue, counts);
-    if (!applied_catalogue) co_return local(applied_catalogue.failure());
-    for (const NoteBody& note : theirs->notes) {
-      auto applied = apply_note_body(vault, peer, note, first_reconcile, counts);
-      if (!applied) co_return local(applied.failure());
+    if (auto checked = check_page(vault, *theirs, awaited); !checked) {
+      co_return sync_error::Unexpected{checked.error()};
     }
-    auto applied_snapshots = apply_snapshots(vault, theirs->snapshots);
-    if (!applied_snapshots) co_return local(applied_snapshots.failure());
-    received_snapshot_seq = std::max(received_snapshot_seq, *applied_snapshots);
+    auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts);
+    if (!applied) co_return local(applied.failure());
+    received_deletion_seq = std::max(received_deletion_seq, applied->deletion_seq);
+    received_snapshot_seq = std::max(received_snapshot_seq, applied->snapshot_seq);
+    auto linked = blobs_to_fetch(vault, theirs->notes);
+    if (!linked) co_return local(linked.failure());
+    to_fetch.insert(linked->begin(), linked->end());
+    if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());
     progress.received += theirs->notes.size();
     progress.sent += sent_now;
     report(progress);
-    std::move(theirs->notes.begin(), theirs->notes.end(), std::back_inserter(received_notes));
     their_more = theirs->more;
   } while (more || their_more);
 
@@ -173,29 +189,36 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   // device, holding them alike, wants none of them: their links are looked at once more now.
   auto held = notes_for_want(vault, held_alike);
   if (!held) co_return local(held.failure());
-  std::move(held->begin(), held->end(), std::back_inserter(received_notes));
-  auto to_fetch = blobs_to_fetch(vault, received_notes);
-  if (!to_fetch) co_return local(to_fetch.failure());
-  const std::uint64_t fetch_count = to_fetch->size();
-  const Message fetch = message::Fetch{1, std::move(*to_fetch)};
+  auto held_links = blobs_to_fetch(vault, *held);
+  if (!held_links) co_return local(held_links.failure());
+  to_fetch.insert(held_links->begin(), held_links->end());
+  const std::uint64_t fetch_count = to_fetch.size();
+  const Message fetch = message::Fetch{1, std::vector<std::string>(to_fetch.begin(), to_fetch.end())};
   auto their_fetch = co_await step<message::Fetch>(channel, initiator, fetch, "Fetch");
   if (!their_fetch) co_return std::move(their_fetch).error();
   progress = TransferProgress{TransferPhase::Images, 0, fetch_count, 0, their_fetch->blobs.size()};
   const bool report_images = progress.to_receive + progress.to_send != 0;
   if (report_images) report(progress);
-  auto payloads = blob_payloads_for_fetch(vault, their_fetch->blobs);
-  if (!payloads) co_return local(payloads.failure());
+  std::size_t next_blob = 0;
   do {
     message::Blobs page;
-    page.blobs = take_page(*payloads);
-    more = !payloads->empty();
+    auto read = next_blob_page(vault, their_fetch->blobs, next_blob);
+    if (!read) co_return local(read.failure());
+    page.blobs = std::move(*read);
+    more = next_blob < their_fetch->blobs.size();
     page.more = more;
     const std::uint64_t sent_now = page.blobs.size();
     const Message blobs = std::move(page);
     auto theirs = co_await step<message::Blobs>(channel, initiator, blobs, "Blobs");
     if (!theirs) co_return std::move(theirs).error();
+    for (const auto& blob : theirs->blobs) {
+      if (!to_fetch.contains(blob.id)) {
+        co_return sync_error::Unexpected{fmt::format("image {} was not asked for", blob.id.substr(0, 64))};
+      }
+    }
     auto applied = apply_blobs(vault, theirs->blobs);
     if (!applied) co_return local(applied.failure());
+    if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());
     if (report_images) {
       progress.received += theirs->blobs.size();
       progress.sent += sent_now;
@@ -207,16 +230,24 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   const std::uint64_t applied_watermark = std::max(record.applied_watermark, received_deletion_seq);
   const std::uint64_t applied_snapshot_seq =
       std::max(record.applied_snapshot_seq, received_snapshot_seq);
+  // On disk before the other device hears of it: it forgets its bases once acknowledged.
+  if (auto committed = writes.commit(); !committed) co_return local(committed.failure());
+  if (auto opened = writes.open(); !opened) co_return local(opened.failure());
   const Message ack = message::Ack{1, applied_watermark, applied_snapshot_seq};
   auto their_ack = co_await step<message::Ack>(channel, initiator, ack, "Ack");
   if (!their_ack) co_return std::move(their_ack).error();
 
   // Only now has the other device taken in every page: forgetting a base earlier would lose the
   // change when it fails while applying one, as it then holds no base to offer the note back.
+  // Only the offered notes changed here have one; on a first exchange that is few of them.
+  auto with_base = vault.connection().sync_base_notes_of_peer(peer);
+  if (!with_base) co_return local(with_base.failure());
+  const std::set<ItemId> changed_here(with_base->begin(), with_base->end());
   for (const std::string& id : offered_list) {
     auto note = parse_item_id(id);
     if (!note) co_return local(note.failure());
-    auto removed = db::tx_delete_sync_base(vault.connection(), *note, peer);
+    if (!changed_here.contains(*note)) continue;
+    auto removed = vault.connection().delete_sync_base_row(*note, peer);
     if (!removed) co_return local(removed.failure());
   }
 
@@ -232,6 +263,7 @@ asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
   if (!saved) co_return local(saved.failure());
   auto trimmed = trim_tombstones(vault);
   if (!trimmed) co_return local(trimmed.failure());
+  if (auto committed = writes.commit(); !committed) co_return local(committed.failure());
   co_return counts;
 }
 

@@ -19,14 +19,19 @@
 
 namespace tsl::sync {
 
-// One step: the initiator sends then receives, the responder receives then sends. A send that
-// fails after a receive fails the step and the received message is dropped.
+// One step: the initiator sends then receives, the responder receives then sends, its message
+// serialized before it waits. A send that fails after a receive fails the step and the received
+// message is dropped.
 asio::awaitable<Outcome<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
                                                         const Message& message);
 
 // The vault is the caller's alone for the whole exchange. Errors: Link for the channel,
-// Unexpected for what the other device sent, Local for the vault's and the intake's failures.
-// Everything applied before a failure stays; the peer record changes only on success. The port
+// Unexpected for what the other device sent (among it a page that check_page refuses, or an image
+// not asked for), Local for the vault's and the intake's failures. Each Send page is applied in
+// one transaction, a savepoint of the few commits the exchange gathers its reads and writes into
+// (db/gathered_transaction.h); the pages applied before a failure stay, the failing one leaves
+// nothing.
+// The peer record changes only on success. The port
 // the other device announced in its Offer goes to `their_port` when one is given: the listener
 // records it as where that device can be dialled.
 asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(

@@ -101,8 +101,8 @@ constexpr Stage kTags{
 
 constexpr Stage kStages[] = {kPlacement, kLeafColor, kNoteColor, kTags};
 
-Result<void> run_stage(const Stage& stage, vault::Vault& vault, const ItemId& note, const NoteBody& body,
-                       std::string_view stored_updated, ReconcileCounts& counts) {
+Result<void> run_stage(const Stage& stage, vault::Vault& vault, const ItemId& note, const PeerId& sender,
+                       const NoteBody& body, std::string_view stored_updated, ReconcileCounts& counts) {
   auto loaded = vault::load_note_meta(vault, note);
   if (!loaded) return loaded.failure();
   if (!*loaded) return {};
@@ -117,7 +117,7 @@ Result<void> run_stage(const Stage& stage, vault::Vault& vault, const ItemId& no
   }
   auto text = load_note_text(vault, note);
   if (!text) return text.failure();
-  if (auto bases = sync_store::record_sync_bases(vault, note, meta.title, text->view()); !bases) return bases.failure();
+  if (auto bases = sync_store::record_sync_bases(vault, note, meta.title, text->view(), sender); !bases) return bases.failure();
   stage.take(meta, body);
   meta.updated = body.updated;
   if (auto updated = vault::update_note_meta(vault, note, ItemKind::Note, meta); !updated) {
@@ -129,10 +129,10 @@ Result<void> run_stage(const Stage& stage, vault::Vault& vault, const ItemId& no
 
 }  // namespace
 
-Result<void> reconcile_fields(vault::Vault& vault, const ItemId& note, const NoteBody& body,
+Result<void> reconcile_fields(vault::Vault& vault, const ItemId& note, const PeerId& sender, const NoteBody& body,
                               std::string_view stored_updated, ReconcileCounts& counts) {
   for (const Stage& stage : kStages) {
-    if (auto ran = run_stage(stage, vault, note, body, stored_updated, counts); !ran) return ran.failure();
+    if (auto ran = run_stage(stage, vault, note, sender, body, stored_updated, counts); !ran) return ran.failure();
   }
   return {};
 }

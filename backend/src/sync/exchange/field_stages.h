@@ -16,8 +16,9 @@ namespace tsl::sync {
 // `stored_updated` is the note's updated time as it was before the text stage. Comparing with the
 // stamp the text stage may just have written instead would let one device take a received
 // colour while the other keeps its own, both then dropping their bases: the two would differ for
-// good. Each stage that applies adds 1 to merged.
-Result<void> reconcile_fields(vault::Vault& vault, const ItemId& note, const NoteBody& body,
+// good. Each stage that applies adds 1 to merged; the other paired devices get their bases, the
+// sender none, as it holds the values taken.
+Result<void> reconcile_fields(vault::Vault& vault, const ItemId& note, const PeerId& sender, const NoteBody& body,
                               std::string_view stored_updated, ReconcileCounts& counts);
 
 }  // namespace tsl::sync

@@ -22,15 +22,6 @@ namespace {
 
 constexpr std::string_view kLogTarget = "tessaline_lib::sync::reconcile";
 
-// Whether an item of the deletion's kind is stored under the id. One of another kind counts as
-// nothing to delete: a deletion must never remove a note, say, as if it were a tag, without the
-// note's deletion snapshot.
-Result<bool> stored_as(vault::Vault& vault, const ItemId& id, ItemKind kind) {
-  auto row = vault.connection().get_item_meta_row(id);
-  if (!row) return row.failure();
-  return row->has_value() && (*row)->kind == kind;
-}
-
 // Deletes the item because the sender deleted it; answers whether it counts as deleted.
 Result<bool> delete_received(vault::Vault& vault, const ItemId& id, ItemKind kind) {
   switch (kind) {
@@ -106,6 +97,7 @@ Result<void> take_entry(vault::Vault& vault, const CatalogueEntry& entry, ItemKi
               entry.id, readable.error());
     return {};
   }
+  if (auto same = check_stored_kind(vault, *id, kind); !same) return same;
   auto local = vault::load_meta_value(vault, *id);
   if (!local) return local.failure();
   if (*local && (**local == entry.meta || !received_wins(item_id_hex(*id), **local, entry.meta))) return {};
@@ -133,6 +125,15 @@ Result<void> remove_duplicate_tag_names(vault::Vault& vault, ReconcileCounts& co
 
 }  // namespace
 
+Result<void> check_stored_kind(vault::Vault& vault, const ItemId& id, ItemKind kind) {
+  auto row = vault.connection().get_item_meta_row(id);
+  if (!row) return row.failure();
+  if (*row && (*row)->kind != kind) {
+    return fail("it names a stored {}, not a {}", item_kind_name((*row)->kind), item_kind_name(kind));
+  }
+  return {};
+}
+
 Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
                                       std::span<const Deletion> deletions, ReconcileCounts& counts) {
   std::uint64_t highest = 0;
@@ -151,7 +152,8 @@ Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
       if (!base) return base.failure();
       if (*base) continue;
     }
-    auto stored = stored_as(vault, *id, *kind);
+    if (auto same = check_stored_kind(vault, *id, *kind); !same) return same.failure();
+    auto stored = vault.connection().item_exists(*id);
     if (!stored) return stored.failure();
     if (!*stored) continue;
     auto deleted = delete_received(vault, *id, *kind);

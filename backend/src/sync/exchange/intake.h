@@ -20,10 +20,16 @@
 
 namespace tsl::sync {
 
+// A catalogue entry or deletion applies only to an item of its own kind: replacing or deleting a
+// note as if it were a tag would lose its text without its deletion snapshot. "it names a stored
+// {}, not a {}" when an item of another kind has the id; nothing stored is fine.
+Result<void> check_stored_kind(vault::Vault& vault, const ItemId& id, ItemKind kind);
+
 // Adds to deleted; answers the highest seq of the list (0 for none), skipped deletions included.
 Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
                                       std::span<const Deletion> deletions, ReconcileCounts& counts);
 
+// Both refuse an entry that names an item of another kind with check_stored_kind's text.
 // Takes each tag or template that is newer than the local one (the smaller fingerprint on equal
 // times), never one deleted here, then removes all but the smallest id of tags named alike. Adds
 // to merged.

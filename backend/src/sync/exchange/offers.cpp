@@ -1,6 +1,7 @@
 #include "sync/exchange/offers.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "base/orders.h"
@@ -8,6 +9,7 @@
 #include "sync/exchange/fingerprint.h"
 #include "sync/exchange/intake.h"
 #include "sync/exchange/note_text.h"
+#include "sync/wire/pages.h"
 #include "vault/codecs.h"
 
 namespace tsl::sync {
@@ -65,24 +67,67 @@ Result<std::vector<std::string>> want_ids(vault::Vault& vault, std::span<const O
   return wanted;
 }
 
+namespace {
+
+NoteBody record_of(const std::string& id_text, vault::NoteMeta&& stored, std::string content) {
+  return NoteBody{id_text,         std::move(stored.title),      std::move(content),
+                  std::move(stored.parent),   stored.sort,       std::move(stored.created),
+                  std::move(stored.updated),  std::move(stored.leaf_color), std::move(stored.note_color),
+                  std::move(stored.note_color_treatment), std::move(stored.tags)};
+}
+
+// The wanted note's record with its text, or none when the note is gone.
+Result<std::optional<NoteBody>> load_record(vault::Vault& vault, const std::string& id_text) {
+  auto id = parse_item_id(id_text);
+  if (!id) return id.failure();
+  auto meta = vault::load_note_meta(vault, *id);
+  if (!meta) return meta.failure();
+  if (!*meta) return std::optional<NoteBody>();
+  auto text = load_note_text(vault, *id);
+  if (!text) return text.failure();
+  return std::optional(record_of(id_text, std::move(**meta), std::string(text->view())));
+}
+
+}  // namespace
+
 Result<std::vector<NoteBody>> notes_for_want(vault::Vault& vault, std::span<const std::string> wanted) {
   std::vector<NoteBody> notes;
+  for (const auto& id_text : wanted) {
+    auto record = load_record(vault, id_text);
+    if (!record) return record.failure();
+    if (*record) notes.push_back(std::move(**record));
+  }
+  return notes;
+}
+
+Result<std::vector<std::string>> send_order(vault::Vault& vault, std::span<const std::string> wanted) {
+  std::vector<NoteBody> placed;
   for (const auto& id_text : wanted) {
     auto id = parse_item_id(id_text);
     if (!id) return id.failure();
     auto meta = vault::load_note_meta(vault, *id);
     if (!meta) return meta.failure();
-    if (!*meta) continue;
-    auto text = load_note_text(vault, *id);
-    if (!text) return text.failure();
-    vault::NoteMeta& stored = **meta;
-    notes.push_back(NoteBody{id_text, std::move(stored.title), std::string(text->view()),
-                                    std::move(stored.parent), stored.sort, std::move(stored.created),
-                                    std::move(stored.updated), std::move(stored.leaf_color),
-                                    std::move(stored.note_color), std::move(stored.note_color_treatment),
-                                    std::move(stored.tags)});
+    if (*meta) placed.push_back(record_of(id_text, std::move(**meta), std::string()));
   }
-  return notes;
+  std::vector<std::string> order;
+  order.reserve(placed.size());
+  for (auto& note : parents_first(std::move(placed))) order.push_back(std::move(note.id));
+  return order;
+}
+
+Result<std::vector<NoteBody>> next_note_page(vault::Vault& vault, std::span<const std::string> order,
+                                             std::size_t& next) {
+  std::vector<NoteBody> page;
+  std::size_t counted = 0;
+  for (; next < order.size(); ++next) {
+    if (page.size() == kPageItems || counted > kPageBytes) break;
+    auto record = load_record(vault, order[next]);
+    if (!record) return record.failure();
+    if (!*record) continue;
+    counted += page_size(**record);
+    page.push_back(std::move(**record));
+  }
+  return page;
 }
 
 std::vector<NoteBody> parents_first(std::vector<NoteBody> notes) {
@@ -132,6 +177,15 @@ Result<std::vector<SnapshotPayload>> snapshots_since(vault::Vault& vault, std::u
   }
   stable_sort_by(payloads, [](const auto& payload) { return payload.meta.seq; }, snapshot_seq_order);
   return payloads;
+}
+
+Result<bool> has_changes_for(vault::Vault& vault, const PeerId& peer, const sync_store::PeerRecord& record) {
+  auto changed = vault.connection().sync_base_notes_of_peer(peer);
+  if (!changed) return changed.failure();
+  if (!changed->empty()) return true;
+  auto max = vault.connection().max_tombstone_seq();
+  if (!max) return max.failure();
+  return max->value_or(0) > record.ack_watermark;
 }
 
 Result<std::vector<CatalogueEntry>> catalogue_entries(vault::Vault& vault) {

@@ -3,6 +3,7 @@
 // offers with their fingerprints, which offered notes it wants, the notes it sends for the other
 // device's wants (parents before children), and the deletions, snapshots and catalogue entries of
 // its first page. Nothing here writes.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "base/ids.h"
 #include "base/result.h"
 #include "sync/wire/messages.h"
+#include "sync_store/records.h"
 #include "vault/vault.h"
 
 namespace tsl::sync {
@@ -36,11 +38,24 @@ Result<std::vector<NoteBody>> notes_for_want(vault::Vault& vault, std::span<cons
 // order, and records caught in a parent cycle come last with everything below them.
 std::vector<NoteBody> parents_first(std::vector<NoteBody> notes);
 
+// The wanted notes' ids in the order they travel: parents_first's order, read from the notes'
+// metadata alone, so that their texts are read only page by page (next_note_page).
+Result<std::vector<std::string>> send_order(vault::Vault& vault, std::span<const std::string> wanted);
+
+// The next Send page of records from `next` on, read as the page rule cuts (sync/wire/pages.h);
+// a note gone meanwhile is skipped. `next` moves past the page.
+Result<std::vector<NoteBody>> next_note_page(vault::Vault& vault, std::span<const std::string> order,
+                                             std::size_t& next);
+
 // The deletions of every tombstone above the watermark, ascending by seq.
 Result<std::vector<Deletion>> deletions_since(vault::Vault& vault, std::uint64_t watermark);
 
 // Every snapshot numbered above `seq`, ascending by its seq.
 Result<std::vector<SnapshotPayload>> snapshots_since(vault::Vault& vault, std::uint64_t seq);
+
+// Whether this device holds a change the peer has not received: a note changed here since the last
+// agreement with it, or a tombstone above what it acknowledged.
+Result<bool> has_changes_for(vault::Vault& vault, const PeerId& peer, const sync_store::PeerRecord& record);
 
 // Every tag, then every template, with its metadata as stored.
 Result<std::vector<CatalogueEntry>> catalogue_entries(vault::Vault& vault);

@@ -19,6 +19,7 @@
 #include "sync/devices/peers.h"
 #include "sync/exchange/exchange.h"
 #include "sync/exchange/lease.h"
+#include "sync/exchange/offers.h"
 #include "sync/service/app_sync.h"
 #include "sync/wire/wire.h"
 
@@ -33,7 +34,8 @@ constexpr auto kInboundPoll = 20ms;
 
 struct TargetRun {
   PeerSyncResult result;
-  bool refused = false;  // the listener closed the connection before answering Begin
+  bool refused = false;         // the listener closed the connection before answering Begin
+  bool exchange_began = false;  // the failure, if any, came during the exchange
 };
 
 bool moved_anything(const ReconcileCounts& counts) { return counts != ReconcileCounts{}; }
@@ -95,7 +97,11 @@ asio::awaitable<TargetRun> reconcile_with(AppState& state, SyncSlots& slots, con
 
   const ProgressReporter report = slots.activity.progress_reporter(SyncDirection::Outgoing, target.name);
   auto counts = co_await run_reconcile(lease->vault(), *channel, target.peer, port, true, report);
-  if (!counts) co_return failed(error_text(counts.error()));
+  if (!counts) {
+    TargetRun run = failed(error_text(counts.error()));
+    run.exchange_began = true;
+    co_return run;
+  }
   if (auto remembered = set_peer_address(lease->vault(), target.peer, target.address); !remembered) {
     co_return failed(remembered.error());
   }
@@ -130,6 +136,22 @@ Result<std::vector<ReconcileTarget>> list_targets(AppState& state) {
   auto lease = begin_reconcile(state);
   if (!lease) return lease.failure();
   return peers_to_reconcile(lease->vault());
+}
+
+// A later pass that could not reach a device already brought into agreement, while this device
+// holds nothing new for it, left no work undone: the completed run stands.
+bool nothing_left_undone(AppState& state, const std::vector<PeerSyncResult>& results, const ReconcileTarget& target,
+                         const TargetRun& run) {
+  if (!run.result.error || run.exchange_began) return false;
+  const auto earlier = std::find_if(results.begin(), results.end(),
+                                    [&](const PeerSyncResult& r) { return r.peer == run.result.peer; });
+  if (earlier == results.end() || earlier->error) return false;
+  auto lease = begin_reconcile(state);
+  if (!lease) return false;
+  auto record = load_peer(lease->vault(), target.peer);
+  if (!record || !*record) return false;
+  auto pending = has_changes_for(lease->vault(), target.peer, **record);
+  return pending && !*pending;
 }
 
 // A device seen in an earlier pass keeps its name, takes the latest error and adds the counts.
@@ -175,6 +197,7 @@ asio::awaitable<Result<std::vector<PeerSyncResult>>> sync_reconcile(AppState& st
     for (const ReconcileTarget& target : *targets) {
       TargetRun run = co_await reconcile_with(state, slots, target);
       if (run.refused) run = co_await retry_after_peer(state, slots, exchange, target);
+      if (nothing_left_undone(state, results, target, run)) continue;
       pass_changed = pass_changed || moved_anything(run.result.counts);
       fold_result(results, std::move(run.result));
     }

@@ -2,6 +2,7 @@
 // not belong to their id and stores only image types as such.
 #include <algorithm>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "sync/fixture.h"
@@ -59,14 +60,32 @@ TEST_F(BlobStep, AsksOnceForEachLinkedBlobMissingHere) {
 TEST_F(BlobStep, SendsTheRequestedBlobsItHoldsInTheOrderAsked) {
   const std::string first = stored_on_b("first", "image/gif");
   const std::string second = stored_on_b("second");
-  const std::vector<std::string> requested = {second, hex(0x77), first};
-  const auto sent = blob_payloads_for_fetch(b_.vault(), requested);
+  const std::vector<std::string> requested = {second, hex(0x77), first, hex(0x78)};
+  std::size_t next = 0;
+  const auto sent = next_blob_page(b_.vault(), requested, next);
   ASSERT_TRUE(sent) << sent.error();
+  EXPECT_EQ(next, requested.size()) << "the blob not held at the end leaves no page";
   ASSERT_EQ(sent->size(), 2u);
   EXPECT_EQ((*sent)[0].id, second);
   EXPECT_EQ((*sent)[0].bytes_base64, base64_encode(bytes_of("second")));
   EXPECT_EQ((*sent)[1].meta.mime, "image/gif");
   EXPECT_EQ((*sent)[1].meta.bytes, 5);
+}
+
+TEST_F(BlobStep, ReadsTheRequestedBlobsOnePageAtATime) {
+  std::vector<std::string> requested;
+  for (int i = 0; i < 65; ++i) requested.push_back(stored_on_b(fmt::format("image {}", i)));
+  requested.insert(requested.begin() + 64, hex(0x77));
+  std::size_t next = 0;
+  const auto first = next_blob_page(b_.vault(), requested, next);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->size(), 64u);
+  EXPECT_EQ(next, 65u) << "past the blob not held, at the one that starts the next page";
+  const auto second = next_blob_page(b_.vault(), requested, next);
+  ASSERT_TRUE(second) << second.error();
+  ASSERT_EQ(second->size(), 1u);
+  EXPECT_EQ((*second)[0].id, requested.back());
+  EXPECT_EQ(next, requested.size());
 }
 
 TEST_F(BlobStep, StoresANewBlobWithItsDecodedLength) {
@@ -87,6 +106,13 @@ TEST_F(BlobStep, RefusesBytesThatDoNotHashToTheirId) {
   EXPECT_EQ(refused.error(), fmt::format("image {} does not hash to the id it claims", claimed));
   EXPECT_TRUE(a_.store().item_exists(parse_item_id(good).value()).value()) << "the blob before it stays";
   EXPECT_FALSE(a_.store().item_exists(parse_item_id(claimed).value()).value());
+}
+
+TEST_F(BlobStep, RefusesAnImageLargerThanALocalSaveTakes) {
+  const std::string bytes(blobs::kMaxBlobBytes + 1, 'x');
+  auto large = payload(hex(1), bytes);
+  EXPECT_EQ(apply_blobs(a_.vault(), std::vector{large}).error(), "Image is too large (32 MiB); the limit is 32 MiB");
+  EXPECT_FALSE(a_.store().item_exists(parse_item_id(hex(1)).value()).value());
 }
 
 TEST_F(BlobStep, RefusesTextThatIsNotBase64) {

@@ -68,6 +68,9 @@ class Exchange : public ::testing::Test {
     return run;
   }
 
+  // `a_`'s exchange against a hostile peer that offers `offer` and pushes `page` (push_page).
+  Outcome<ReconcileCounts, SyncError> against_pushed_page(message::Offer offer, message::Send page);
+
   sync_store::PeerRecord peer_record(Device& self, const Device& other) {
     return load_peer(self.vault(), other.id()).value().value();
   }
@@ -227,6 +230,72 @@ TEST_F(Exchange, APeerLostBeforeTheAcknowledgementLeavesTheOfferedBasesAndThePee
   EXPECT_TRUE(std::holds_alternative<sync_error::Link>(initiator.error())) << error_text(initiator.error());
   EXPECT_TRUE(a_.base(id_of(1), b_.id()).has_value());
   EXPECT_EQ(peer_record(a_, b_), record);
+}
+
+// A hostile peer: it answers the Offer and the Want as it likes, then pushes one page.
+asio::awaitable<bool> push_page(SecureChannel channel, message::Offer offered, message::Send pushed) {
+  const Message offer = std::move(offered);
+  const Message want = message::Want{};
+  const Message page = std::move(pushed);
+  for (const Message* answer : {&offer, &want, &page}) {
+    if (!co_await round_trip(channel, false, *answer)) co_return false;
+  }
+  co_return true;
+}
+
+Outcome<ReconcileCounts, SyncError> Exchange::against_pushed_page(message::Offer offer, message::Send page) {
+  auto [opened, accepted] = handshake();
+  EXPECT_TRUE(opened && accepted);
+  if (!opened || !accepted) return SyncError{sync_error::Local{"no channel"}};
+  auto [initiator, responder] = testing::run_all(
+      io_, run_reconcile(a_.vault(), *opened, b_.id(), std::nullopt, true, [](const TransferProgress&) {}),
+      push_page(std::move(*accepted), std::move(offer), std::move(page)));
+  return std::move(initiator);
+}
+
+TEST_F(Exchange, AnUnrequestedNoteInASendIsRefusedAndNothingIsStored) {
+  message::Send page;
+  page.notes.push_back(testing::body_of(id_of(5), note_meta("Pushed"), std::string(4096, 'p')));
+  auto initiator = against_pushed_page(message::Offer{}, std::move(page));
+  ASSERT_FALSE(initiator);
+  EXPECT_EQ(error_text(initiator.error()),
+            "the other device sent something unexpected: note " + hex(5) + " was not asked for");
+  EXPECT_FALSE(a_.meta(id_of(5)).has_value());
+  EXPECT_EQ(peer_record(a_, b_).last_reconciled, std::nullopt);
+}
+
+TEST_F(Exchange, ATagEntryCarryingANotesIdIsRefusedAndTheNoteUnchanged) {
+  a_.put_note(id_of(3), note_meta("Kept"), "kept text\n");
+  vault::TagMeta tag{1, "hijack", "#000", "2024-01-01T00:00:00Z", 999999};
+  message::Send page;
+  page.catalogue.push_back(CatalogueEntry{
+      hex(3), static_cast<std::int64_t>(ItemKind::Tag),
+      vault::meta_value_from_json(tsl::testing::bytes_of(vault::encode_tag_meta(tag))).value()});
+  auto initiator = against_pushed_page(message::Offer{}, std::move(page));
+  ASSERT_FALSE(initiator);
+  EXPECT_EQ(error_text(initiator.error()),
+            "the other device sent something unexpected: tag " + hex(3) + ": it names a stored note, not a tag");
+  auto row = a_.store().get_item_meta_row(id_of(3)).value();
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->kind, ItemKind::Note);
+  EXPECT_EQ(a_.meta(id_of(3))->title, "Kept");
+  EXPECT_EQ(a_.text(id_of(3)), "kept text\n");
+  EXPECT_TRUE(a_.snapshots().empty());
+}
+
+TEST_F(Exchange, AWantedNoteWithABadFieldIsRefusedWithThePageAndNothingIsStored) {
+  NoteBody bad = testing::body_of(id_of(6), note_meta("Bad"), "bad\n");
+  bad.leaf_color = "<script>";
+  message::Send page;
+  page.notes = {testing::body_of(id_of(7), note_meta("Fine"), "fine\n"), bad};
+  message::Offer offer;
+  offer.notes = {{hex(7), std::string(64, '0')}, {hex(6), std::string(64, '0')}};
+  auto initiator = against_pushed_page(std::move(offer), std::move(page));
+  ASSERT_FALSE(initiator);
+  EXPECT_EQ(error_text(initiator.error()),
+            "the other device sent something unexpected: note " + hex(6) + ": \"<script>\" is not a colour");
+  EXPECT_FALSE(a_.meta(id_of(6)).has_value());
+  EXPECT_FALSE(a_.meta(id_of(7)).has_value()) << "refused whole";
 }
 
 TEST(AckWatermark, CountsThisExchangesOwnTombstonesOnceEverythingBeforeIsAcknowledged) {

@@ -121,13 +121,24 @@ TEST_F(Intake, LogsAndKeepsABlobAndAnUnknownKind) {
       << "a blob that is not here logs nothing";
 }
 
-TEST_F(Intake, NeverDeletesAnItemOfAnotherKindThanTheDeletionSays) {
+TEST_F(Intake, RefusesADeletionOrEntryNamingAnItemOfAnotherKind) {
   a_.put_note(id_of(1), note_meta("A note"), "text");
   ReconcileCounts counts;
-  deletions({{hex(1), 1, 4}, {hex(1), 2, 2}}, counts);
-  EXPECT_TRUE(a_.meta(id_of(1)));
+  for (const auto& [kind, name] : {std::pair{4, "tag"}, std::pair{2, "snapshot"}}) {
+    const std::vector<Deletion> list = {{hex(1), 1, kind}};
+    auto refused = apply_deletions(a_.vault(), b_.id(), list, counts);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), fmt::format("it names a stored note, not a {}", name));
+  }
+  EXPECT_EQ(a_.text(id_of(1)), "text");
   EXPECT_TRUE(a_.tombstones().empty());
   EXPECT_EQ(counts.deleted, 0u);
+  vault::TagMeta tag{1, "tag", "#000", "2024-01-01T00:00:00Z", 99};
+  const std::vector entry = {
+      CatalogueEntry{hex(1), 4, vault::meta_value_from_json(bytes_of(vault::encode_tag_meta(tag))).value()}};
+  EXPECT_EQ(apply_catalogue(a_.vault(), entry, counts).error(), "it names a stored note, not a tag");
+  EXPECT_EQ(a_.meta(id_of(1))->title, "A note");
+  EXPECT_EQ(a_.text(id_of(1)), "text");
 }
 
 CatalogueEntry tag_entry(const ItemId& id, std::string name, std::uint64_t updated, std::string color = "#000") {

@@ -105,6 +105,30 @@ TEST_F(Offers, SendTheWantedNotesUnderTheIdsAsAskedAndSkipTheGone) {
   EXPECT_EQ(*sent, std::vector<NoteBody>{expected});
 }
 
+TEST_F(Offers, SendTheWantedNotesParentsFirstAPageAtATime) {
+  // 70 notes, the first a child of the last; one wanted note is gone.
+  std::vector<std::string> wanted;
+  for (int i = 1; i <= 70; ++i) {
+    a_.put_note(id_of(i), note_meta("Note", i == 1 ? std::optional(hex(70)) : std::nullopt), "text");
+    wanted.push_back(hex(i));
+  }
+  wanted.insert(wanted.begin() + 3, hex(0x99));
+  const auto order = send_order(a_.vault(), wanted);
+  ASSERT_TRUE(order) << order.error();
+  ASSERT_EQ(order->size(), 70u) << "the gone note is left out";
+  EXPECT_EQ(order->back(), hex(1)) << "the child after its parent";
+  std::size_t next = 0;
+  const auto first = next_note_page(a_.vault(), *order, next);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(first->size(), kPageItems);
+  EXPECT_EQ(next, kPageItems);
+  EXPECT_EQ((*first)[0], body_of(id_of(2), note_meta("Note"), "text"));
+  const auto second = next_note_page(a_.vault(), *order, next);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(second->size(), 6u);
+  EXPECT_EQ(next, order->size());
+}
+
 NoteBody record(std::string id, std::optional<std::string> parent) {
   NoteBody body;
   body.id = std::move(id);

@@ -213,6 +213,8 @@ class HandMadePeer {
         dialler_(dialler) {}
 
   std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  // From within `serve`'s step: later dials are refused.
+  void stop_accepting() { acceptor_.close(); }
 
   // Begin, Ready, then the responder's exchange after `before_exchange` (or, with
   // `close_after_ready`, the other device's Offer and the end of the connection); `connections`
@@ -300,6 +302,18 @@ TEST_F(HandMadePair, RunStopsAfterThreePasses) {
   EXPECT_TRUE(knock);
   knock->close();
   EXPECT_EQ(served.get(), kMaxPasses);
+}
+
+TEST_F(HandMadePair, ALaterPassThatCannotConnectLeavesACompletedRunAsItWas) {
+  peer_.add_note("New there", "text");
+  HandMadePeer hand_made(runtime_, peer_, laptop_.public_key());
+  testing::remember_address(laptop_, peer_.id(), hand_made.port());
+  auto served = std::async(std::launch::async,
+                           [&] { return runtime_.run(hand_made.serve(1, false, [&] { hand_made.stop_accepting(); })); });
+  PeerSyncResult result = only_result(runtime_.run(sync_reconcile(laptop_.state())));
+  EXPECT_EQ(served.get(), 1);
+  EXPECT_EQ(result.error, std::nullopt) << "the second pass found nothing to do and could not connect";
+  EXPECT_EQ(result.counts.received, 1u);
 }
 
 TEST_F(HandMadePair, VaultComesBackFromItsLeaseOnEveryPath) {
