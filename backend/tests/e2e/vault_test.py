@@ -350,6 +350,8 @@ if __name__ == "__main__":
 # Where the row of that note id sits in the window, or null while it is not made.
 ROW_TOP = "const r = document.querySelector(`.tree-row[data-note-id='${arguments[0]}']`); return r && r.getBoundingClientRect().top"
 CHEVRON = "const c = document.querySelector(`.tree-row[data-note-id='${arguments[0]}'] .tree-row__chevron`); return c && c.className"
+# The chevron's classes once they differ from arguments[1].
+CHEVRON_TURNED = "const c = document.querySelector(`.tree-row[data-note-id='${arguments[0]}'] .tree-row__chevron`); return c !== null && c.className !== arguments[1]"
 
 
 class TreeScrollTest(JourneyCase):
@@ -381,7 +383,7 @@ class TreeScrollTest(JourneyCase):
         for _ in range(2):  # once opened and once closed, in whichever state the branch starts
             before = self.app.session.execute(CHEVRON, self.branch)
             self.click(f".tree-row[data-note-id='{self.branch}'] .tree-row__chevron")
-            self.assertTrue(self.app.wait_for(f"const c = (() => {{ {CHEVRON} }})(); return c !== null && c !== arguments[1]", self.branch, before))
+            self.assertTrue(self.app.wait_for(CHEVRON_TURNED, self.branch, before))
             time.sleep(0.3)  # the frames in which a scroll to the selected row would land
             self.assertEqual(self.app.session.execute(ROW_TOP, self.branch), top)
             self.assertEqual(self.app.session.execute("return document.querySelector('.note-tree').scrollTop"), 0)
