@@ -6,7 +6,6 @@ import { backendApi } from "../api/backendApi";
 import { errorText } from "../api/errorMarkers";
 import type { EditorMode } from "../editor/noteTextEditor";
 import { t } from "../i18n/messages";
-import { ancestorIds } from "../notes/noteTree";
 import type { NoteWorkspace } from "../notes/noteWorkspace";
 
 export interface NoteEditingHooks {
@@ -104,7 +103,7 @@ export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHo
   async function positionChange(editorMode: EditorMode, noteId: string, at: number): Promise<void> {
     const open = workspace.openNote.value;
     // A note of a vault that has since been closed or switched away from keeps no position.
-    if (open?.id !== noteId && !workspace.notes.value.some((entry) => entry.id === noteId)) return;
+    if (open?.id !== noteId && !workspace.store.get(noteId)) return;
     const note = open?.id === noteId ? open : await backendApi.getNote(noteId);
     if (!note) return;
     const stored = positionOf(note.view_state);
@@ -122,10 +121,12 @@ export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHo
   const breadcrumbs = computed(() => {
     const open = workspace.openNote.value;
     if (!open) return [];
-    const byId = new Map(workspace.notes.value.map((note) => [note.id, note]));
-    return ancestorIds(workspace.notes.value, open.id)
+    // Read again at every change of the list, which costs the chain's length alone.
+    void workspace.notes.value;
+    return workspace.store
+      .ancestorIds(open.id)
       .reverse()
-      .map((id) => ({ id, title: byId.get(id)!.title }));
+      .map((id) => ({ id, title: workspace.store.get(id)!.title }));
   });
 
   return {

@@ -1,13 +1,13 @@
 // The notes the window shows: the flat list in the backend's order, the tags and templates, the
-// selected note and the open note with its save. The list is held shallowly: it is replaced whole,
-// never edited in place, so that ten thousand notes cost no deep watching.
+// selected note and the open note with its save. The list is held in a store that changes the
+// entries a change touches and nothing else, and that no deep watching walks.
 import { ref, shallowRef } from "vue";
 import { backendApi } from "../api/backendApi";
 import type { Note } from "../api/commands/notes";
 import type { Tag, Template } from "../api/commands/tags";
 import type { ExpandState } from "../settings/expandState";
-import { withRecords, type ListUpdate } from "./listUpdates";
-import { ancestorIds } from "./noteTree";
+import { afterCreate, type ListUpdate } from "./listUpdates";
+import { createNoteStore } from "./noteStore";
 
 // Beyond this many notes to read back, reading the whole list is the cheaper way.
 const maxReadBack = 200;
@@ -27,7 +27,8 @@ export interface WorkspaceHooks {
 }
 
 export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) {
-  const notes = shallowRef<Note[]>([]);
+  const store = createNoteStore();
+  const notes = store.notes;
   const tags = shallowRef<Tag[]>([]);
   const templates = shallowRef<Template[]>([]);
   const selectedId = ref<string | null>(null);
@@ -45,7 +46,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   let selections = 0;
 
   async function reloadNotes(): Promise<void> {
-    notes.value = await backendApi.getAllNotes();
+    store.load(await backendApi.getAllNotes());
   }
 
   /** Tags, templates and notes, in this order. */
@@ -60,17 +61,19 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     if (update.stamped.length > maxReadBack) return reloadNotes();
     const records = await Promise.all(update.stamped.map((id) => backendApi.getNote(id)));
     if (records.some((record) => record === null)) return reloadNotes();
-    notes.value = withRecords(update.notes, records as Note[]);
+    const read = new Map((records as Note[]).map((record) => [record.id, record]));
+    store.remove(update.remove);
+    store.put([...update.put.filter((note) => !read.has(note.id)), ...read.values()]);
   }
 
   /** A note the backend has just created joins the list. */
   function addCreated(id: string): Promise<void> {
-    return applyListUpdate({ notes: notes.value, stamped: [id] });
+    return applyListUpdate(afterCreate(id));
   }
 
   /** The list entry of that id with some fields replaced. */
   function patchNote(id: string, fields: Partial<Note>): void {
-    notes.value = notes.value.map((note) => (note.id === id ? { ...note, ...fields } : note));
+    store.patch(id, fields);
   }
 
   /**
@@ -78,7 +81,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
    * replacing the list would rebuild the whole tree at every note switch.
    */
   function keepViewState(id: string, viewState: string): void {
-    const entry = notes.value.find((note) => note.id === id);
+    const entry = store.get(id);
     if (entry) entry.view_state = viewState;
   }
 
@@ -115,7 +118,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   /** Nothing of a vault stays on screen: the list, the tags and templates, the selection. */
   function clearAll(): void {
     clearSelection();
-    notes.value = [];
+    store.load([]);
     tags.value = [];
     templates.value = [];
   }
@@ -125,7 +128,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     hooks.flushEditor?.();
     const open = openNote.value;
     if (!open) return;
-    const entry = notes.value.find((note) => note.id === open.id);
+    const entry = store.get(open.id);
     if (entry && entry.title === open.title && entry.content === open.content) return;
     const { id, title, content, history_id: historyId } = open;
     // The same text already on its way is stored by that write; a second one would change nothing
@@ -142,7 +145,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
 
   async function writeOpenNote(id: string, title: string, content: string, historyId: string): Promise<void> {
     const tookCheckpoint = await backendApi.updateNote(id, title, content);
-    if (notes.value.some((note) => note.id === id)) patchNote(id, { title, content, updated_at: utcNow() });
+    if (store.get(id)) patchNote(id, { title, content, updated_at: utcNow() });
     else await reloadNotes();
     if (tookCheckpoint && openNote.value?.id === id) await readLastCheckpoint(historyId);
   }
@@ -161,7 +164,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     selectedId.value = id;
     cancelCheckpointRead();
     lastCheckpointAt.value = null;
-    for (const ancestor of ancestorIds(notes.value, id)) expand.forceExpand(ancestor);
+    for (const ancestor of store.ancestorIds(id)) expand.forceExpand(ancestor);
     edited.value = false;
     const note = await backendApi.getNote(id);
     if (request !== selections) return;
@@ -171,6 +174,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   }
 
   return {
+    store,
     notes,
     tags,
     templates,

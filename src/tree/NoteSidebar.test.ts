@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it } from "vitest";
 import { mount } from "@vue/test-utils";
 import { note, noteId } from "../testing/notes";
 import NoteSidebar from "./NoteSidebar.vue";
-import { buildNoteTree } from "../notes/noteTree";
+import { buildNoteTree } from "../testing/noteTree";
 
 afterEach(() => document.body.replaceChildren());
 

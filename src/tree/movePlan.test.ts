@@ -1,13 +1,27 @@
 import { describe, expect, it } from "vitest";
 import type { Note } from "../api/commands/notes";
 import { nameOf, note, noteId } from "../testing/notes";
-import { afterDelete, afterMove } from "../notes/listUpdates";
+import { afterDelete, afterMove, type ListUpdate } from "../notes/listUpdates";
+import { createNoteStore } from "../notes/noteStore";
 import { planMove, type DropPosition } from "./movePlan";
 
 // Children are listed in the backend's order, each as "name:sort".
 function childrenOf(notes: readonly Note[], parent: string | null): string[] {
   const parentId = parent === null ? null : noteId(parent);
   return notes.filter((n) => n.parent_id === parentId).map((n) => `${nameOf(n.id)}:${n.sort_order}`);
+}
+
+function storeOf(notes: readonly Note[]) {
+  const store = createNoteStore();
+  store.load(notes);
+  return store;
+}
+
+// The list after the update, each stamped note read back as it was put.
+function applied(store: ReturnType<typeof createNoteStore>, update: ListUpdate): Note[] {
+  store.remove(update.remove);
+  store.put(update.put);
+  return store.notes.value;
 }
 
 // Roots A, B, C at 0, 1, 2; X at the root after them with a child Y; B has a child B1.
@@ -21,8 +35,8 @@ const siblings = [
 ];
 
 function drop(notes: Note[], moving: string, target: string | null, position: DropPosition, asLeaf = false) {
-  const plan = planMove(notes, noteId(moving), target === null ? null : noteId(target), position);
-  return plan === null ? null : { plan, notes: afterMove(notes, noteId(moving), plan, asLeaf).notes };
+  const plan = planMove(storeOf(notes), noteId(moving), target === null ? null : noteId(target), position);
+  return plan === null ? null : { plan, notes: applied(storeOf(notes), afterMove(storeOf(notes), noteId(moving), plan, asLeaf)) };
 }
 
 describe("planMove and afterMove", () => {
@@ -88,9 +102,9 @@ describe("planMove and afterMove", () => {
   });
 
   it("names the notes whose update time the backend sets, to read them back", () => {
-    const asLeaf = afterMove(siblings, noteId("B"), { newParentId: null, newSortOrder: 9 }, true);
+    const asLeaf = afterMove(storeOf(siblings), noteId("B"), { newParentId: null, newSortOrder: 9 }, true);
     expect(asLeaf.stamped.map(nameOf)).toStrictEqual(["B", "B1"]);
-    expect(afterMove(siblings, noteId("B"), { newParentId: null, newSortOrder: 0 }, false).stamped.map(nameOf)).toStrictEqual(
+    expect(afterMove(storeOf(siblings), noteId("B"), { newParentId: null, newSortOrder: 0 }, false).stamped.map(nameOf)).toStrictEqual(
       ["B"],
     );
   });
@@ -99,11 +113,11 @@ describe("planMove and afterMove", () => {
 describe("afterDelete", () => {
   it("hands the children to the note's parent, or takes the whole branch", () => {
     const tree = [note("R", null, 0), note("N", "R", 0), note("K1", "N", 0), note("K2", "N", 1), note("G", "K1", 0)];
-    const single = afterDelete(tree, noteId("N"), false);
-    expect(childrenOf(single.notes, "R")).toStrictEqual(["K1:0", "K2:1"]);
+    const single = afterDelete(storeOf(tree), noteId("N"), false);
+    expect(childrenOf(applied(storeOf(tree), single), "R")).toStrictEqual(["K1:0", "K2:1"]);
     expect(single.stamped.map(nameOf)).toStrictEqual(["K1", "K2"]);
-    const branch = afterDelete(tree, noteId("N"), true);
-    expect(branch.notes.map((n) => nameOf(n.id))).toStrictEqual(["R"]);
+    const branch = afterDelete(storeOf(tree), noteId("N"), true);
+    expect(applied(storeOf(tree), branch).map((n) => nameOf(n.id))).toStrictEqual(["R"]);
     expect(branch.stamped).toStrictEqual([]);
   });
 });

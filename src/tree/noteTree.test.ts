@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { nameOf, note, noteId } from "../testing/notes";
 import { autoScrollStep, dropPositionAt } from "./dropZones";
 import { leafColorBackground } from "./leafColor";
-import { buildNoteTree } from "../notes/noteTree";
+import { buildNoteTree } from "../testing/noteTree";
 import { titleFromText } from "./titleFromText";
 import { visibleRows } from "./treeRows";
 

@@ -13,7 +13,6 @@ import type { ExpandState } from "../settings/expandState";
 import type { SettingsRecord } from "../settings/settingsDefaults";
 import { afterDelete, afterMove } from "../notes/listUpdates";
 import { planMove, type DropPosition } from "./movePlan";
-import { ancestorIds, descendantIds } from "../notes/noteTree";
 import { titleFromText } from "./titleFromText";
 
 export interface MoveRequest {
@@ -46,7 +45,7 @@ function serially() {
 }
 
 export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState, settings: SettingsRecord) {
-  const { notes } = workspace;
+  const { store } = workspace;
   const structural = serially();
   const untitled = () => t("app.untitledNoteTitle");
 
@@ -63,18 +62,18 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
 
   function moveNote(request: MoveRequest): Promise<void> {
     return structural(async () => {
-      const plan = planMove(notes.value, request.noteId, request.targetId, request.position);
+      const plan = planMove(store, request.noteId, request.targetId, request.position);
       if (!plan) return;
       const asLeaf = settings.treeActionMode === "leaf";
       const move = asLeaf ? backendApi.moveNoteAsLeaf : backendApi.moveNote;
       await move(request.noteId, plan.newParentId, plan.newSortOrder);
-      await workspace.applyListUpdate(afterMove(notes.value, request.noteId, plan, asLeaf));
+      await workspace.applyListUpdate(afterMove(store, request.noteId, plan, asLeaf));
       if (plan.newParentId !== null) expand.forceExpand(plan.newParentId);
     });
   }
 
   async function askToDelete(note: Note): Promise<{ confirmed: boolean; withSubtree: boolean }> {
-    const below = descendantIds(notes.value, note.id).length;
+    const below = store.descendantIds(note.id).length;
     const message = t("app.confirmDeleteNote", { title: note.title });
     if (below === 0) return { confirmed: await askConfirm(message, { destructive: true }), withSubtree: false };
     const answer = await askConfirmChoice(message, {
@@ -86,13 +85,13 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
   }
 
   async function deleteNote(id: string): Promise<void> {
-    const note = notes.value.find((candidate) => candidate.id === id);
+    const note = store.get(id);
     if (!note) return;
     const { confirmed, withSubtree } = await askToDelete(note);
     if (!confirmed) return;
     const open = workspace.openNote.value;
     const openGoes =
-      open !== null && (open.id === id || (withSubtree && ancestorIds(notes.value, open.id).includes(id)));
+      open !== null && (open.id === id || (withSubtree && store.ancestorIds(open.id).includes(id)));
     if (openGoes) await workspace.saveOpenNote();
     const wasSelected = workspace.selectedId.value === id;
     const deleted = await structural(async () => {
@@ -104,7 +103,7 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
         await workspace.reloadNotes();
         return false;
       }
-      await workspace.applyListUpdate(afterDelete(notes.value, id, withSubtree));
+      await workspace.applyListUpdate(afterDelete(store, id, withSubtree));
       expand.removeNote(id);
       return true;
     });
@@ -135,7 +134,7 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
   const leafColor = reactive<LeafColorPopover>({ active: false, noteId: null, anchorRect: null, currentColor: null });
 
   function openLeafColor(request: { noteId: string; x: number; y: number }): void {
-    const note = notes.value.find((candidate) => candidate.id === request.noteId);
+    const note = store.get(request.noteId);
     Object.assign(leafColor, {
       active: true,
       noteId: request.noteId,
@@ -163,7 +162,7 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
 
   /** Opened by the note editor's colour button, below its left edge. */
   function openNoteColor(request: { noteId: string; x: number; y: number }): void {
-    const note = notes.value.find((candidate) => candidate.id === request.noteId);
+    const note = store.get(request.noteId);
     Object.assign(noteColor, {
       active: true,
       noteId: request.noteId,

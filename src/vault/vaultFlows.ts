@@ -236,11 +236,11 @@ export function createVaultFlows(deps: VaultFlowDeps) {
   /** After a sync run changed notes: the lists again, and the open note when it changed elsewhere. */
   async function reloadAfterSync(): Promise<void> {
     const open = workspace.openNote.value;
-    const before = open ? workspace.notes.value.find((note) => note.id === open.id) : undefined;
+    const before = open ? workspace.store.get(open.id) : undefined;
     await workspace.reloadAll();
     const current = workspace.openNote.value;
     if (!open || !current || current.id !== open.id) return;
-    const after = workspace.notes.value.find((note) => note.id === open.id);
+    const after = workspace.store.get(open.id);
     if (!after) return workspace.clearSelection();
     const changedThere = !before || after.title !== before.title || after.content !== before.content;
     const unsavedHere = !before || current.title !== before.title || current.content !== before.content;

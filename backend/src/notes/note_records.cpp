@@ -23,14 +23,16 @@ std::optional<ByteView> nonce_view(const std::optional<db::Bytes>& nonce) {
   return ByteView(*nonce);
 }
 
-// The note's text from its listed row. The opened buffer wipes itself once the text is copied.
-Result<std::string> open_note_text(vault::Vault& vault, const db::ItemRow& row) {
+// The note's text from its listed row, when `keep` takes it (the empty text otherwise). The opened
+// buffer wipes itself once the text is copied; a text not kept is never copied.
+template <class Keep>
+Result<std::string> open_note_text(vault::Vault& vault, const db::ItemRow& row, Keep keep) {
   if (!row.body || row.body->body.empty()) return std::string();
   auto opened = crypto::open_sealed(vault.sealing_keys(), row.body->body, nonce_view(row.body->body_nonce), row.enc,
                                     row.id.bytes, crypto::SealDomain::ItemBody);
   if (!opened) return opened.failure();
   if (!is_valid_utf8(opened->text())) return fail("note {} body is not valid UTF-8", item_id_hex(row.id));
-  return std::string(opened->text());
+  return keep(opened->text()) ? std::string(opened->text()) : std::string();
 }
 
 // A reference entry is written "#ref[…]", or "#ref\[…]" where an editor escaped the bracket.
@@ -59,11 +61,12 @@ struct OpenedNote {
   std::string text;
 };
 
-Result<OpenedNote> open_note_row(vault::Vault& vault, db::ItemRow& row) {
+template <class KeepText>
+Result<OpenedNote> open_note_row(vault::Vault& vault, db::ItemRow& row, KeepText keep_text) {
   auto meta = vault::open_note_meta(
       vault, db::ItemMetaRow{row.id, row.kind, row.enc, std::move(row.meta_nonce), std::move(row.meta)});
   if (!meta) return meta.failure();
-  auto text = open_note_text(vault, row);
+  auto text = open_note_text(vault, row, keep_text);
   if (!text) return text.failure();
   return OpenedNote{std::move(*meta), std::move(*text)};
 }
@@ -82,14 +85,13 @@ Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) 
     std::vector<Note> built;
     auto walked =
         vault.connection().visit_item_rows_with_bodies(ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
-          auto opened = open_note_row(vault, row);
+          auto opened = open_note_row(vault, row, keep_text);
           if (!opened) return opened.failure();
-          std::string text = keep_text(opened->text) ? std::move(opened->text) : std::string();
           const auto found = std::ranges::lower_bound(*view_rows, row.id, {}, &db::ViewStateRow::note);
           auto view_state = found == view_rows->end() || found->note != row.id ? Result<std::string>("{}")
                                                                                 : open_view_state_json(vault, *found);
           if (!view_state) return view_state.failure();
-          built.push_back(note_record(row.id, std::move(opened->meta), std::move(text), std::move(*view_state)));
+          built.push_back(note_record(row.id, std::move(opened->meta), std::move(opened->text), std::move(*view_state)));
           return {};
         });
     if (!walked) return walked.failure();

@@ -1,5 +1,7 @@
 #include "shell/bridge_rules.h"
 
+#include <string_view>
+
 #include "json/writer.h"
 #include "shell/navigation.h"
 
@@ -33,7 +35,15 @@ bool page_may_invoke(std::string_view page_uri) {
 bool is_plugin_call(std::string_view name) { return name.starts_with("plugin:"); }
 
 std::string reply_envelope(const dispatch::Answer& answer) {
-  if (answer) return "{\"ok\":true,\"value\":" + *answer + "}";
+  if (answer) {
+    // One buffer of the final size: a chain of concatenations would copy a long list twice and
+    // leave a grown-out copy of a resolved secret behind unwiped.
+    constexpr std::string_view head = "{\"ok\":true,\"value\":";
+    std::string out;
+    out.reserve(head.size() + answer->size() + 1);
+    out.append(head).append(*answer).push_back('}');
+    return out;
+  }
   std::string out = "{\"ok\":false,\"error\":";
   json::append_string(answer.error(), out);
   out += '}';

@@ -346,3 +346,44 @@ class DatabaseMenuTest(JourneyCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+# Where the row of that note id sits in the window, or null while it is not made.
+ROW_TOP = "const r = document.querySelector(`.tree-row[data-note-id='${arguments[0]}']`); return r && r.getBoundingClientRect().top"
+CHEVRON = "const c = document.querySelector(`.tree-row[data-note-id='${arguments[0]}'] .tree-row__chevron`); return c && c.className"
+# The chevron's classes once they differ from arguments[1].
+CHEVRON_TURNED = "const c = document.querySelector(`.tree-row[data-note-id='${arguments[0]}'] .tree-row__chevron`); return c !== null && c.className !== arguments[1]"
+
+
+class TreeScrollTest(JourneyCase):
+    """A tree taller than the window, its selected note scrolled out of view: opening and closing
+    a branch leaves the clicked row where it was."""
+
+    @classmethod
+    def start(cls):
+        app = cls.launch()
+        cls.branch = app.call("create_note", {"title": "Branch", "parentId": None})
+        for index in range(3):
+            app.call("create_note", {"title": f"Leaf {index}", "parentId": cls.branch})
+        for index in range(60):
+            app.call("create_note", {"title": f"Note {index:02}", "parentId": None})
+        # The list as the page reads it at start.
+        app.close()
+        cls.app = cls.launch()
+
+    def scroll_tree(self, to):
+        self.app.session.execute("const t = document.querySelector('.note-tree'); t.scrollTop = arguments[0] === 'end' ? t.scrollHeight : 0", to)
+
+    def test_toggling_a_branch_keeps_the_clicked_row_in_place(self):
+        self.assertIsNotNone(self.row("Branch"))
+        self.scroll_tree("end")
+        self.click_row("Note 59")
+        self.scroll_tree("start")
+        top = self.app.wait_for(ROW_TOP, self.branch)
+        self.assertIsNotNone(top)
+        for _ in range(2):  # once opened and once closed, in whichever state the branch starts
+            before = self.app.session.execute(CHEVRON, self.branch)
+            self.click(f".tree-row[data-note-id='{self.branch}'] .tree-row__chevron")
+            self.assertTrue(self.app.wait_for(CHEVRON_TURNED, self.branch, before))
+            time.sleep(0.3)  # the frames in which a scroll to the selected row would land
+            self.assertEqual(self.app.session.execute(ROW_TOP, self.branch), top)
+            self.assertEqual(self.app.session.execute("return document.querySelector('.note-tree').scrollTop"), 0)
