@@ -1,6 +1,6 @@
 #pragma once
 // The holder's side of pairing: a pairing port of its own, a six-digit code shown for at most
-// 180 seconds and three attempts, joiners served one connection at a time, and the outcome told
+// 180 seconds and three attempts, a few joiners' connections served at once, and the outcome told
 // to the page once with the event "sync://paired" ({paired: name} or {error: text}).
 #include <chrono>
 #include <cstdint>
@@ -27,6 +27,8 @@ namespace tsl::sync {
 inline constexpr std::string_view kPairedEvent = "sync://paired";
 inline constexpr std::string_view kTooManyAttempts = "Too many attempts \u2014 show a new code";
 inline constexpr std::string_view kCodeExpired = "The pairing code expired \u2014 show a new one";
+// The code ran out while connections crowded the pairing port, some ended to make room.
+inline constexpr std::string_view kPairingPortBusy = "the pairing port was busy";
 inline constexpr std::string_view kOpenBeforePairing =
     "Open this vault before pairing \u2014 the other device needs its key material";
 inline constexpr std::string_view kApplicationClosing = "The application is closing";
@@ -65,10 +67,12 @@ asio::awaitable<Result<PairingOffer>> start_pairing(AppState& state, std::string
 // has gone, so that no pairing port outlives it.
 void end_pairing_hosts(AppState& state);
 
-// Serves joiners until one completes the exchange (its name, once it is stored as a paired
-// device), an accept fails, or a failed attempt leaves no attempt ("Too many attempts — show a
-// new code"). A failed attempt is logged and the next joiner is served.
+// Serves joiners, a few connections at once (the oldest ended for room, which sets `busy`), until
+// one completes the exchange (its name, once it is stored as a paired device), an accept fails,
+// or a failed attempt leaves no attempt ("Too many attempts — show a new code"). A failed
+// attempt is logged, at most a few lines a minute. Run it on a strand; called off, it still
+// waits for the attempts under way.
 asio::awaitable<Result<std::string>> run_holder_pairing(asio::ip::tcp::acceptor& listener, PairingCode& code,
-                                                        AppState& state, const HostClock& clock);
+                                                        AppState& state, const HostClock& clock, bool& busy);
 
 }  // namespace tsl::sync

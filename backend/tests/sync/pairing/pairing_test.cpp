@@ -220,6 +220,58 @@ TEST(Pairing, TheHostEndsWhenItsLifetimeRunsOut) {
             std::vector<std::string>{R"(sync://paired {"error":"The pairing code expired — show a new one"})"});
 }
 
+// Connections that never say a word take no joiner's turn: the host serves a few at once and
+// ends the oldest of an address for a newer one.
+TEST(Pairing, SilentConnectionsDoNotKeepAJoinerOut) {
+  Instance holder(std::nullopt, 1);
+  Instance joiner;
+  HostClock clock;  // each read of an attempt waits the full 30 s
+  asio::io_context io;
+  std::optional<Result<JoinResult>> join;
+  std::chrono::steady_clock::duration took{};
+  std::vector<asio::ip::tcp::socket> silent;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto offer = co_await start_pairing(holder.state(), "Desktop", clock);
+        if (!offer) co_return;
+        for (int i = 0; i < 200; ++i) {
+          silent.emplace_back(io).connect({asio::ip::make_address("127.0.0.1"), offer->port});
+        }
+        const auto start = std::chrono::steady_clock::now();
+        join = co_await sync_join(joiner.state(), loopback_address(offer->port), SecureString(offer->code), "Laptop");
+        took = std::chrono::steady_clock::now() - start;
+        silent.clear();
+      },
+      asio::detached);
+  io.run();
+  ASSERT_TRUE(join);
+  ASSERT_TRUE(*join) << join->error();
+  EXPECT_LT(took, Deadlines{}.handshake);
+  EXPECT_EQ(holder.events(), std::vector<std::string>{R"(sync://paired {"paired":"Laptop"})"});
+}
+
+// The code ran out while connections crowded the port: the holder is told so.
+TEST(Pairing, ACodeThatRunsOutWhileThePortIsCrowdedSaysThePortWasBusy) {
+  Instance holder(std::nullopt, 1);
+  HostClock clock = quick_host();
+  clock.lifetime = 500ms;
+  asio::io_context io;
+  std::vector<asio::ip::tcp::socket> silent;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto offer = co_await start_pairing(holder.state(), "Desktop", clock);
+        if (!offer) co_return;
+        for (int i = 0; i < 20; ++i) {
+          silent.emplace_back(io).connect({asio::ip::make_address("127.0.0.1"), offer->port});
+        }
+      },
+      asio::detached);
+  io.run();
+  EXPECT_EQ(holder.events(), std::vector<std::string>{R"(sync://paired {"error":"the pairing port was busy"})"});
+}
+
 // The code's own expiry runs on the wall clock and is tested at each Hello.
 TEST(Pairing, AHelloAfterTheCodeExpiredIsRefused) {
   Instance holder(std::nullopt, 1);
