@@ -60,10 +60,12 @@ struct ReadyHost {
 
 Failure link_failure(const LinkError& error) { return fail(error_text(error)); }
 
-void emit_outcome(AppState& state, const Result<std::string>& outcome) {
-  emit_event(state, kPairedEvent,
-             outcome ? fmt::format(R"({{"paired":{}}})", json::encode(*outcome))
-                     : fmt::format(R"({{"error":{}}})", json::encode(outcome.error())));
+void emit_outcome(AppState& state, const Result<PairedJoiner>& outcome) {
+  if (!outcome) return emit_event(state, kPairedEvent, fmt::format(R"({{"error":{}}})", json::encode(outcome.error())));
+  std::string payload = fmt::format(R"({{"paired":{})", json::encode(outcome->name));
+  if (const auto& replaced = outcome->stored.replaced) payload += fmt::format(R"(,"replaced":{})", json::encode(*replaced));
+  if (const auto& claim = outcome->stored.claim) payload += fmt::format(R"(,"warning":{})", json::encode(claim_text(*claim)));
+  emit_event(state, kPairedEvent, payload + "}");
 }
 
 // This device's identity and the vault's header, taken under the "vault" lock; the secret of the
@@ -115,19 +117,22 @@ Result<ReadyHost> prepare_host(AppState& state, std::string device_name, const a
 }
 
 // Storing the joiner waits on nothing, so the host's deadline never cuts it in half.
-Result<void> store_joiner(AppState& state, const DeviceIdentity& joiner, const asio::ip::address& from) {
+Result<StoredPeer> store_joiner(AppState& state, const DeviceIdentity& joiner, const asio::ip::address& from) {
   auto slot = lock_named(state.vault);
   if (!slot) return slot.failure();
   std::optional<vault::Vault>& open = **slot;
   if (!open) return fail(std::string(kNoDatabaseOpen));
-  if (auto added = add_paired_peer(*open, joiner); !added) return added.failure();
-  if (!joiner.sync_port) return {};
-  return set_peer_address(*open, PeerId{joiner.device_id}, asio::ip::tcp::endpoint(from, *joiner.sync_port));
+  auto added = add_paired_peer(*open, joiner);
+  if (!added) return added.failure();
+  if (!joiner.sync_port) return added;
+  const asio::ip::tcp::endpoint where(from, *joiner.sync_port);
+  if (auto set = set_peer_address(*open, PeerId{joiner.device_id}, where); !set) return set.failure();
+  return added;
 }
 
-// One joiner's connection, from its Hello to its storing; the joiner's name. `decided` is set
+// One joiner's connection, from its Hello to its storing. `decided` is set
 // once another attempt has ended the host: this one then stops before it pairs.
-asio::awaitable<Result<std::string>> serve_attempt(asio::ip::tcp::socket socket, const asio::ip::address& from,
+asio::awaitable<Result<PairedJoiner>> serve_attempt(asio::ip::tcp::socket socket, const asio::ip::address& from,
                                                    PairingCode& code, AppState& state, const HostClock& clock,
                                                    const bool& decided) {
   FramedStream stream(std::move(socket), clock.read_deadline);
@@ -142,15 +147,16 @@ asio::awaitable<Result<std::string>> serve_attempt(asio::ip::tcp::socket socket,
   auto welcome = holder_answer_accept(std::move(offer->pending), *accept);
   if (!welcome) co_return welcome.failure();
   if (auto sent = co_await write_raw_frame(stream, welcome->welcome); !sent) co_return link_failure(sent.error());
-  if (auto stored = store_joiner(state, welcome->joiner_identity, from); !stored) co_return stored.failure();
-  co_return std::move(welcome->joiner_identity.name);
+  auto stored = store_joiner(state, welcome->joiner_identity, from);
+  if (!stored) co_return stored.failure();
+  co_return PairedJoiner{std::move(welcome->joiner_identity.name), std::move(*stored)};
 }
 
 // The attempts of one host on its strand: the few joiners' connections served at once, how the
 // host ended once one attempt has decided it, and whether a connection had to make room.
 struct Attempts {
   HandshakeStage stage{kPairingStage, kPairingStagePerAddress};
-  std::optional<Result<std::string>> outcome;
+  std::optional<Result<PairedJoiner>> outcome;
   bool decided = false;
   bool busy = false;
   std::size_t running = 0;
@@ -165,7 +171,7 @@ asio::awaitable<void> attempt(asio::ip::tcp::socket socket, asio::ip::tcp::accep
                               AppState& state, const HostClock& clock, Attempts& attempts) {
   std::error_code unknown;
   const asio::ip::tcp::endpoint from = socket.remote_endpoint(unknown);
-  std::optional<Result<std::string>> ending;
+  std::optional<Result<PairedJoiner>> ending;
   {
     const HandshakeStage::Place place = attempts.stage.admit(socket, from.address());
     auto outcome = co_await serve_attempt(std::move(socket), from.address(), code, state, clock, attempts.decided);
@@ -187,7 +193,7 @@ asio::awaitable<void> attempt(asio::ip::tcp::socket socket, asio::ip::tcp::accep
 }
 
 // co_spawn needs a result it can make empty.
-asio::awaitable<std::optional<Result<std::string>>> as_optional(asio::awaitable<Result<std::string>> work) {
+asio::awaitable<std::optional<Result<PairedJoiner>>> as_optional(asio::awaitable<Result<PairedJoiner>> work) {
   co_return co_await std::move(work);
 }
 
@@ -230,7 +236,7 @@ void remove_running_host(AppState& state, const RunningHosts::Deadline& deadline
   });
 }
 
-asio::awaitable<Result<std::string>> within_lifetime(ReadyHost& host, AppState& state, const HostClock& clock) {
+asio::awaitable<Result<PairedJoiner>> within_lifetime(ReadyHost& host, AppState& state, const HostClock& clock) {
   const auto executor = co_await asio::this_coro::executor;
   auto deadline = std::make_shared<asio::steady_timer>(executor, clock.lifetime);
   add_running_host(state, deadline);
@@ -253,7 +259,7 @@ asio::awaitable<Result<std::string>> within_lifetime(ReadyHost& host, AppState& 
 }
 
 asio::awaitable<void> serve_pairing(AppState& state, ReadyHost host, HostClock clock) {
-  Result<std::string> outcome = co_await within_lifetime(host, state, clock);
+  Result<PairedJoiner> outcome = co_await within_lifetime(host, state, clock);
   std::error_code ignored;
   host.listener.close(ignored);
   emit_outcome(state, outcome);
@@ -302,7 +308,7 @@ void end_pairing_hosts(AppState& state) {
   });
 }
 
-asio::awaitable<Result<std::string>> run_holder_pairing(asio::ip::tcp::acceptor& listener, PairingCode& code,
+asio::awaitable<Result<PairedJoiner>> run_holder_pairing(asio::ip::tcp::acceptor& listener, PairingCode& code,
                                                         AppState& state, const HostClock& clock, bool& busy) {
   // Called off by the host's deadline, the loop still waits for its attempts, which use this frame.
   co_await asio::this_coro::throw_if_cancelled(false);

@@ -19,6 +19,7 @@
 #include "sync/pairing_fixture.h"
 
 #include "base/clock.h"
+#include "base/hex.h"
 #include "base/failure_markers.h"
 #include "json/record.h"
 #include "state/event_sink.h"
@@ -178,6 +179,23 @@ TEST(Pairing, ACancelledJoinLeavesNothingToFinish) {
   EXPECT_EQ(joiner.vault_id(), own);
 }
 
+// The joiner's vault names another key as its device: its claim to replace that device is told
+// to the holder's page and not honoured.
+TEST(Pairing, AJoinersClaimToReplaceADeviceIsToldInTheHoldersEvent) {
+  Instance holder(std::nullopt, 1);
+  Instance joiner;
+  const PublicKey earlier{7};
+  joiner.with_vault([&](vault::Vault& vault) { ASSERT_TRUE(save_identity_record(vault, earlier)); });
+  const Pairing pairing = pair(holder, joiner, {std::nullopt});
+  expect_joined(pairing.joins.at(0), std::nullopt, std::nullopt);
+  const std::string claimed = hex_string(peer_id_of_key(earlier).bytes);
+  EXPECT_EQ(holder.events(),
+            std::vector<std::string>{fmt::format(R"(sync://paired {{"paired":"Laptop","warning":"\"Laptop\" said it )"
+                                                 R"(replaces the paired device \"{}\", which stays paired since )"
+                                                 R"(nothing proved it: unpair that device if it is gone"}})",
+                                                 claimed)});
+}
+
 TEST(Pairing, ThreeWrongCodesEndTheHostAndStoreNothing) {
   Instance holder(std::nullopt, 1);
   Instance joiner;
@@ -220,6 +238,11 @@ TEST(Pairing, TheHostEndsWhenItsLifetimeRunsOut) {
             std::vector<std::string>{R"(sync://paired {"error":"The pairing code expired — show a new one"})"});
 }
 
+// `count` connections to the port that never say a word.
+void crowd(asio::io_context& io, std::uint16_t port, int count, std::vector<asio::ip::tcp::socket>& silent) {
+  for (int i = 0; i < count; ++i) silent.emplace_back(io).connect({asio::ip::make_address("127.0.0.1"), port});
+}
+
 // Connections that never say a word take no joiner's turn: the host serves a few at once and
 // ends the oldest of an address for a newer one.
 TEST(Pairing, SilentConnectionsDoNotKeepAJoinerOut) {
@@ -235,9 +258,7 @@ TEST(Pairing, SilentConnectionsDoNotKeepAJoinerOut) {
       [&]() -> asio::awaitable<void> {
         auto offer = co_await start_pairing(holder.state(), "Desktop", clock);
         if (!offer) co_return;
-        for (int i = 0; i < 200; ++i) {
-          silent.emplace_back(io).connect({asio::ip::make_address("127.0.0.1"), offer->port});
-        }
+        crowd(io, offer->port, 200, silent);
         const auto start = std::chrono::steady_clock::now();
         join = co_await sync_join(joiner.state(), loopback_address(offer->port), SecureString(offer->code), "Laptop");
         took = std::chrono::steady_clock::now() - start;
@@ -263,9 +284,7 @@ TEST(Pairing, ACodeThatRunsOutWhileThePortIsCrowdedSaysThePortWasBusy) {
       [&]() -> asio::awaitable<void> {
         auto offer = co_await start_pairing(holder.state(), "Desktop", clock);
         if (!offer) co_return;
-        for (int i = 0; i < 20; ++i) {
-          silent.emplace_back(io).connect({asio::ip::make_address("127.0.0.1"), offer->port});
-        }
+        crowd(io, offer->port, 20, silent);
       },
       asio::detached);
   io.run();
