@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/log.h"
 #include "sync/app_devices.h"
 #include "sync/devices/device_key_store.h"
 #include "sync/loopback.h"
@@ -163,6 +164,24 @@ TEST_F(HostilePeer, SilentConnectionsDoNotKeepAPairedDeviceOut) {
   EXPECT_EQ(run->front().error, std::nullopt);
   EXPECT_LT(took, kHandshake);
   EXPECT_EQ(desktop_.notes().size(), 1u);
+}
+
+// Each connection that proves nothing would be a log line: a flood of them writes a few.
+TEST_F(HostilePeer, AFloodOfConnectAndCloseWritesOnlyAFewLogLines) {
+  std::mutex lines_mutex;
+  std::size_t lines = 0;
+  log::Sink before = log::set_sink([&](const log::Record&) {
+    std::lock_guard lock(lines_mutex);
+    ++lines;
+  });
+  for (int i = 0; i < 1000; ++i) dial_desktop().close();
+  // The listener has taken every one of them once a genuine run has been served after them.
+  auto run = runtime_.run(sync_reconcile(laptop_.state()));
+  ASSERT_TRUE(run) << run.error();
+  log::set_sink(std::move(before));
+  std::lock_guard lock(lines_mutex);
+  // At most one interval's lines and one summary (earlier tests may have used them up).
+  EXPECT_LE(lines, 11u);
 }
 
 TEST_F(HostilePeer, APairedDeviceSendingAByteAtATimeIsEndedByTheMessageDeadline) {
