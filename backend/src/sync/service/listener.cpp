@@ -43,7 +43,8 @@ constexpr std::string_view kEndedForRoom = "ended to make room for a newer conne
 // Lines about connections that did not prove themselves: at most this many per interval.
 constexpr std::size_t kUnprovenLines = 10;
 constexpr auto kUnprovenInterval = std::chrono::seconds(60);
-// How often a stopping listener looks whether its last connection has ended.
+// How often a stopping listener looks whether its last connection has ended, and a proven
+// connection whether another device's run has given the exchange lock back.
 constexpr auto kServedPoll = 20ms;
 
 // Sends the start report once; closing an unsent one tells the command the task ended first.
@@ -111,13 +112,31 @@ class InboundTurn {
   ExchangeLock::Guard guard_;
 };
 
-// What the listener's connections share on its strand: the handshake stage, the connections
-// still served (the listener ends after them) and the exchanges under way among them.
+// What the listener's connections share on its strand: the handshake stage and the connections
+// still served (the listener ends after them).
 struct Connections {
   HandshakeStage stage{kHandshakeStage, kHandshakeStagePerAddress};
   std::size_t served = 0;
-  std::size_t exchanging = 0;
+  std::shared_ptr<const InboundKeys> keys;  // as the vault last gave them
 };
+
+bool reconciling(AppState& state) {
+  auto flag = lock_named(state.sync_reconciling);
+  return flag && **flag;
+}
+
+// The keys as the vault gives them; while a run has the vault on lease, as it last gave them
+// (pairing and unpairing, the only changes to them, need the vault too), so that a device's
+// handshake does not fail because another device's run is under way.
+Result<std::shared_ptr<const InboundKeys>> inbound_keys(AppState& state, Connections& connections) {
+  auto keys = read_inbound_keys(state);
+  if (keys) {
+    connections.keys = std::make_shared<const InboundKeys>(std::move(*keys));
+    return connections.keys;
+  }
+  if (connections.keys && reconciling(state)) return connections.keys;
+  return keys.failure();
+}
 
 // How an inbound connection ended: none on success; the text, and whether the connection had
 // proved to be a paired device's run by then (else its line is one of the quiet log's).
@@ -151,11 +170,11 @@ asio::awaitable<Outcome<Proven, std::string>> prove(AppState& state, Connections
                                                            const asio::ip::tcp::endpoint& remote) {
   const Deadlines deadlines = sync_slots(state).deadlines;
   const HandshakeStage::Place place = connections.stage.admit(socket, remote.address());
-  auto keys = read_inbound_keys(state);
+  auto keys = inbound_keys(state, connections);
   if (!keys) co_return keys.error();
-  const PeerId own = peer_id_of_key(keys->secret.public_key());
+  const PeerId own = peer_id_of_key((*keys)->secret.public_key());
   FramedStream stream(std::move(socket), deadlines.read, deadlines.message);
-  auto proven = co_await within_deadline(channel_then_begin(std::move(stream), *keys), deadlines.handshake);
+  auto proven = co_await within_deadline(channel_then_begin(std::move(stream), **keys), deadlines.handshake);
   if (!proven) co_return error_text(LinkError{link_error::HandshakeTimeout{}});
   if (!*proven) {
     if (place.ended()) co_return std::string(kEndedForRoom);
@@ -164,14 +183,25 @@ asio::awaitable<Outcome<Proven, std::string>> prove(AppState& state, Connections
   co_return Proven{std::move(**proven), own};
 }
 
-// Counts an exchange under way while it lives.
-struct Exchanging {
-  explicit Exchanging(Connections& connections) : connections(connections) { ++connections.exchanging; }
-  Exchanging(const Exchanging&) = delete;
-  Exchanging& operator=(const Exchanging&) = delete;
-  ~Exchanging() { --connections.exchanging; }
-  Connections& connections;
-};
+// The exchange lock for a proven connection, or none when this device's own run has it and the
+// other device is to try again later.
+asio::awaitable<std::optional<ExchangeLock::Guard>> take_exchange_lock(SyncSlots& slots, const PeerId& peer,
+                                                                       const PeerId& own) {
+  auto inbound_holds = [&] { return slots.inbound_runs_started.load() != slots.inbound_runs_finished.load(); };
+  std::optional<ExchangeLock::Guard> guard = slots.exchange.try_lock();
+  // Another device's run here is waited for.
+  asio::steady_timer poll(co_await asio::this_coro::executor);
+  while (!guard && inbound_holds()) {
+    poll.expires_after(kServedPoll);
+    co_await poll.async_wait(asio::use_awaitable);
+    guard = slots.exchange.try_lock();
+  }
+  if (guard) co_return guard;
+  // This device's own run yields to a device of lower id (its run is refused there and gives the
+  // lock up); a device of higher id is refused here and tries again later.
+  if (!(peer < own)) co_return std::nullopt;
+  co_return co_await slots.exchange.lock();
+}
 
 // Ready, the exchange, and the address to dial the device at; the failure's text.
 asio::awaitable<Outcome<ReconcileCounts, std::string>> answer_run(AppState& state, SyncSlots& slots,
@@ -203,17 +233,8 @@ asio::awaitable<std::optional<Ending>> serve(AppState& state, Connections& conne
   auto proven = co_await prove(state, connections, std::move(socket), remote);
   if (!proven) co_return Ending{proven.error()};
   SecureChannel* const channel = &proven->channel;
-  const PeerId own = proven->own;
-  const Exchanging exchanging(connections);
-
-  std::optional<ExchangeLock::Guard> guard = slots.exchange.try_lock();
-  // Another device's run here is waited for; this device's own run yields to a device of lower
-  // id (its run is refused there and gives the lock up), and a device of higher id is refused
-  // here and tries again later.
-  if (!guard && connections.exchanging == 1 && !(channel->peer_id() < own)) {
-    co_return Ending{"this device is running a sync of its own", true};
-  }
-  if (!guard) guard.emplace(co_await slots.exchange.lock());
+  auto guard = co_await take_exchange_lock(slots, channel->peer_id(), proven->own);
+  if (!guard) co_return Ending{"this device is running a sync of its own", true};
   InboundTurn turn(slots, std::move(*guard));
   auto lease = begin_reconcile(state);
   if (!lease) co_return Ending{lease.error(), true};
