@@ -2,7 +2,8 @@
 // the channel on loopback (the piece layer alone, and a whole wire message with its JSON) beside a
 // bare loop of the same ChaCha20-Poly1305 calls and socket writes and reads: the goal is the
 // pieces within 1.5 times the floor. A full handshake (connection, both messages, four X25519
-// operations a side) beside the bare X25519 operations it needs.
+// operations a side) beside the bare X25519 operations it needs. The resident memory left after
+// ten 64 MiB messages (goal: within 50 MB of the start) beside ten plain buffers made and freed.
 #include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <asio/ip/tcp.hpp>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -234,12 +236,59 @@ void BM_BareHandshakeFloor(benchmark::State& state) {
   }
 }
 
+// Resident memory in MB, from /proc.
+double resident_mb() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  std::uint64_t resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE))) / 1e6;
+}
+
+// Ten wire messages of 64 MiB received and dropped: how much more the process holds afterwards
+// (the goal: within 50 MB of where it started), beside the floor of ten plain buffers of the same
+// size made and freed.
+void BM_ResidentAfterTenMessages64MiB(benchmark::State& state) {
+  Devices devices;
+  BlobPayload blob{std::string(32, 'b'), vault::BlobMeta{1, "image/png", 0, "2024-01-01T00:00:00Z"},
+                   std::string(kMessageBytes - 256, 'A')};
+  const Message message = message::Blobs{1, {std::move(blob)}, false};
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = resident_mb();
+    for (int n = 0; n < 10; ++n) {
+      std::optional<Outcome<Message, SyncError>> received;
+      std::thread receiving([&] { received.emplace(run(devices.receiver_io, recv_message(*devices.receiver))); });
+      auto sent = run(devices.sender_io, send_message(*devices.sender, message));
+      receiving.join();
+      if (!sent || !*received) state.SkipWithError("transfer failed");
+    }
+    growth = resident_mb() - before;
+  }
+  state.counters["resident_growth_MB"] = growth;
+}
+
+void BM_ResidentFloorTenBuffers64MiB(benchmark::State& state) {
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = resident_mb();
+    for (int n = 0; n < 10; ++n) {
+      std::vector<std::uint8_t> buffer(kMessageBytes, 'A');
+      benchmark::DoNotOptimize(buffer.data());
+    }
+    growth = resident_mb() - before;
+  }
+  state.counters["resident_growth_MB"] = growth;
+}
+
 BENCHMARK(BM_ChannelPieces64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChannelMessage64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BareFloor64MiB)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HandshakeLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_HandshakeInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareHandshakeFloor)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResidentAfterTenMessages64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ResidentFloorTenBuffers64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 }  // namespace tsl::sync

@@ -55,8 +55,8 @@ Result<void> run(const fs::path& first, const fs::path& second, std::uint16_t po
   if (!listening) return listening.failure();
   auto dialling = prepare(second, second_file, "dialling device");
   if (!dialling) return dialling.failure();
-  if (auto added = add_paired_peer(listening->vault, dialling->identity); !added) return added;
-  if (auto added = add_paired_peer(dialling->vault, listening->identity); !added) return added;
+  if (auto added = add_paired_peer(listening->vault, dialling->identity); !added) return added.failure();
+  if (auto added = add_paired_peer(dialling->vault, listening->identity); !added) return added.failure();
   const asio::ip::tcp::endpoint where(asio::ip::make_address("127.0.0.1"), port);
   if (auto set = set_peer_address(dialling->vault, PeerId{listening->identity.device_id}, where); !set) return set;
   return remember_listening_port(DeviceKeyStore{device_keys_file(listening->config), listening->vault}, port);

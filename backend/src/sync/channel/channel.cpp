@@ -2,15 +2,10 @@
 // deadlines for dialling and for the whole handshake.
 #include "sync/channel/channel.h"
 
-#include <asio/co_spawn.hpp>
-#include <asio/experimental/deferred.hpp>
-#include <asio/experimental/parallel_group.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <exception>
 #include <fmt/format.h>
-#include <optional>
 
 #include "sync/channel/handshake.h"
 
@@ -104,28 +99,10 @@ asio::awaitable<Outcome<asio::ip::tcp::socket, LinkError>> connect_to_peer(
   co_return std::move(socket);
 }
 
-namespace {
-
-// co_spawn needs a result it can make empty, which an outcome is not.
-asio::awaitable<std::optional<Outcome<SecureChannel, LinkError>>> as_optional(
-    asio::awaitable<Outcome<SecureChannel, LinkError>> set_up) {
-  co_return co_await std::move(set_up);
-}
-
-}  // namespace
-
 asio::awaitable<Outcome<SecureChannel, LinkError>> within_handshake_deadline(
     asio::awaitable<Outcome<SecureChannel, LinkError>> set_up, std::chrono::milliseconds deadline) {
-  const auto executor = co_await asio::this_coro::executor;
-  asio::steady_timer timer(executor, deadline);
-  // Whichever ends first calls the other off; the group ends when both have.
-  auto [order, thrown, outcome, timer_error] =
-      co_await asio::experimental::make_parallel_group(
-          asio::co_spawn(executor, as_optional(std::move(set_up)), asio::experimental::deferred),
-          timer.async_wait(asio::experimental::deferred))
-          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
-  if (thrown) std::rethrow_exception(thrown);
-  if (order[0] == 1 && !timer_error) co_return link_error::HandshakeTimeout{};
+  auto outcome = co_await within_deadline(std::move(set_up), deadline);
+  if (!outcome) co_return link_error::HandshakeTimeout{};
   co_return std::move(*outcome);
 }
 

@@ -5,9 +5,17 @@
 // only from a key of a device paired with the vault. A channel is owned by one task; dropping it
 // closes the connection.
 #include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/experimental/deferred.hpp>
+#include <asio/experimental/parallel_group.hpp>
 #include <asio/ip/tcp.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
 #include <chrono>
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -72,11 +80,39 @@ asio::awaitable<Outcome<SecureChannel, LinkError>> accept_secure_channel(
 // the deadline, Io when the connection is refused or fails.
 asio::awaitable<Outcome<asio::ip::tcp::socket, LinkError>> connect_to_peer(
     asio::ip::tcp::endpoint peer, std::chrono::milliseconds deadline = Deadlines{}.connect);
+// Runs `work` under `deadline`; none when the deadline passes first, and `work` is then called
+// off (a connection it holds closes).
+template <class T>
+asio::awaitable<std::optional<T>> within_deadline(asio::awaitable<T> work, std::chrono::milliseconds deadline);
+
 // Runs a set-up under the handshake deadline; HandshakeTimeout when it passes first, and the
 // set-up is then called off and its connection closed.
 asio::awaitable<Outcome<SecureChannel, LinkError>> within_handshake_deadline(
     asio::awaitable<Outcome<SecureChannel, LinkError>> set_up,
     std::chrono::milliseconds deadline = Deadlines{}.handshake);
+
+namespace detail {
+// co_spawn needs a result it can make empty, which an outcome is not.
+template <class T>
+asio::awaitable<std::optional<T>> as_optional(asio::awaitable<T> work) {
+  co_return co_await std::move(work);
+}
+}  // namespace detail
+
+template <class T>
+asio::awaitable<std::optional<T>> within_deadline(asio::awaitable<T> work, std::chrono::milliseconds deadline) {
+  const auto executor = co_await asio::this_coro::executor;
+  asio::steady_timer timer(executor, deadline);
+  // Whichever ends first calls the other off; the group ends when both have.
+  auto [order, thrown, outcome, timer_error] =
+      co_await asio::experimental::make_parallel_group(
+          asio::co_spawn(executor, detail::as_optional(std::move(work)), asio::experimental::deferred),
+          timer.async_wait(asio::experimental::deferred))
+          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  if (thrown) std::rethrow_exception(thrown);
+  if (order[0] == 1 && !timer_error) co_return std::nullopt;
+  co_return std::move(outcome);
+}
 
 // An address as the errors name it: a.b.c.d:port, or [v6]:port.
 std::string socket_address_text(const asio::ip::tcp::endpoint& endpoint);

@@ -19,13 +19,40 @@ std::uint32_t be32(const std::uint8_t* bytes) {
 
 }  // namespace
 
-FramedStream::FramedStream(asio::ip::tcp::socket socket, std::chrono::milliseconds read_deadline)
+FramedStream::FramedStream(asio::ip::tcp::socket socket, std::chrono::milliseconds read_deadline,
+                           std::chrono::milliseconds message_deadline)
     : socket_(std::move(socket)),
       timer_(socket_.get_executor()),
+      write_timer_(socket_.get_executor()),
       read_deadline_(read_deadline),
+      message_deadline_(message_deadline),
       pending_(kFrameHeaderBytes + kMaxFrameBody + kReadChunk) {
   std::error_code ignored;  // a socket that refuses only costs the faster path
   socket_.non_blocking(true, ignored);
+}
+
+std::chrono::steady_clock::time_point FramedStream::Bound::until() const {
+  const auto grown = kMillisecondsPerMebibyte * static_cast<std::int64_t>(bytes >> 20);
+  return start + base + grown;
+}
+
+void FramedStream::begin_message() { message_ = Bound{std::chrono::steady_clock::now(), message_deadline_}; }
+
+void FramedStream::bound_exchange(std::chrono::milliseconds base) {
+  exchange_ = Bound{std::chrono::steady_clock::now(), base};
+}
+
+std::pair<std::chrono::steady_clock::time_point, LinkError> FramedStream::next_end(bool reading) const {
+  std::pair<std::chrono::steady_clock::time_point, LinkError> end{std::chrono::steady_clock::now() + read_deadline_,
+                                                                   link_error::Silent{}};
+  if (reading && message_ && message_->until() < end.first) end = {message_->until(), link_error::MessageTimeout{}};
+  if (exchange_ && exchange_->until() < end.first) end = {exchange_->until(), link_error::ExchangeTimeout{}};
+  return end;
+}
+
+void FramedStream::moved(std::size_t bytes) {
+  if (message_) message_->bytes += bytes;
+  if (exchange_) exchange_->bytes += bytes;
 }
 
 asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
@@ -38,6 +65,8 @@ asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in
     stream.taken_ = 0;
   }
   while (true) {
+    auto [end, ended] = stream.next_end(true);
+    if (end <= std::chrono::steady_clock::now()) co_return ended;
     if (stream.filled_ >= kFrameHeaderBytes) {
       const std::uint32_t length = be32(buffer);
       if (length > kMaxFrameBody) co_return link_error::Wire{wire_error::FrameTooLarge{length}};
@@ -52,8 +81,8 @@ asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in
     std::error_code read_error;
     std::size_t received = stream.socket_.read_some(room, read_error);
     if (read_error == asio::error::would_block) {
-      // Nothing waiting: this read is the one the deadline bounds.
-      stream.timer_.expires_after(stream.read_deadline_);
+      // Nothing waiting: this read is the one the deadlines bound.
+      stream.timer_.expires_at(end);
       auto [order, waited_error, waited, timer_error] =
           co_await asio::experimental::make_parallel_group(
               stream.socket_.async_read_some(room, asio::experimental::deferred),
@@ -61,7 +90,7 @@ asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in
               .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
       if (order[0] == 1) {
         // The timer ran out; one that was cancelled instead means the read itself was called off.
-        if (!timer_error) co_return link_error::Silent{};
+        if (!timer_error) co_return ended;
         co_return link_error::Io{timer_error};
       }
       read_error = waited_error;
@@ -70,6 +99,7 @@ asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in
     if (read_error == asio::error::eof) co_return link_error::Closed{};
     if (read_error) co_return link_error::Io{read_error};
     stream.filled_ += received;
+    stream.moved(received);
   }
 }
 
@@ -87,10 +117,20 @@ asio::awaitable<Outcome<void, LinkError>> write_frame_in_place(FramedStream& str
   frame[1] = static_cast<std::uint8_t>(length >> 16);
   frame[2] = static_cast<std::uint8_t>(length >> 8);
   frame[3] = static_cast<std::uint8_t>(length);
-  auto [error, written] = co_await asio::async_write(
-      stream.socket(), asio::buffer(frame.data(), frame.size()),
-      asio::experimental::as_tuple(asio::use_awaitable));
+  auto [end, ended] = stream.next_end(false);
+  if (end <= std::chrono::steady_clock::now()) co_return ended;
+  stream.write_timer_.expires_at(end);
+  auto [order, error, written, timer_error] =
+      co_await asio::experimental::make_parallel_group(
+          asio::async_write(stream.socket(), asio::buffer(frame.data(), frame.size()), asio::experimental::deferred),
+          stream.write_timer_.async_wait(asio::experimental::deferred))
+          .async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
+  if (order[0] == 1) {
+    if (!timer_error) co_return ended;
+    co_return link_error::Io{timer_error};
+  }
   if (error) co_return link_error::Io{error};
+  stream.moved(written);
   co_return Outcome<void, LinkError>{};
 }
 

@@ -8,7 +8,9 @@
 #include <asio/steady_timer.hpp>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "base/outcome.h"
@@ -22,20 +24,47 @@ inline constexpr std::size_t kReadChunk = 16384;
 
 class FramedStream {
  public:
-  // Each read of the stream waits at most `read_deadline` for bytes (then Silent). The socket is
-  // put in non-blocking mode: bytes already waiting are taken without arming the deadline.
+  // Each read of the stream waits at most `read_deadline` for bytes (then Silent), and so does
+  // each write for the other end to take its bytes. The socket is put in non-blocking mode:
+  // bytes already waiting are taken without arming the deadline. `message_deadline` is the
+  // bound of begin_message.
   explicit FramedStream(asio::ip::tcp::socket socket,
-                        std::chrono::milliseconds read_deadline = Deadlines{}.read);
+                        std::chrono::milliseconds read_deadline = Deadlines{}.read,
+                        std::chrono::milliseconds message_deadline = Deadlines{}.message);
 
   asio::ip::tcp::socket& socket() { return socket_; }
+
+  // The frames read from now until end_message come within the message bound, which grows with
+  // the bytes they bring (see Deadlines); past it a read fails with MessageTimeout.
+  void begin_message();
+  void end_message() { message_.reset(); }
+  // Every read and write from now on comes within `base`, grown by the bytes moved both ways;
+  // past it they fail with ExchangeTimeout.
+  void bound_exchange(std::chrono::milliseconds base);
 
  private:
   friend asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
       FramedStream&);
+  friend asio::awaitable<Outcome<void, LinkError>> write_frame_in_place(FramedStream&,
+                                                                         std::span<std::uint8_t>);
+
+  struct Bound {
+    std::chrono::steady_clock::time_point start;
+    std::chrono::milliseconds base;
+    std::uint64_t bytes = 0;
+    std::chrono::steady_clock::time_point until() const;
+  };
+  // The earliest end among the read deadline from now and the bounds, with its error.
+  std::pair<std::chrono::steady_clock::time_point, LinkError> next_end(bool reading) const;
+  void moved(std::size_t bytes);
 
   asio::ip::tcp::socket socket_;
   asio::steady_timer timer_;
+  asio::steady_timer write_timer_;
   std::chrono::milliseconds read_deadline_;
+  std::chrono::milliseconds message_deadline_;
+  std::optional<Bound> message_;
+  std::optional<Bound> exchange_;
   // Received bytes not yet taken as frames: always less than one frame and its header, plus the
   // room for one read.
   std::vector<std::uint8_t> pending_;
@@ -52,7 +81,8 @@ asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in
 // deadline; Io for any other read failure.
 asio::awaitable<Outcome<std::vector<std::uint8_t>, LinkError>> read_frame(FramedStream& stream);
 // The header and the body in one write, continued after partial writes; a body over 65535 is
-// refused (Wire FrameTooLarge) before anything is written. Writes have no deadline.
+// refused (Wire FrameTooLarge) before anything is written. Silent when the other end takes no
+// bytes within the read deadline, ExchangeTimeout past the exchange's bound.
 asio::awaitable<Outcome<void, LinkError>> write_frame(FramedStream& stream,
                                                       std::span<const std::uint8_t> body);
 

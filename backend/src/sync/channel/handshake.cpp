@@ -30,6 +30,8 @@ Outcome<SecretKey, ChannelError> secret_of(std::span<const std::uint8_t> bytes) 
 }
 
 const channel_error::Noise kNoEphemeral{"no ephemeral key could be drawn"};
+// A handshake message that is too short or does not decrypt: the peer learns nothing from which.
+const channel_error::Noise kUnreadable{"the handshake message does not decrypt"};
 
 }  // namespace
 
@@ -57,7 +59,7 @@ Outcome<Initiation, ChannelError> noise_initiate(std::span<const std::uint8_t> l
 
 Outcome<TransportState, ChannelError> noise_initiate_finish(Initiation initiation,
                                                             std::span<const std::uint8_t> message2) {
-  if (!initiation.state.read_message(message2)) return channel_error::HandshakeFailed{};
+  if (!initiation.state.read_message(message2)) return kUnreadable;
   auto transport = initiation.state.split();
   if (!transport) return channel_error::HandshakeFailed{};
   return std::move(*transport);
@@ -71,7 +73,7 @@ Outcome<Response, ChannelError> noise_respond(std::span<const std::uint8_t> prol
   if (!secret) return std::move(secret).error();
   auto state = IkHandshake::responder(prologue, std::move(*secret));
   if (!state) return kNoEphemeral;
-  if (!state->read_message(message1)) return channel_error::HandshakeFailed{};
+  if (!state->read_message(message1)) return kUnreadable;
   const std::optional<PublicKey>& initiator = state->remote_static();
   if (!initiator) return channel_error::HandshakeFailed{};
   if (std::find(paired.begin(), paired.end(), *initiator) == paired.end()) {

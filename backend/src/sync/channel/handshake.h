@@ -42,10 +42,10 @@ struct Response {
 Outcome<Initiation, ChannelError> noise_initiate(std::span<const std::uint8_t> local_secret,
                                                  std::span<const std::uint8_t> peer_key,
                                                  const VaultId& vault);
-// HandshakeFailed when message 2 does not read.
+// Noise when message 2 does not read, HandshakeFailed when no transport state comes of it.
 Outcome<TransportState, ChannelError> noise_initiate_finish(Initiation initiation,
                                                             std::span<const std::uint8_t> message2);
-// HandshakeFailed when message 1 does not read (another vault id or label, a damaged message);
+// Noise when message 1 does not read (another vault id or label, a damaged message);
 // NotPaired when the initiator's key is none of `paired`, and then nothing is written.
 Outcome<Response, ChannelError> noise_respond(std::span<const std::uint8_t> prologue,
                                               std::span<const std::uint8_t> local_secret,

@@ -11,6 +11,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// Clang before 17 deduces no aggregate's arguments without it.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 }  // namespace
 
@@ -59,6 +62,12 @@ std::string error_text(const LinkError& error) {
           },
           [](const link_error::Silent&) -> std::string {
             return "the other device stopped responding";
+          },
+          [](const link_error::MessageTimeout&) -> std::string {
+            return "the other device took too long to send a message";
+          },
+          [](const link_error::ExchangeTimeout&) -> std::string {
+            return "the exchange took too long";
           },
           [](const link_error::NothingAnswered& e) {
             return fmt::format("nothing answered at {}", e.address);

@@ -51,6 +51,9 @@ namespace link_error {
 struct Closed {};
 struct HandshakeTimeout {};
 struct Silent {};
+// A message, or a whole exchange, took longer than its bound (see Deadlines).
+struct MessageTimeout {};
+struct ExchangeTimeout {};
 struct NothingAnswered {
   std::string address;  // a.b.c.d:port or [v6]:port
 };
@@ -65,6 +68,7 @@ struct Wire {
 };
 }  // namespace link_error
 using LinkError = std::variant<link_error::Closed, link_error::HandshakeTimeout, link_error::Silent,
+                               link_error::MessageTimeout, link_error::ExchangeTimeout,
                                link_error::NothingAnswered, link_error::Io, link_error::Channel,
                                link_error::Wire>;
 

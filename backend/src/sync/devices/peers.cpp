@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include <fmt/format.h>
+
 #include "base/clock.h"
 #include "base/hex.h"
 #include "base/log.h"
@@ -49,26 +51,34 @@ Result<void> save_peer(vault::Vault& vault, const PeerId& peer,
   return db::tx_put_sync_peer(vault.connection(), *row);
 }
 
-Result<void> add_paired_peer(vault::Vault& vault, const DeviceIdentity& identity) {
+std::string claim_text(const UnprovenClaim& claim) {
+  return fmt::format("\"{}\" said it replaces the paired device \"{}\", which stays paired since nothing proved it: "
+                     "unpair that device if it is gone",
+                     claim.claimant, claim.claimed);
+}
+
+Result<StoredPeer> add_paired_peer(vault::Vault& vault, const DeviceIdentity& identity) {
   if (identity.static_key.size() != kKeyBytes) {
     return fail("the paired device's static key has {} bytes, expected {}",
                 identity.static_key.size(), kKeyBytes);
   }
-  if (identity.predecessor) {
-    // The pairing that proves the code cannot prove the claim: it is at least on record.
+  StoredPeer stored;
+  auto before = load_peer(vault, PeerId{identity.device_id});
+  if (!before) return before.failure();
+  if (*before) stored.replaced = (*before)->name;
+  if (identity.predecessor && *identity.predecessor != identity.device_id) {
     const PeerId predecessor{*identity.predecessor};
-    log::warn(kLogTarget, "sync: the device \"{}\" replaces the paired device {}", identity.name,
-              hex_string(predecessor.bytes));
-    if (auto removed = db::tx_remove_sync_peer(vault.connection(), predecessor); !removed) {
-      return removed.failure();
-    }
-    if (auto trimmed = trim_tombstones(vault); !trimmed) return trimmed;
+    auto claimed = load_peer(vault, predecessor);
+    if (!claimed) return claimed.failure();
+    stored.claim = UnprovenClaim{identity.name, *claimed ? (*claimed)->name : hex_string(predecessor.bytes)};
+    log::warn(kLogTarget, "sync: {}", claim_text(*stored.claim));
   }
   sync_store::PeerRecord record;
   record.name = identity.name;
   record.static_key = hex_string(identity.static_key);
   record.paired_at = now_utc();
-  return save_peer(vault, PeerId{identity.device_id}, record);
+  if (auto saved = save_peer(vault, PeerId{identity.device_id}, record); !saved) return saved.failure();
+  return stored;
 }
 
 Result<void> set_peer_address(vault::Vault& vault, const PeerId& peer,

@@ -28,11 +28,28 @@ Result<std::optional<sync_store::PeerRecord>> load_peer(vault::Vault& vault, con
 // here: one such record would make every handshake of the vault fail.
 Result<void> save_peer(vault::Vault& vault, const PeerId& peer,
                        const sync_store::PeerRecord& record);
+// A device's claim to replace a paired one, left unhonoured: nothing the device holds proves it
+// owns the other's key (that key's secret is gone by the time a device names its predecessor),
+// and honouring it would let any device with a valid pairing code unpair any other.
+struct UnprovenClaim {
+  std::string claimant;
+  std::string claimed;  // the paired device's name, or its id in hex when none is paired under it
+};
+// The text that tells the user about it.
+std::string claim_text(const UnprovenClaim& claim);
+
+// What storing a paired device changed beside it: the name of the record it replaced (the same
+// device paired before) and a claim it made that was not honoured.
+struct StoredPeer {
+  std::optional<std::string> replaced;
+  std::optional<UnprovenClaim> claim;
+};
+
 // Stores the device as paired: its name and key, paired now, every watermark 0, no address; a
-// device paired before is replaced whole. A device that names a predecessor takes its place: the
-// predecessor's record and merge bases go first, then the tombstones are trimmed. A static key
+// device paired before is replaced whole. A predecessor the device names stays paired; the claim
+// comes back, and is logged, so that the user can unpair that device if it is gone. A static key
 // that is not 32 bytes is refused before anything changes.
-Result<void> add_paired_peer(vault::Vault& vault, const DeviceIdentity& identity);
+Result<StoredPeer> add_paired_peer(vault::Vault& vault, const DeviceIdentity& identity);
 // Where the device was reached; an unknown device changes nothing and is no error.
 Result<void> set_peer_address(vault::Vault& vault, const PeerId& peer,
                               const asio::ip::tcp::endpoint& address);

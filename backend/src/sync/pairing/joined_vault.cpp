@@ -58,7 +58,7 @@ Result<void> finish_join_registration(vault::Vault& vault, const JoinedHolder& j
   const DeviceKeyStore store{joined.device_keys_file, vault};
   if (auto stored = store_device_secret(store, joined.keys.secret); !stored) return stored;
   if (auto saved = save_identity_record(vault, joined.keys.public_key); !saved) return saved;
-  if (auto added = add_paired_peer(vault, joined.holder); !added) return added;
+  if (auto added = add_paired_peer(vault, joined.holder); !added) return added.failure();
   if (!joined.holder.sync_port) return {};
   return set_peer_address(vault, PeerId{joined.holder.device_id},
                           asio::ip::tcp::endpoint(joined.address.address(), *joined.holder.sync_port));

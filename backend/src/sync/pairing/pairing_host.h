@@ -1,7 +1,9 @@
 #pragma once
 // The holder's side of pairing: a pairing port of its own, a six-digit code shown for at most
-// 180 seconds and three attempts, joiners served one connection at a time, and the outcome told
-// to the page once with the event "sync://paired" ({paired: name} or {error: text}).
+// 180 seconds and three attempts, a few joiners' connections served at once, and the outcome told
+// to the page once with the event "sync://paired" ({paired: name} or {error: text}; beside the
+// name, "replaced" names the record of the same device paired before, and "warning" tells of a
+// claim to replace another paired device that was not honoured).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "base/result.h"
 #include "state/app_state.h"
 #include "sync/channel/deadlines.h"
+#include "sync/devices/peers.h"
 #include "sync/pairing/pairing_exchange.h"
 
 namespace tsl::json {
@@ -27,6 +30,8 @@ namespace tsl::sync {
 inline constexpr std::string_view kPairedEvent = "sync://paired";
 inline constexpr std::string_view kTooManyAttempts = "Too many attempts \u2014 show a new code";
 inline constexpr std::string_view kCodeExpired = "The pairing code expired \u2014 show a new one";
+// The code ran out while connections crowded the pairing port, some ended to make room.
+inline constexpr std::string_view kPairingPortBusy = "the pairing port was busy";
 inline constexpr std::string_view kOpenBeforePairing =
     "Open this vault before pairing \u2014 the other device needs its key material";
 inline constexpr std::string_view kApplicationClosing = "The application is closing";
@@ -60,15 +65,23 @@ struct HostClock {
 // and answers the offer. A failure before the offer is answered and also sent as the event.
 asio::awaitable<Result<PairingOffer>> start_pairing(AppState& state, std::string device_name, HostClock clock = {});
 
+// A joiner stored as paired: its name, and what storing it changed beside it.
+struct PairedJoiner {
+  std::string name;
+  StoredPeer stored;
+};
+
 // Ends every running host at once ("The application is closing"), and every host started from
 // now on as soon as it has answered its offer: the closing application calls it once its window
 // has gone, so that no pairing port outlives it.
 void end_pairing_hosts(AppState& state);
 
-// Serves joiners until one completes the exchange (its name, once it is stored as a paired
-// device), an accept fails, or a failed attempt leaves no attempt ("Too many attempts — show a
-// new code"). A failed attempt is logged and the next joiner is served.
-asio::awaitable<Result<std::string>> run_holder_pairing(asio::ip::tcp::acceptor& listener, PairingCode& code,
-                                                        AppState& state, const HostClock& clock);
+// Serves joiners, a few connections at once (the oldest ended for room, which sets `busy`), until
+// one completes the exchange (once it is stored as a paired device), an accept fails,
+// or a failed attempt leaves no attempt ("Too many attempts — show a new code"). A failed
+// attempt is logged, at most a few lines a minute. Run it on a strand; called off, it still
+// waits for the attempts under way.
+asio::awaitable<Result<PairedJoiner>> run_holder_pairing(asio::ip::tcp::acceptor& listener, PairingCode& code,
+                                                        AppState& state, const HostClock& clock, bool& busy);
 
 }  // namespace tsl::sync

@@ -13,17 +13,14 @@ namespace {
 
 constexpr std::string_view kLinkStart = "tessaline://pair";
 
-// 1 to 65535 in decimal, with one optional leading "+".
+// 0 to 65535 in decimal digits alone.
 std::optional<std::uint16_t> read_port(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + static_cast<std::uint32_t>(c - '0');
     if (value > 65535) return std::nullopt;
   }
-  if (value == 0) return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
 
@@ -56,7 +53,7 @@ Result<PairingLinkParts> parse_pairing_link(std::string_view text) {
   }
   if (!a || a->empty()) return fail(std::string(kLinkNoAddress));
   if (!c || c->empty()) return fail(std::string(kLinkNoCode));
-  if (!p) return fail(std::string(kLinkNoPort));
+  if (!p || p->empty()) return fail(std::string(kLinkNoPort));
   const auto port = read_port(*p);
   if (!port) return fail(std::string(kLinkBadPort));
   return PairingLinkParts{std::string(*a), std::string(*c), *port};

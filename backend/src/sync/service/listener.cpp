@@ -7,6 +7,8 @@
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/deferred.hpp>
 #include <asio/experimental/parallel_group.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
@@ -16,6 +18,8 @@
 #include "base/log.h"
 #include "state/vault_gate.h"
 #include "sync/channel/channel.h"
+#include "sync/channel/handshake_stage.h"
+#include "sync/channel/quiet_log.h"
 #include "sync/devices/device_id.h"
 #include "sync/devices/device_key_store.h"
 #include "sync/devices/peers.h"
@@ -33,6 +37,16 @@ using namespace std::chrono_literals;
 constexpr std::string_view kLogTarget = "tessaline_lib::sync::app";
 // The longest a stop goes unnoticed while no device connects.
 constexpr auto kTurn = 200ms;
+// Connections in the handshake stage: in all, and from one address.
+constexpr std::size_t kHandshakeStage = 32;
+constexpr std::size_t kHandshakeStagePerAddress = 8;
+constexpr std::string_view kEndedForRoom = "ended to make room for a newer connection";
+// Lines about connections that did not prove themselves: at most this many per interval.
+constexpr std::size_t kUnprovenLines = 10;
+constexpr auto kUnprovenInterval = std::chrono::seconds(60);
+// How often a stopping listener looks whether its last connection has ended, and a proven
+// connection whether another device's run has given the exchange lock back.
+constexpr auto kServedPoll = 20ms;
 
 // Sends the start report once; closing an unsent one tells the command the task ended first.
 class StartReport {
@@ -98,21 +112,107 @@ class InboundTurn {
   ExchangeLock::Guard guard_;
 };
 
-// Begin and Ready, the exchange, and the address to dial the device at; the failure's text.
+// What the listener's connections share on its strand: the handshake stage and the connections
+// still served (the listener ends after them).
+struct Connections {
+  HandshakeStage stage{kHandshakeStage, kHandshakeStagePerAddress};
+  std::size_t served = 0;
+  std::shared_ptr<const InboundKeys> keys;  // as the vault last gave them
+};
+
+bool reconciling(AppState& state) {
+  auto flag = lock_named(state.sync_reconciling);
+  return flag && **flag;
+}
+
+// The keys as the vault gives them; while a run has the vault on lease, as it last gave them
+// (pairing and unpairing, the only changes to them, need the vault too), so that a device's
+// handshake does not fail because another device's run is under way.
+Result<std::shared_ptr<const InboundKeys>> inbound_keys(AppState& state, Connections& connections) {
+  auto keys = read_inbound_keys(state);
+  if (keys) {
+    connections.keys = std::make_shared<const InboundKeys>(std::move(*keys));
+    return connections.keys;
+  }
+  if (connections.keys && reconciling(state)) return connections.keys;
+  return keys.failure();
+}
+
+// How an inbound connection ended: none on success; the text, and whether the connection had
+// proved to be a paired device's run by then (else its line is one of the quiet log's).
+struct Ending {
+  std::string text;
+  bool proven = false;
+};
+
+// The handshake and Begin: a replayed or forged message 1 never gets this far, so nothing is
+// committed to a connection before it.
+asio::awaitable<Outcome<SecureChannel, SyncError>> channel_then_begin(FramedStream stream, const InboundKeys& keys) {
+  auto channel = co_await accept_secure_channel(std::move(stream), keys.secret, keys.vault, keys.paired);
+  if (!channel) co_return sync_error::Link{std::move(channel).error()};
+  auto begin = co_await recv_message(*channel);
+  if (!begin) co_return std::move(begin).error();
+  if (!std::holds_alternative<message::Begin>(*begin)) {
+    co_return sync_error::Unexpected{fmt::format("expected Begin, got {}", describe_message(*begin))};
+  }
+  co_return std::move(*channel);
+}
+
+// A connection that proved to be a paired device's run, and this device's own id.
+struct Proven {
+  SecureChannel channel;
+  PeerId own;
+};
+
+// The handshake stage of one connection, within the handshake deadline and its place there.
+asio::awaitable<Outcome<Proven, std::string>> prove(AppState& state, Connections& connections,
+                                                           asio::ip::tcp::socket socket,
+                                                           const asio::ip::tcp::endpoint& remote) {
+  const Deadlines deadlines = sync_slots(state).deadlines;
+  const HandshakeStage::Place place = connections.stage.admit(socket, remote.address());
+  auto keys = inbound_keys(state, connections);
+  if (!keys) co_return keys.error();
+  const PeerId own = peer_id_of_key((*keys)->secret.public_key());
+  FramedStream stream(std::move(socket), deadlines.read, deadlines.message);
+  auto proven = co_await within_deadline(channel_then_begin(std::move(stream), **keys), deadlines.handshake);
+  if (!proven) co_return error_text(LinkError{link_error::HandshakeTimeout{}});
+  if (!*proven) {
+    if (place.ended()) co_return std::string(kEndedForRoom);
+    co_return error_text(proven->error());
+  }
+  co_return Proven{std::move(**proven), own};
+}
+
+// The exchange lock for a proven connection, or none when this device's own run has it and the
+// other device is to try again later.
+asio::awaitable<std::optional<ExchangeLock::Guard>> take_exchange_lock(SyncSlots& slots, const PeerId& peer,
+                                                                       const PeerId& own) {
+  auto inbound_holds = [&] { return slots.inbound_runs_started.load() != slots.inbound_runs_finished.load(); };
+  std::optional<ExchangeLock::Guard> guard = slots.exchange.try_lock();
+  // Another device's run here is waited for.
+  asio::steady_timer poll(co_await asio::this_coro::executor);
+  while (!guard && inbound_holds()) {
+    poll.expires_after(kServedPoll);
+    co_await poll.async_wait(asio::use_awaitable);
+    guard = slots.exchange.try_lock();
+  }
+  if (guard) co_return guard;
+  // This device's own run yields to a device of lower id (its run is refused there and gives the
+  // lock up); a device of higher id is refused here and tries again later.
+  if (!(peer < own)) co_return std::nullopt;
+  co_return co_await slots.exchange.lock();
+}
+
+// Ready, the exchange, and the address to dial the device at; the failure's text.
 asio::awaitable<Outcome<ReconcileCounts, std::string>> answer_run(AppState& state, SyncSlots& slots,
                                                                   SecureChannel& channel, VaultLease& lease,
                                                                   const asio::ip::tcp::endpoint& remote,
                                                                   const std::string& name) {
   const std::optional<std::uint16_t> port = current_listening_port(state);
-  auto begin = co_await recv_message(channel);
-  if (!begin) co_return error_text(begin.error());
-  if (!std::holds_alternative<message::Begin>(*begin)) {
-    const SyncError unexpected = sync_error::Unexpected{fmt::format("expected Begin, got {}", describe_message(*begin))};
-    co_return error_text(unexpected);
-  }
   const Message ready = message::Ready{};
   auto sent = co_await send_message(channel, ready);
   if (!sent) co_return error_text(sent.error());
+  channel.stream().bound_exchange(slots.deadlines.exchange);
   const ProgressReporter report = slots.activity.progress_reporter(SyncDirection::Incoming, name);
   std::optional<std::uint16_t> their_port;
   auto counts = co_await run_reconcile(lease.vault(), channel, channel.peer_id(), port, false, report, &their_port);
@@ -126,32 +226,20 @@ asio::awaitable<Outcome<ReconcileCounts, std::string>> answer_run(AppState& stat
   co_return *counts;
 }
 
-// One inbound exchange; the failure's text for the log, none on success.
-asio::awaitable<std::optional<std::string>> serve(AppState& state, asio::ip::tcp::socket socket,
-                                                  const asio::ip::tcp::endpoint& remote) {
+// One inbound exchange; how it ended, none on success.
+asio::awaitable<std::optional<Ending>> serve(AppState& state, Connections& connections, asio::ip::tcp::socket socket,
+                                             const asio::ip::tcp::endpoint& remote) {
   SyncSlots& slots = sync_slots(state);
-  const Deadlines deadlines = slots.deadlines;
-  auto keys = read_inbound_keys(state);
-  if (!keys) co_return keys.error();
-  const PeerId own = peer_id_of_key(keys->secret.public_key());
-  FramedStream stream(std::move(socket), deadlines.read);
-  auto set_up = accept_secure_channel(std::move(stream), keys->secret, keys->vault, std::move(keys->paired));
-  auto channel = co_await within_handshake_deadline(std::move(set_up), deadlines.handshake);
-  if (!channel) co_return error_text(channel.error());
-
-  std::optional<ExchangeLock::Guard> guard = slots.exchange.try_lock();
-  if (!guard) {
-    // This device's own run holds the lock. It yields to a device of lower id (its run is refused
-    // there and gives the lock up); a device of higher id is refused here and tries again later.
-    if (!(channel->peer_id() < own)) co_return std::string("this device is running a sync of its own");
-    auto waited = co_await slots.exchange.lock();
-    guard.emplace(std::move(waited));
-  }
+  auto proven = co_await prove(state, connections, std::move(socket), remote);
+  if (!proven) co_return Ending{proven.error()};
+  SecureChannel* const channel = &proven->channel;
+  auto guard = co_await take_exchange_lock(slots, channel->peer_id(), proven->own);
+  if (!guard) co_return Ending{"this device is running a sync of its own", true};
   InboundTurn turn(slots, std::move(*guard));
   auto lease = begin_reconcile(state);
-  if (!lease) co_return lease.error();
+  if (!lease) co_return Ending{lease.error(), true};
   auto peer = load_peer(lease->vault(), channel->peer_id());
-  if (!peer) co_return peer.error();
+  if (!peer) co_return Ending{peer.error(), true};
   const std::string name = *peer ? (*peer)->name : std::string();
   slots.activity.record(activity::Started{SyncDirection::Incoming, name});
 
@@ -162,15 +250,42 @@ asio::awaitable<std::optional<std::string>> serve(AppState& state, asio::ip::tcp
   { auto ended = std::move(*lease); }
   PeerSyncResult folded = slots.activity.fold_inbound_run(channel->peer_id(), std::move(result));
   slots.activity.record(activity::Finished{SyncDirection::Incoming, {std::move(folded)}, changed, std::nullopt, now_utc()});
-  if (!outcome) co_return outcome.error();
+  if (!outcome) co_return Ending{outcome.error(), true};
   co_return std::nullopt;
 }
 
-asio::awaitable<void> serve_inbound_connection(AppState& state, asio::ip::tcp::socket socket) {
+QuietLog& unproven_log() {
+  static QuietLog log(kLogTarget, kUnprovenLines, kUnprovenInterval);
+  return log;
+}
+
+asio::awaitable<void> serve_inbound_connection(AppState& state, Connections& connections,
+                                               asio::ip::tcp::socket socket) {
+  const struct Served {
+    Connections& connections;
+    ~Served() { --connections.served; }
+  } served{connections};
   std::error_code error;
   const asio::ip::tcp::endpoint remote = socket.remote_endpoint(error);
-  auto failure = co_await serve(state, std::move(socket), remote);
-  if (failure) log::warn(kLogTarget, "sync: inbound reconcile from {} ended: {}", socket_address_text(remote), *failure);
+  auto ending = co_await serve(state, connections, std::move(socket), remote);
+  if (!ending) co_return;
+  const std::string line =
+      fmt::format("sync: inbound reconcile from {} ended: {}", socket_address_text(remote), ending->text);
+  if (ending->proven) {
+    log::warn(kLogTarget, "{}", line);
+  } else {
+    unproven_log().warn(line);
+  }
+}
+
+// Every connection in the handshake stage ends at once; the exchanges run to their end.
+asio::awaitable<void> end_connections(Connections& connections) {
+  connections.stage.end_all();
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  while (connections.served > 0) {
+    timer.expires_after(kServedPoll);
+    co_await timer.async_wait(asio::use_awaitable);
+  }
 }
 
 }  // namespace
@@ -226,6 +341,7 @@ asio::awaitable<void> run_listener(AppState& state, std::optional<std::uint16_t>
   }
   report.port(port);
 
+  Connections connections;
   asio::steady_timer turn(executor);
   while (true) {
     // Registered before the look at the slot, so a stop in between still wakes the wait.
@@ -249,8 +365,10 @@ asio::awaitable<void> run_listener(AppState& state, std::optional<std::uint16_t>
       break;
     }
     if (!still_ours(state, port)) break;
-    co_await serve_inbound_connection(state, std::move(socket));
+    ++connections.served;
+    asio::co_spawn(executor, serve_inbound_connection(state, connections, std::move(socket)), asio::detached);
   }
+  co_await end_connections(connections);
 }
 
 }  // namespace tsl::sync

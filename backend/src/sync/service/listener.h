@@ -1,9 +1,13 @@
 #pragma once
 // The listener task: it binds a port (the remembered one when it is free), publishes it under
-// "sync-listening", and serves the paired devices' runs one connection at a time as the
-// responder, until "sync-listening" no longer holds its port. Each connection: the handshake
-// within its deadline, the exchange lock (see outbound.h for when it refuses instead of waiting),
-// the vault on lease, Begin answered with Ready, the exchange, and where the device can be dialled.
+// "sync-listening", and serves the paired devices' runs as the responder, each connection on a
+// task of its own, until "sync-listening" no longer holds its port; then it ends the connections
+// still in their handshake and waits for the exchanges. Each connection: the handshake and
+// Begin, both within the handshake deadline and with a place among the few connections allowed
+// in that stage; only then the exchange lock (see outbound.h for when it refuses instead of
+// waiting), the vault on lease, Ready, the exchange under its deadline, and where the device can
+// be dialled. A connection that proves nothing costs one message 2 and a log line, at most a few
+// of which are written per minute.
 #include <asio/awaitable.hpp>
 #include <asio/experimental/concurrent_channel.hpp>
 #include <asio/ip/tcp.hpp>

@@ -74,7 +74,7 @@ asio::awaitable<TargetRun> reconcile_with(AppState& state, SyncSlots& slots, con
 
   auto socket = co_await connect_to_peer(target.address, deadlines.connect);
   if (!socket) co_return failed(error_text(socket.error()));
-  FramedStream stream(std::move(*socket), deadlines.read);
+  FramedStream stream(std::move(*socket), deadlines.read, deadlines.message);
   auto set_up = open_secure_channel(std::move(stream), credentials->secret, target.static_key, credentials->vault);
   auto channel = co_await within_handshake_deadline(std::move(set_up), deadlines.handshake);
   if (!channel) co_return failed(error_text(channel.error()));
@@ -94,6 +94,7 @@ asio::awaitable<TargetRun> reconcile_with(AppState& state, SyncSlots& slots, con
   // must refuse or serve (see the header).
   auto lease = begin_reconcile(state);
   if (!lease) co_return failed(lease.error());
+  channel->stream().bound_exchange(deadlines.exchange);
 
   const ProgressReporter report = slots.activity.progress_reporter(SyncDirection::Outgoing, target.name);
   auto counts = co_await run_reconcile(lease->vault(), *channel, target.peer, port, true, report);

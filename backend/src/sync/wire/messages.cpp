@@ -439,7 +439,30 @@ void show_variant(std::string& out, const message::Ack& m) {
 
 std::string write_message(const Message& message) { return json::encode(message); }
 
+std::size_t element_bound(std::span<const std::uint8_t> bytes) {
+  std::size_t elements = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const std::uint8_t byte = bytes[i];
+    if (in_string) {
+      if (byte == '\\') {
+        ++i;
+      } else if (byte == '"') {
+        in_string = false;
+      }
+    } else if (byte == '"') {
+      in_string = true;
+    } else if (byte == '[' || byte == ',') {
+      ++elements;
+    }
+  }
+  return elements;
+}
+
 Result<Message> message_from_json(std::span<const std::uint8_t> bytes) {
+  if (const std::size_t elements = element_bound(bytes); elements > kMaxMessageElements) {
+    return fail(fmt::format("the message holds up to {} elements, over the {} limit", elements, kMaxMessageElements));
+  }
   return json::parse<Message>(bytes);
 }
 

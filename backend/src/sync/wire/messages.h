@@ -137,7 +137,17 @@ using Message = std::variant<message::Begin, message::Ready, message::Offer, mes
 
 // Compact JSON: "t", then "v", then the variant's members; the writer cannot fail.
 std::string write_message(const Message& message);
-// One whole message from a received frame; the error is the reader's text with its place.
+// The most elements a message may hold in all its lists: more than a message of the largest size
+// holds when it means something, and few enough that decoding a message of small elements
+// (whose records take more room than their text) stays within a few times its size.
+inline constexpr std::size_t kMaxMessageElements = std::size_t{1} << 20;
+
+// An upper bound of the elements of the lists in a JSON text: its opening brackets and commas
+// outside strings.
+std::size_t element_bound(std::span<const std::uint8_t> bytes);
+
+// One whole message from a received frame; the error is the reader's text with its place, or
+// the count of elements over the limit, found before anything is decoded.
 Result<Message> message_from_json(std::span<const std::uint8_t> bytes);
 
 // One line naming the variant and every member with its value, for "expected X, got {}" texts

@@ -2,6 +2,7 @@
 #include "sync/wire/wire.h"
 
 #include <fmt/format.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <string>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::uint8_t kLastPiece = 0;
 constexpr std::uint8_t kMorePieces = 1;
+constexpr std::size_t kLargeMessage = std::size_t{1} << 20;
 
 std::uint32_t version_of(const Message& message) {
   return std::visit([](const auto& variant) { return variant.v; }, message);
@@ -54,8 +56,14 @@ asio::awaitable<Outcome<SecureBytes, LinkError>> recv_bytes(SecureChannel& chann
   // The joined message may hold note texts: it lives in storage that wipes itself.
   SecureBytes joined;
   SecureBytes opened(kMaxTransportPlaintext);
+  FramedStream& stream = channel.stream();
+  stream.begin_message();
+  const struct Ended {
+    FramedStream& stream;
+    ~Ended() { stream.end_message(); }
+  } ended{stream};
   while (true) {
-    auto frame = co_await read_frame_in_place(channel.stream());
+    auto frame = co_await read_frame_in_place(stream);
     if (!frame) co_return frame.error();
     auto piece = channel_decrypt_into(channel.transport(), *frame, opened);
     if (!piece) co_return link_error::Channel{channel_error::HandshakeFailed{}};
@@ -83,7 +91,11 @@ asio::awaitable<Outcome<void, SyncError>> send_message(SecureChannel& channel,
 asio::awaitable<Outcome<Message, SyncError>> recv_message(SecureChannel& channel) {
   auto bytes = co_await recv_bytes(channel);
   if (!bytes) co_return sync_error::Link{std::move(bytes).error()};
+  const bool large = bytes->size() >= kLargeMessage;
   auto message = message_from_json(bytes->view());
+  *bytes = SecureBytes{};
+  // The joined buffer grew by doubling; the heap gives its pages back rather than keep them.
+  if (large) malloc_trim(0);
   if (!message) co_return sync_error::Unexpected{message.error()};
   if (const std::uint32_t version = version_of(*message); version != kProtocolVersion) {
     co_return sync_error::Unexpected{fmt::format(

@@ -70,7 +70,7 @@ TEST_F(ChannelTest, PairedDevicesOnOneVaultOpenItAndBothNameTheOther) {
 
 TEST_F(ChannelTest, AnotherVaultIdFailsTheHandshakeAndTheInitiatorSeesTheConnectionClose) {
   auto [opened, accepted] = attempt(vault_id(1), vault_id(2), {initiator_.public_key});
-  EXPECT_EQ(text_of(accepted), "the secure channel could not be established");
+  EXPECT_EQ(text_of(accepted), "secure channel error: the handshake message does not decrypt");
   EXPECT_EQ(text_of(opened), "the connection closed");
 }
 
@@ -98,10 +98,10 @@ TEST_F(ChannelTest, KeysOfTheWrongLengthCannotBuildAHandshake) {
   ASSERT_FALSE(response);
   EXPECT_EQ(error_text(response.error()),
             "secure channel error: the local private key has 33 bytes, expected 32");
-  // A message that does not read is a failed handshake, not a library error.
+  // A message that does not read is the library's failure, told by its name.
   auto garbled = noise_respond(prologue, responder_.secret.view(), Bytes(96, 0), {});
   ASSERT_FALSE(garbled);
-  EXPECT_EQ(error_text(garbled.error()), "the secure channel could not be established");
+  EXPECT_EQ(error_text(garbled.error()), "secure channel error: the handshake message does not decrypt");
 }
 
 TEST_F(ChannelTest, ThePrologueIsTheLabelThenTheVaultId) {

@@ -89,6 +89,47 @@ TEST_F(FramingTest, TellsAnEndedStreamFromASilentPeerAndAFailedOne) {
   EXPECT_EQ(text_of(read()), "the connection closed");
 }
 
+// Bounds beyond each read's own: a message's, an exchange's, and the other end that stops taking
+// bytes. Each ends long before the 10 s read deadline.
+TEST_F(FramingTest, AMessageAnExchangeAndAWriteNobodyTakesEndWithinTheirBounds) {
+  enum class What { Message, ExchangeRead, ExchangeWrite, StalledWrite };
+  const struct {
+    What what;
+    std::string_view text;
+  } cases[] = {
+      {What::Message, "the other device took too long to send a message"},
+      {What::ExchangeRead, "the exchange took too long"},
+      {What::ExchangeWrite, "the exchange took too long"},
+      {What::StalledWrite, "the other device stopped responding"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::SocketPair pair = socket_pair(io_);
+    // Small buffers: the writes wait before a MiB has moved, which would grow the exchange's bound.
+    pair.near.set_option(asio::socket_base::send_buffer_size(16384));
+    pair.far.set_option(asio::socket_base::receive_buffer_size(16384));
+    const auto read_deadline = c.what == What::StalledWrite ? 300ms : 10000ms;
+    FramedStream stream(std::move(pair.near), read_deadline, 300ms);
+    if (c.what == What::Message) stream.begin_message();
+    if (c.what == What::ExchangeRead || c.what == What::ExchangeWrite) stream.bound_exchange(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    std::string text;
+    if (c.what == What::Message || c.what == What::ExchangeRead) {
+      // Part of a frame, and then nothing.
+      write_bytes(pair.far, Bytes{0, 0});
+      text = text_of(run_one(io_, read_frame(stream)));
+    } else {
+      // The far end never reads: the writes fill its buffers, then one waits.
+      const Bytes body(65535, 1);
+      Outcome<void, LinkError> written;
+      while (written && std::chrono::steady_clock::now() - start < 5s) written = run_one(io_, write_frame(stream, body));
+      text = text_of(written);
+    }
+    EXPECT_EQ(text, c.text);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  }
+}
+
 TEST_F(FramingTest, AResetConnectionIsAnIoError) {
   write_bytes(pair_.far, frame_of(10, 3));
   // Closing with a zero linger time resets the connection instead of ending it.

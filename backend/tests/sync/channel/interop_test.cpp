@@ -137,7 +137,7 @@ TEST_F(InteropTest, OurInitiatorReachesTheIndependentResponder) {
 
 TEST_F(InteropTest, AnotherVaultIdFailsTheHandshake) {
   auto [ours, theirs] = python_dials(vault_id(5), {python_.public_key});
-  EXPECT_EQ(ours, "the secure channel could not be established");
+  EXPECT_EQ(ours, "secure channel error: the handshake message does not decrypt");
   EXPECT_EQ(theirs, "closed before message 2");
 }
 

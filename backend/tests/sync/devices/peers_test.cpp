@@ -1,4 +1,4 @@
-// The paired devices of a vault: adding them (also in place of a predecessor), their addresses,
+// The paired devices of a vault: adding them (and a claim to replace another), their addresses,
 // the responder's list of keys, and trimming the tombstones they have all acknowledged.
 #include "sync/devices/peers.h"
 
@@ -90,24 +90,33 @@ TEST_F(PeersTest, APairedDeviceStartsWithNothingExchangedAndPairingItAgainStarts
   EXPECT_TRUE(*load_sync_base(vault_, note(1), id_of(1)));
 }
 
-TEST_F(PeersTest, ADeviceThatReplacesAPredecessorTakesItsPlace) {
-  ASSERT_TRUE(add_paired_peer(vault_, identity_of(1)));
-  ASSERT_TRUE(add_paired_peer(vault_, identity_of(2)));
+// A device with a valid code could otherwise unpair any other: the claim is told, not honoured.
+TEST_F(PeersTest, AClaimToReplaceAPairedDeviceLeavesItPairedAndComesBack) {
+  ASSERT_TRUE(add_paired_peer(vault_, identity_of(1, "Old laptop")));
   acknowledge(1, 5);
-  acknowledge(2, 9);
   put_base(note(1), 1);
-  put_base(note(2), 2);
-  put_tombstones({3, 7, 11});
+  put_tombstones({3, 7});
 
-  DeviceIdentity successor = identity_of(3);
+  DeviceIdentity successor = identity_of(3, "Laptop");
   successor.predecessor = id_of(1).bytes;
-  ASSERT_TRUE(add_paired_peer(vault_, successor));
-  EXPECT_FALSE(*load_peer(vault_, id_of(1)));
-  EXPECT_FALSE(*load_sync_base(vault_, note(1), id_of(1)));
-  EXPECT_TRUE(*load_sync_base(vault_, note(2), id_of(2)));
-  // Trimmed before the successor joined, by the one peer left: everything up to 9.
-  EXPECT_EQ(tombstones(), std::vector<std::uint64_t>{11});
-  EXPECT_EQ(peer(3).ack_watermark, 0u);
+  auto stored = add_paired_peer(vault_, successor);
+  ASSERT_TRUE(stored) << stored.error();
+  ASSERT_TRUE(stored->claim);
+  EXPECT_EQ(claim_text(*stored->claim),
+            "\"Laptop\" said it replaces the paired device \"Old laptop\", which stays paired since nothing proved it: "
+            "unpair that device if it is gone");
+  EXPECT_EQ(stored->replaced, std::nullopt);
+  EXPECT_EQ(peer(1).ack_watermark, 5u);
+  EXPECT_TRUE(*load_sync_base(vault_, note(1), id_of(1)));
+  EXPECT_EQ(tombstones(), (std::vector<std::uint64_t>{3, 7}));
+  EXPECT_EQ(peer(3).name, "Laptop");
+
+  // A device not paired here is named by its id; the same device paired again is named as replaced.
+  successor.predecessor = id_of(9).bytes;
+  stored = add_paired_peer(vault_, successor);
+  ASSERT_TRUE(stored && stored->claim);
+  EXPECT_EQ(stored->claim->claimed, hex_string(id_of(9).bytes));
+  EXPECT_EQ(stored->replaced, "Laptop");
 }
 
 TEST_F(PeersTest, AStaticKeyOfAnotherLengthIsRefusedBeforeAnythingChanges) {

@@ -36,6 +36,7 @@ constexpr std::string_view kClosed = "the connection closed";
 constexpr std::string_view kSilent = "the other device stopped responding";
 constexpr std::string_view kLate = "the other device did not complete the handshake in time";
 constexpr std::string_view kDamaged = "the secure channel could not be established";
+constexpr std::string_view kUnreadableHandshake = "secure channel error: the handshake message does not decrypt";
 constexpr std::string_view kOversize = "frame claims 65536 bytes, over the 65535 limit";
 constexpr std::size_t kHandshakeFrames = 2;
 // A stall must end in the handshake deadline while the handshake runs, in the read deadline later.
@@ -190,7 +191,9 @@ TEST(FaultRelay, OneFlippedByteInAnyFrameFailsItsReaderAndLosesNothing) {
   for (std::size_t frame = 1; frame <= total; ++frame) {
     SCOPED_TRACE(::testing::Message() << "byte flipped in frame " << frame);
     Scenario scenario;
-    EXPECT_EQ(scenario.run(FaultPlan{Fault::FlipByte, frame, {}}).endings(), damaged_endings(frame, kDamaged));
+    // A handshake message that does not decrypt is told by the library's name for it.
+    const std::string_view text = frame <= kHandshakeFrames ? kUnreadableHandshake : kDamaged;
+    EXPECT_EQ(scenario.run(FaultPlan{Fault::FlipByte, frame, {}}).endings(), damaged_endings(frame, text));
     scenario.expect_nothing_lost();
   }
 }

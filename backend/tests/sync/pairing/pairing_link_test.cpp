@@ -26,7 +26,8 @@ TEST(PairingLink, ReadsTheGoodForms) {
   };
   const Case cases[] = {
       {" \t\u00a0tessaline://pair?a=10.0.0.2&p=1&c=000000\u2003\n", "10.0.0.2", 1, "000000"},
-      {"tessaline://pair?a=10.0.0.2&p=+51413&c=1", "10.0.0.2", 51413, "1"},
+      {"tessaline://pair?a=10.0.0.2&p=051413&c=1", "10.0.0.2", 51413, "1"},
+      {"tessaline://pair?a=10.0.0.2&p=0&c=1", "10.0.0.2", 0, "1"},
       {"tessaline://pair?a=10.0.0.1&a=10.0.0.2&p=9&p=65535&c=1&c=2", "10.0.0.2", 65535, "2"},
       {"tessaline://pair?c=42&x=1&flag&p=80&a=h%20st&ab=9", "h%20st", 80, "42"},
       {"tessaline://pair?a=1=2&p=80&c=x", "1=2", 80, "x"},
@@ -57,10 +58,10 @@ TEST(PairingLink, RefusesInTheOrderAddressCodePort) {
       {"tessaline://pair?a=1.2.3.4&p=", "The link has no code"},
       {"tessaline://pair?a=1.2.3.4&c=3", "The link has no port"},
       {"tessaline://pair?a=1.2.3.4&p&c=3", "The link has no port"},
-      {"tessaline://pair?a=1.2.3.4&p=0&c=3", "The link's port is not a number"},
+      {"tessaline://pair?a=1.2.3.4&p=&c=3", "The link has no port"},
+      {"tessaline://pair?a=1.2.3.4&p=+80&c=3", "The link's port is not a number"},
       {"tessaline://pair?a=1.2.3.4&p=65536&c=3", "The link's port is not a number"},
       {"tessaline://pair?a=1.2.3.4&p=-5&c=3", "The link's port is not a number"},
-      {"tessaline://pair?a=1.2.3.4&p=&c=3", "The link's port is not a number"},
       {"tessaline://pair?a=1.2.3.4&p=+&c=3", "The link's port is not a number"},
       {"tessaline://pair?a=1.2.3.4&p=8o&c=3", "The link's port is not a number"},
       {"tessaline://pair?a=1.2.3.4&p=99999999999999999999&c=3", "The link's port is not a number"},

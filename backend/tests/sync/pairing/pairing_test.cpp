@@ -20,6 +20,7 @@
 #include "sync/pairing_fixture.h"
 
 #include "base/clock.h"
+#include "base/hex.h"
 #include "base/failure_markers.h"
 #include "json/record.h"
 #include "state/event_sink.h"
@@ -181,6 +182,23 @@ TEST(Pairing, ACancelledJoinLeavesNothingToFinish) {
   EXPECT_EQ(joiner.vault_id(), own);
 }
 
+// The joiner's vault names another key as its device: its claim to replace that device is told
+// to the holder's page and not honoured.
+TEST(Pairing, AJoinersClaimToReplaceADeviceIsToldInTheHoldersEvent) {
+  Instance holder(std::nullopt, 1);
+  Instance joiner;
+  const PublicKey earlier{7};
+  joiner.with_vault([&](vault::Vault& vault) { ASSERT_TRUE(save_identity_record(vault, earlier)); });
+  const Pairing pairing = pair(holder, joiner, {std::nullopt});
+  expect_joined(pairing.joins.at(0), std::nullopt, std::nullopt);
+  const std::string claimed = hex_string(peer_id_of_key(earlier).bytes);
+  EXPECT_EQ(holder.events(),
+            std::vector<std::string>{fmt::format(R"(sync://paired {{"paired":"Laptop","warning":"\"Laptop\" said it )"
+                                                 R"(replaces the paired device \"{}\", which stays paired since )"
+                                                 R"(nothing proved it: unpair that device if it is gone"}})",
+                                                 claimed)});
+}
+
 TEST(Pairing, ThreeWrongCodesEndTheHostAndStoreNothing) {
   Instance holder(std::nullopt, 1);
   Instance joiner;
@@ -221,6 +239,59 @@ TEST(Pairing, TheHostEndsWhenItsLifetimeRunsOut) {
   ASSERT_TRUE(pairing.offer);
   EXPECT_EQ(holder.events(),
             std::vector<std::string>{R"(sync://paired {"error":"The pairing code expired — show a new one"})"});
+}
+
+// `count` connections to the port that never say a word.
+void crowd(asio::io_context& io, std::uint16_t port, int count, std::vector<asio::ip::tcp::socket>& silent) {
+  for (int i = 0; i < count; ++i) silent.emplace_back(io).connect({asio::ip::make_address("127.0.0.1"), port});
+}
+
+// Connections that never say a word take no joiner's turn: the host serves a few at once and
+// ends the oldest of an address for a newer one.
+TEST(Pairing, SilentConnectionsDoNotKeepAJoinerOut) {
+  Instance holder(std::nullopt, 1);
+  Instance joiner;
+  HostClock clock;  // each read of an attempt waits the full 30 s
+  asio::io_context io;
+  std::optional<Result<JoinResult>> join;
+  std::chrono::steady_clock::duration took{};
+  std::vector<asio::ip::tcp::socket> silent;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto offer = co_await start_pairing(holder.state(), "Desktop", clock);
+        if (!offer) co_return;
+        crowd(io, offer->port, 200, silent);
+        const auto start = std::chrono::steady_clock::now();
+        join = co_await sync_join(joiner.state(), loopback_address(offer->port), SecureString(offer->code), "Laptop");
+        took = std::chrono::steady_clock::now() - start;
+        silent.clear();
+      },
+      asio::detached);
+  io.run();
+  ASSERT_TRUE(join);
+  ASSERT_TRUE(*join) << join->error();
+  EXPECT_LT(took, Deadlines{}.handshake);
+  EXPECT_EQ(holder.events(), std::vector<std::string>{R"(sync://paired {"paired":"Laptop"})"});
+}
+
+// The code ran out while connections crowded the port: the holder is told so.
+TEST(Pairing, ACodeThatRunsOutWhileThePortIsCrowdedSaysThePortWasBusy) {
+  Instance holder(std::nullopt, 1);
+  HostClock clock = quick_host();
+  clock.lifetime = 500ms;
+  asio::io_context io;
+  std::vector<asio::ip::tcp::socket> silent;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto offer = co_await start_pairing(holder.state(), "Desktop", clock);
+        if (!offer) co_return;
+        crowd(io, offer->port, 20, silent);
+      },
+      asio::detached);
+  io.run();
+  EXPECT_EQ(holder.events(), std::vector<std::string>{R"(sync://paired {"error":"the pairing port was busy"})"});
 }
 
 // The code's own expiry runs on the wall clock and is tested at each Hello.

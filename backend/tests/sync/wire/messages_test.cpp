@@ -191,6 +191,22 @@ TEST(Message, RefusesAnOfferPairOfThreeStrings) {
   EXPECT_EQ(message.error(), "invalid length 3, expected a tuple of size 2 at line 1 column 90");
 }
 
+// Small elements take more room decoded than as text: their count is bounded before decoding.
+TEST(Message, RefusesMoreElementsThanTheLimitBeforeDecoding) {
+  const auto want = [](std::size_t ids) {
+    std::string text = R"({"t":"Want","v":1,"ids":[)";
+    for (std::size_t i = 0; i < ids; ++i) text += i == 0 ? "\"\"" : ",\"\"";
+    return text + "]}";
+  };
+  // The bound also counts the two commas between the members.
+  EXPECT_TRUE(message_from_json(bytes(want(kMaxMessageElements - 2))));
+  const auto over = message_from_json(bytes(want(kMaxMessageElements - 1)));
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error(), "the message holds up to 1048577 elements, over the 1048576 limit");
+  // Brackets and commas inside texts, escaped quotes too, are not elements.
+  EXPECT_EQ(element_bound(bytes(R"({"ids":["a,[b","c\",[d"]})")), 2u);
+}
+
 // Held back until the tag is read, a record's array form with a value too many is refused as the
 // streaming reader refuses it.
 TEST(Message, RefusesARecordArrayWithAValueTooMany) {

@@ -1,0 +1,30 @@
+#pragma once
+// Warnings about connections that have not proved who they are, at most a few per interval: the
+// rest of an interval are counted and told in one line when the next interval's first one comes,
+// so that a flood of connections cannot push the log's older lines out. Safe from any thread.
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace tsl::sync {
+
+class QuietLog {
+ public:
+  QuietLog(std::string_view target, std::size_t lines, std::chrono::seconds interval)
+      : target_(target), lines_(lines), interval_(interval) {}
+
+  void warn(const std::string& line);
+
+ private:
+  std::string_view target_;
+  std::size_t lines_;
+  std::chrono::seconds interval_;
+  std::mutex mutex_;
+  std::chrono::steady_clock::time_point started_{};
+  std::size_t written_ = 0;
+  std::size_t left_out_ = 0;
+};
+
+}  // namespace tsl::sync

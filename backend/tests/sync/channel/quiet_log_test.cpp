@@ -1,0 +1,30 @@
+// The few lines an interval writes, and the summary of the rest at the next interval's first.
+#include "sync/channel/quiet_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/log.h"
+
+namespace tsl::sync {
+namespace {
+
+TEST(QuietLog, WritesAFewLinesAnIntervalAndThenHowManyWereLeftOut) {
+  std::vector<std::string> lines;
+  log::Sink before = log::set_sink([&](const log::Record& record) { lines.emplace_back(record.message); });
+  QuietLog quiet("test", 3, std::chrono::seconds(1));
+  for (int n = 0; n < 25; ++n) quiet.warn("line " + std::to_string(n));
+  EXPECT_EQ(lines, (std::vector<std::string>{"line 0", "line 1", "line 2"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  quiet.warn("later");
+  log::set_sink(std::move(before));
+  EXPECT_EQ(lines, (std::vector<std::string>{"line 0", "line 1", "line 2",
+                                             "sync: 22 more lines about failed connections were left out in 1 s",
+                                             "later"}));
+}
+
+}  // namespace
+}  // namespace tsl::sync
