@@ -36,6 +36,7 @@ const panelCommands: readonly { id: string; labelKey: string }[] = [
   { id: "open-history", labelKey: "noteEditor.openHistoryTitle" },
   { id: "calendar", labelKey: "toolbar.calendar" },
   { id: "open-sync", labelKey: "app.commands.openSync" },
+  { id: "pair-device", labelKey: "sync.pair" },
   { id: "edit-tags", labelKey: "toolbar.editTags" },
   { id: "edit-templates", labelKey: "toolbar.editTemplates" },
   { id: "open-help", labelKey: "toolbar.help" },

@@ -49,7 +49,15 @@ export interface PanelEntry {
 }
 
 /** Every panel that is built. */
-export const panelRegistry: readonly PanelEntry[] = [];
+export const panelRegistry: readonly PanelEntry[] = [
+  {
+    id: "sync",
+    component: () => import("../sync/panel/SyncPanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["open-sync"],
+    layer: "always",
+  },
+];
 
 /** Where the root reads its registry; a test gives it panels of its own. */
 export const panelRegistryKey: InjectionKey<readonly PanelEntry[]> = Symbol("tsl-panel-registry");
