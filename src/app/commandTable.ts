@@ -1,6 +1,7 @@
 // The window's commands, one entry each: the toolbar's buttons and the vault menu's items, the note
 // editor's actions and the keys. A command that opens a panel runs only when that panel is
 // registered; one whose screen is not built has no handler and shows disabled.
+import type { JoinResult } from "../api/commands/sync";
 import type { Command } from "../shell/commands";
 import type { EditorMode } from "../editor/noteTextEditor";
 import type { PanelEntry, PanelId } from "./panelRegistry";
@@ -26,6 +27,8 @@ export interface RootActions {
   setAutoCheckpointEnabled: (enabled: boolean) => unknown;
   openNoteColor: (anchor: { noteId: string; x: number; y: number }) => unknown;
   historyBusy: () => boolean;
+  /** A pairing ended: the pairing panel closes and the vault is shown again (a join's result, or null). */
+  finishPairing: (joined: JoinResult | null) => unknown;
   /** Escape: the top pop-up layer closes. */
   closeTopPopup: (event: KeyboardEvent) => void;
 }
@@ -71,6 +74,7 @@ export function rootCommands(root: RootActions): Command[] {
     { id: "save-database-as", labelKey: "toolbar.dbSwitcher.saveAs", run: root.saveDatabaseAs },
     { id: "new-vault", labelKey: "toolbar.dbSwitcher.newVault", run: root.newVault },
     { id: "switch-to-recent", labelKey: "toolbar.dbSwitcher.recentLabel", run: root.switchToRecent },
+    { id: "finish-pairing", labelKey: "sync.pair", run: root.finishPairing },
     // The Markdown export has its command but no screen that reports it yet.
     { id: "export-notes", labelKey: "toolbar.dbSwitcher.exportNotes", enabled: unlocked },
     { id: "unlock-database", labelKey: "toolbar.dbSwitcher.unlock", run: root.unlockDatabase },

@@ -57,6 +57,14 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["open-sync"],
     layer: "always",
   },
+  {
+    id: "pairing",
+    component: () => import("../sync/pairing/PairDevicePanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["pair-device"],
+    layer: "always",
+    cancelsJoinOnBack: true,
+  },
 ];
 
 /** Where the root reads its registry; a test gives it panels of its own. */

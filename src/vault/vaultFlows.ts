@@ -11,6 +11,7 @@ import { errorText, isEncryptedError, isVaultNameConflict } from "../api/errorMa
 import { showInfo } from "../api/toasts";
 import { vaultDisplayName } from "../api/vaultDisplayName";
 import type { Note } from "../api/commands/notes";
+import type { JoinResult } from "../api/commands/sync";
 import type { NoteWorkspace } from "../notes/noteWorkspace";
 import { t } from "../i18n/messages";
 import { askConfirm } from "../popups/confirmStore";
@@ -236,6 +237,24 @@ export function createVaultFlows(deps: VaultFlowDeps) {
   }
 
   /**
+   * After a pairing: the vault again, as after a switch. A join adopted the other device's vault,
+   * where the note open before is not; notes this device had stay in their own database.
+   */
+  async function afterPairing(joined: JoinResult | null): Promise<void> {
+    if (!joined) {
+      await workspace.saveOpenNote();
+      return loadVault();
+    }
+    vault.currentPath = joined.joinedDatabase;
+    await finishChange(true);
+    if (joined.previousDatabase === null) return;
+    showInfo(
+      t("sync.pairing.joined.title", { peer: joined.peer }),
+      t("sync.pairing.joined.keptNotes", { path: joined.previousDatabase }),
+    );
+  }
+
+  /**
    * After a sync run changed notes: the lists again, and the open note when it changed elsewhere.
    * Edits not yet stored here are merged with the received text against the text last stored; where
    * the two overlap, the received version is kept as a snapshot and the edits typed here stay.
@@ -286,6 +305,7 @@ export function createVaultFlows(deps: VaultFlowDeps) {
     decryptDatabase,
     offerToRemoveOriginal,
     reloadAfterSync,
+    afterPairing,
   };
 }
 
