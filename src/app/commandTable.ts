@@ -1,6 +1,7 @@
 // The window's commands, one entry each: the toolbar's buttons and the vault menu's items, the note
 // editor's actions and the keys. A command that opens a panel runs only when that panel is
 // registered; one whose screen is not built has no handler and shows disabled.
+import type { ImportResult } from "../api/commands/importExport";
 import type { JoinResult } from "../api/commands/sync";
 import type { Command } from "../shell/commands";
 import type { EditorMode } from "../editor/noteTextEditor";
@@ -29,6 +30,9 @@ export interface RootActions {
   historyBusy: () => boolean;
   /** A pairing ended: the pairing panel closes and the vault is shown again (a join's result, or null). */
   finishPairing: (joined: JoinResult | null) => unknown;
+  /** An import was written: the dialog closes and the notes show it. */
+  finishImport: (result: ImportResult) => unknown;
+  exportNotes: () => unknown;
   /** Escape: the top pop-up layer closes. */
   closeTopPopup: (event: KeyboardEvent) => void;
 }
@@ -75,8 +79,8 @@ export function rootCommands(root: RootActions): Command[] {
     { id: "new-vault", labelKey: "toolbar.dbSwitcher.newVault", run: root.newVault },
     { id: "switch-to-recent", labelKey: "toolbar.dbSwitcher.recentLabel", run: root.switchToRecent },
     { id: "finish-pairing", labelKey: "sync.pair", run: root.finishPairing },
-    // The Markdown export has its command but no screen that reports it yet.
-    { id: "export-notes", labelKey: "toolbar.dbSwitcher.exportNotes", enabled: unlocked },
+    { id: "finish-import", labelKey: "toolbar.dbSwitcher.importNotes", run: root.finishImport },
+    { id: "export-notes", labelKey: "toolbar.dbSwitcher.exportNotes", run: root.exportNotes, enabled: unlocked },
     { id: "unlock-database", labelKey: "toolbar.dbSwitcher.unlock", run: root.unlockDatabase },
     { id: "encrypt-database", labelKey: "toolbar.dbSwitcher.encrypt", run: root.encryptDatabase },
     { id: "decrypt-database", labelKey: "toolbar.dbSwitcher.decrypt", run: root.decryptDatabase },

@@ -65,6 +65,13 @@ export const panelRegistry: readonly PanelEntry[] = [
     layer: "always",
     cancelsJoinOnBack: true,
   },
+  {
+    id: "import",
+    component: () => import("../import/ImportDialog.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["import-notes"],
+    layer: "always",
+  },
 ];
 
 /** Where the root reads its registry; a test gives it panels of its own. */
