@@ -16,6 +16,7 @@
 #include "shell/bridge_rules.h"
 #include "shell/dialogs.h"
 #include "shell/file_scope.h"
+#include "shell/folder_memory.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_calls.h"
 #include "shell/navigation.h"
@@ -74,6 +75,7 @@ struct Shell::Impl {
   std::unique_ptr<Bridge> bridge;
   FileDialogs dialogs;
   FileScope scope;
+  FolderMemory folders{g_get_home_dir()};
   GtkCalls calls;
   dispatch::Dispatcher* dispatcher = nullptr;  // while the loop runs
   bool closing = false;  // the page is writing what it holds before the window goes
@@ -83,6 +85,8 @@ struct Shell::Impl {
   Result<void> toggle_devtools();
   // From a command thread: shows the dialog and waits for the user's choice.
   Result<std::optional<fs::path>> pick(DialogRequest request);
+  // A folder for the flow, starting where that flow last chose one.
+  Result<std::optional<fs::path>> pick_folder(std::string_view flow);
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer);
@@ -182,6 +186,17 @@ Result<std::optional<fs::path>> Shell::Impl::pick(DialogRequest request) {
   if (!*answer) return answer->failure();
   if ((*answer)->empty()) return std::optional<fs::path>();
   return std::optional<fs::path>((*answer)->front());
+}
+
+Result<std::optional<fs::path>> Shell::Impl::pick_folder(std::string_view flow) {
+  auto chosen = pick(DialogRequest{.save = false,
+                                   .title = "",
+                                   .default_path = folders.start_for(flow).string(),
+                                   .filters = {},
+                                   .multiple = false,
+                                   .directory = true});
+  if (chosen && *chosen) folders.remember(flow, **chosen);
+  return chosen;
 }
 
 gboolean Shell::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -305,14 +320,8 @@ dispatch::Platform Shell::platform() {
                                         .multiple = false,
                                         .directory = false});
       },
-      .pick_folder = [impl]() {
-        return impl->pick(DialogRequest{.save = false,
-                                        .title = "",
-                                        .default_path = std::nullopt,
-                                        .filters = {},
-                                        .multiple = false,
-                                        .directory = true});
-      },
+      .pick_import_folder = [impl]() { return impl->pick_folder("import"); },
+      .pick_export_folder = [impl]() { return impl->pick_folder("export"); },
       .toggle_devtools = [impl]() -> Result<void> {
         auto toggled = impl->calls.wait_for<Result<void>>(
             [impl](GtkCalls::Finish<Result<void>> finish) { finish(impl->toggle_devtools()); });
