@@ -12,7 +12,7 @@ import unittest
 import app
 import webdriver
 from vault_test import JourneyCase
-from window_test import SANITIZER_REPORTS
+from sync_test import TwoWindows
 
 BASE = "first line\nmiddle line\nlast line"
 ENTER = "\ue007"
@@ -50,26 +50,15 @@ class Side(JourneyCase):
         self.app.session._call("DELETE", "/actions")
 
 
-class SyncPanelsTest(unittest.TestCase):
-    def setUp(self):
-        self.logs = [os.path.join(app.artifacts_dir(), f"SyncPanelsTest-{side}.log") for side in ("holder", "joiner")]
-        self.holder_driver = self.enterContext(webdriver.headless_driver(self.logs[0]))
-        self.joiner_driver = self.enterContext(webdriver.headless_driver(self.logs[1]))
-
-    def tearDown(self):
-        for path in self.logs:
-            if os.path.exists(path):
-                with open(path, encoding="utf-8", errors="replace") as log:
-                    text = log.read()
-                for marker in SANITIZER_REPORTS:
-                    self.assertNotIn(marker, text, path)
+class SyncPanelsTest(TwoWindows):
+    sides = ("holder", "joiner")
 
     def screenshot(self, side, name):
         side.app.session.screenshot(os.path.join(app.artifacts_dir(), f"SyncPanelsTest-{name}.png"))
 
     def test_two_devices_pair_by_code_and_sync_every_edit_of_both(self):
-        holder = Side(app.App(self.holder_driver, os.path.join(self.holder_driver.home, "tessaline-data")))
-        joiner = Side(app.App(self.joiner_driver, os.path.join(self.joiner_driver.home, "tessaline-data")))
+        holder = Side(app.App(self.first, os.path.join(self.first.home, "tessaline-data")))
+        joiner = Side(app.App(self.second, os.path.join(self.second.home, "tessaline-data")))
         created = holder.app.call("create_note", {"title": "Shared"})
         note_id = created if isinstance(created, str) else created["id"]
         holder.app.call("update_note", {"id": note_id, "title": "Shared", "content": BASE})
