@@ -20,6 +20,11 @@ export function isPassphraseMismatch(error: unknown): boolean {
   return errorText(error).includes("PASSPHRASE_MISMATCH");
 }
 
+/** A sync run holds the vault, so the command was refused; it may be tried again when the run ends. */
+export function isSyncRunning(error: unknown): boolean {
+  return errorText(error).includes("A sync is running");
+}
+
 /** The user closed a file dialog of the backend; only the whole text counts. */
 export function isCancelled(error: unknown): boolean {
   return errorText(error) === "CANCELLED";

@@ -1,6 +1,8 @@
 // The window's commands, one entry each: the toolbar's buttons and the vault menu's items, the note
 // editor's actions and the keys. A command that opens a panel runs only when that panel is
 // registered; one whose screen is not built has no handler and shows disabled.
+import type { ImportResult } from "../api/commands/importExport";
+import type { JoinResult } from "../api/commands/sync";
 import type { Command } from "../shell/commands";
 import type { EditorMode } from "../editor/noteTextEditor";
 import type { PanelEntry, PanelId } from "./panelRegistry";
@@ -26,6 +28,11 @@ export interface RootActions {
   setAutoCheckpointEnabled: (enabled: boolean) => unknown;
   openNoteColor: (anchor: { noteId: string; x: number; y: number }) => unknown;
   historyBusy: () => boolean;
+  /** A pairing ended: the pairing panel closes and the vault is shown again (a join's result, or null). */
+  finishPairing: (joined: JoinResult | null) => unknown;
+  /** An import was written: the dialog closes and the notes show it. */
+  finishImport: (result: ImportResult) => unknown;
+  exportNotes: () => unknown;
   /** Escape: the top pop-up layer closes. */
   closeTopPopup: (event: KeyboardEvent) => void;
 }
@@ -36,6 +43,7 @@ const panelCommands: readonly { id: string; labelKey: string }[] = [
   { id: "open-history", labelKey: "noteEditor.openHistoryTitle" },
   { id: "calendar", labelKey: "toolbar.calendar" },
   { id: "open-sync", labelKey: "app.commands.openSync" },
+  { id: "pair-device", labelKey: "sync.pair" },
   { id: "edit-tags", labelKey: "toolbar.editTags" },
   { id: "edit-templates", labelKey: "toolbar.editTemplates" },
   { id: "open-help", labelKey: "toolbar.help" },
@@ -70,8 +78,9 @@ export function rootCommands(root: RootActions): Command[] {
     { id: "save-database-as", labelKey: "toolbar.dbSwitcher.saveAs", run: root.saveDatabaseAs },
     { id: "new-vault", labelKey: "toolbar.dbSwitcher.newVault", run: root.newVault },
     { id: "switch-to-recent", labelKey: "toolbar.dbSwitcher.recentLabel", run: root.switchToRecent },
-    // The Markdown export has its command but no screen that reports it yet.
-    { id: "export-notes", labelKey: "toolbar.dbSwitcher.exportNotes", enabled: unlocked },
+    { id: "finish-pairing", labelKey: "sync.pair", run: root.finishPairing },
+    { id: "finish-import", labelKey: "toolbar.dbSwitcher.importNotes", run: root.finishImport },
+    { id: "export-notes", labelKey: "toolbar.dbSwitcher.exportNotes", run: root.exportNotes, enabled: unlocked },
     { id: "unlock-database", labelKey: "toolbar.dbSwitcher.unlock", run: root.unlockDatabase },
     { id: "encrypt-database", labelKey: "toolbar.dbSwitcher.encrypt", run: root.encryptDatabase },
     { id: "decrypt-database", labelKey: "toolbar.dbSwitcher.decrypt", run: root.decryptDatabase },

@@ -49,7 +49,30 @@ export interface PanelEntry {
 }
 
 /** Every panel that is built. */
-export const panelRegistry: readonly PanelEntry[] = [];
+export const panelRegistry: readonly PanelEntry[] = [
+  {
+    id: "sync",
+    component: () => import("../sync/panel/SyncPanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["open-sync"],
+    layer: "always",
+  },
+  {
+    id: "pairing",
+    component: () => import("../sync/pairing/PairDevicePanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["pair-device"],
+    layer: "always",
+    cancelsJoinOnBack: true,
+  },
+  {
+    id: "import",
+    component: () => import("../import/ImportDialog.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["import-notes"],
+    layer: "always",
+  },
+];
 
 /** Where the root reads its registry; a test gives it panels of its own. */
 export const panelRegistryKey: InjectionKey<readonly PanelEntry[]> = Symbol("tsl-panel-registry");

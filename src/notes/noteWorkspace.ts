@@ -3,6 +3,7 @@
 // entries a change touches and nothing else, and that no deep watching walks.
 import { ref, shallowRef } from "vue";
 import { backendApi } from "../api/backendApi";
+import { isSyncRunning } from "../api/errorMarkers";
 import type { Note } from "../api/commands/notes";
 import type { Tag, Template } from "../api/commands/tags";
 import type { ExpandState } from "../settings/expandState";
@@ -24,6 +25,8 @@ export interface WorkspaceHooks {
   selected: () => void;
   /** Before a save: the shown editor hands over what it has not reported yet. */
   flushEditor?: () => void;
+  /** Sync runs: while one, or the reload after it, is under way, a save waits for its end. */
+  sync?: { busy: () => boolean; whenSettled: () => Promise<void> };
 }
 
 export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) {
@@ -35,6 +38,8 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   const openNote = ref<Note | null>(null);
   /** The open note's title or text changed since it was opened. */
   const edited = ref(false);
+  /** The open note holds text that a sync run kept from being stored; it is stored when the run ends. */
+  const saveWaiting = ref(false);
   /** When the open note's newest snapshot was taken; null when unknown or none. */
   const lastCheckpointAt = ref<string | null>(null);
   /** Raised whenever the open note's text is replaced from outside the editor, which rebuilds it. */
@@ -91,6 +96,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     selectedId.value = null;
     openNote.value = null;
     edited.value = false;
+    saveWaiting.value = false;
   }
 
   function cancelCheckpointRead(): void {
@@ -123,13 +129,39 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     templates.value = [];
   }
 
-  /** Writes the open note's title and text when they differ from the list's copy. */
+  /**
+   * Writes the open note's title and text when they differ from the list's copy. While a sync run
+   * holds the vault the text stays in the open note and is written when the run has ended.
+   */
   async function saveOpenNote(): Promise<void> {
     hooks.flushEditor?.();
-    const open = openNote.value;
-    if (!open) return;
-    const entry = store.get(open.id);
-    if (entry && entry.title === open.title && entry.content === open.content) return;
+    const noteId = openNote.value?.id;
+    for (;;) {
+      const open = openNote.value;
+      if (!open || open.id !== noteId) return;
+      const entry = store.get(open.id);
+      if (entry && entry.title === open.title && entry.content === open.content) {
+        saveWaiting.value = false;
+        return;
+      }
+      if (hooks.sync?.busy()) {
+        saveWaiting.value = true;
+        await hooks.sync.whenSettled();
+        continue;
+      }
+      try {
+        await writeOnce(open);
+        saveWaiting.value = false;
+        return;
+      } catch (error) {
+        if (!hooks.sync || !isSyncRunning(error)) throw error;
+        saveWaiting.value = true;
+        await hooks.sync.whenSettled();
+      }
+    }
+  }
+
+  async function writeOnce(open: Note): Promise<void> {
     const { id, title, content, history_id: historyId } = open;
     // The same text already on its way is stored by that write; a second one would change nothing
     // in the vault but stamp the list entry with a later time than the backend's.
@@ -181,6 +213,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     selectedId,
     openNote,
     edited,
+    saveWaiting,
     lastCheckpointAt,
     restoreVersion,
     readLastCheckpoint,
@@ -194,6 +227,8 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     clearAll,
     saveOpenNote,
     selectNote,
+    /** The shown editor hands over what it has not reported yet. */
+    flushEditor: () => hooks.flushEditor?.(),
   };
 }
 

@@ -1,32 +1,10 @@
 import { describe, expect, it } from "vitest";
-import type { PeerStatus, SyncActivity, SyncStatus } from "../api/commands/sync";
+import type { SyncActivity, SyncStatus } from "../api/commands/sync";
+import { syncPeer, syncStatus } from "../testing/sync";
 import { syncIndicatorState, syncIndicatorTitle } from "./syncIndicator";
 
-function status(fields: Partial<SyncStatus>): SyncStatus {
-  return {
-    listeningPort: 51413,
-    deviceId: "d",
-    peers: [],
-    reconciling: false,
-    activity: null,
-    lastRun: null,
-    localAddress: null,
-    addressQrSvg: null,
-    ...fields,
-  };
-}
-
-function peer(fields: Partial<PeerStatus> = {}): PeerStatus {
-  return {
-    id: "p",
-    name: "Laptop",
-    lastReconciled: "2024-03-01T10:00:00Z",
-    address: "192.168.1.24:51413",
-    pendingDeletions: 0,
-    pendingChanges: 0,
-    ...fields,
-  };
-}
+const status = (fields: Partial<SyncStatus>) => syncStatus({ listeningPort: 51413, ...fields });
+const peer = syncPeer;
 
 const progress = (received: number, toReceive: number, sent: number, toSend: number): SyncActivity => ({
   kind: "progress",

@@ -1,18 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SyncActivity, SyncStatus } from "../api/commands/sync";
+import { syncStatus } from "../testing/sync";
 import { createSyncStore } from "./syncStore";
 
-const answer = (fields: Partial<SyncStatus> = {}): SyncStatus => ({
-  listeningPort: null,
-  deviceId: "d",
-  peers: [],
-  reconciling: false,
-  activity: null,
-  lastRun: null,
-  localAddress: null,
-  addressQrSvg: null,
-  ...fields,
-});
+const answer = syncStatus;
 
 const started: SyncActivity = { kind: "started", direction: "incoming", peer: "Laptop" };
 const finished = (changed: boolean): SyncActivity => ({
@@ -99,5 +90,19 @@ describe("syncStore", () => {
     await store.startSyncEvents();
     expect(store.state.error).toBe("command not found: sync_status");
     expect(store.state.status.peers).toStrictEqual([]);
+  });
+
+  it("counts a run and the reload after it as busy, and settles waiters once both have ended", async () => {
+    const { store, emit } = storeWith(async () => answer());
+    await store.startSyncEvents();
+    store.onSyncReload(async () => {});
+    emit(started);
+    let settled = false;
+    void store.whenSettled().then(() => (settled = true));
+    emit(finished(true));
+    await vi.advanceTimersByTimeAsync(399);
+    expect([store.busy(), settled]).toStrictEqual([true, false]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([store.busy(), settled]).toStrictEqual([false, true]);
   });
 });

@@ -39,6 +39,8 @@ function emptyStatus(): SyncStatus {
 export function createSyncStore(deps: SyncStoreDeps) {
   const state = shallowReactive<SyncState>({ status: emptyStatus(), error: "" });
   const reloads = new Set<ReloadCallback>();
+  const settledCallbacks = new Set<() => void>();
+  let reloading = false;
   let events = 0;
   let started: Promise<void> | null = null;
   let reloadPending = false;
@@ -85,10 +87,19 @@ export function createSyncStore(deps: SyncStoreDeps) {
     reloadTimer = setTimeout(() => void runReload(), ms);
   }
 
+  /** A run, or the reload after one, is under way or scheduled: the vault's text may change. */
+  const busy = () => running() || reloadTimer !== null || reloading;
+
+  function settled(): void {
+    if (busy()) return;
+    for (const callback of [...settledCallbacks]) callback();
+  }
+
   async function runReload(): Promise<void> {
     reloadTimer = null;
     if (!reloadPending || running()) return;
     reloadPending = false;
+    reloading = true;
     try {
       for (const reload of [...reloads]) await reload();
       retries = 0;
@@ -98,7 +109,10 @@ export function createSyncStore(deps: SyncStoreDeps) {
       retries += 1;
       if (retries < maxRetries) scheduleReload(retryMs);
       else retries = 0;
+    } finally {
+      reloading = false;
     }
+    settled();
   }
 
   function onActivity(activity: SyncActivity): void {
@@ -118,6 +132,7 @@ export function createSyncStore(deps: SyncStoreDeps) {
         void refreshSyncStatus();
         if (activity.changed) reloadPending = true;
         if (reloadPending) scheduleReload(reloadDelayMs);
+        settled();
     }
   }
 
@@ -135,6 +150,24 @@ export function createSyncStore(deps: SyncStoreDeps) {
         await refreshSyncStatus();
       })();
       return started;
+    },
+    /** Whether a run or the reload after it is under way: a save now could write over its notes. */
+    busy,
+    /** Resolves once no run or reload is under way; a second later when none is known to be. */
+    whenSettled(): Promise<void> {
+      return new Promise((resolve) => {
+        if (!busy()) return void setTimeout(resolve, retryMs);
+        const done = () => {
+          settledCallbacks.delete(done);
+          resolve();
+        };
+        settledCallbacks.add(done);
+      });
+    },
+    /** Adds a callback run when a run, and the reload after it, have ended; the answer removes it. */
+    onSyncSettled(callback: () => void): () => void {
+      settledCallbacks.add(callback);
+      return () => settledCallbacks.delete(callback);
     },
     /** Adds a callback run after a run that changed notes; the answer removes it. */
     onSyncReload(reload: ReloadCallback): () => void {

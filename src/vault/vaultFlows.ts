@@ -10,12 +10,15 @@ import { backendApi } from "../api/backendApi";
 import { errorText, isEncryptedError, isVaultNameConflict } from "../api/errorMarkers";
 import { showInfo } from "../api/toasts";
 import { vaultDisplayName } from "../api/vaultDisplayName";
+import type { Note } from "../api/commands/notes";
+import type { JoinResult } from "../api/commands/sync";
 import type { NoteWorkspace } from "../notes/noteWorkspace";
 import { t } from "../i18n/messages";
 import { askConfirm } from "../popups/confirmStore";
 import type { SettingsRecord } from "../settings/settingsDefaults";
 import { rememberRecentVault } from "../settings/settingsStore";
 import type { SyncStore } from "../sync/syncStore";
+import { mergeTexts } from "../sync/textMerge";
 import type { NewVaultDialog, PassphraseDialog } from "./vaultDialogState";
 import { chooseNewVaultFileDialog, createVaultDialog, openVaultDialog, saveVaultAsDialog } from "./vaultFileDialogs";
 
@@ -233,20 +236,60 @@ export function createVaultFlows(deps: VaultFlowDeps) {
     }
   }
 
-  /** After a sync run changed notes: the lists again, and the open note when it changed elsewhere. */
+  /**
+   * After a pairing: the vault again, as after a switch. A join adopted the other device's vault,
+   * where the note open before is not; notes this device had stay in their own database.
+   */
+  async function afterPairing(joined: JoinResult | null): Promise<void> {
+    if (!joined) {
+      await workspace.saveOpenNote();
+      return loadVault();
+    }
+    vault.currentPath = joined.joinedDatabase;
+    await finishChange(true);
+    if (joined.previousDatabase === null) return;
+    showInfo(
+      t("sync.pairing.joined.title", { peer: joined.peer }),
+      t("sync.pairing.joined.keptNotes", { path: joined.previousDatabase }),
+    );
+  }
+
+  /**
+   * After a sync run changed notes: the lists again, and the open note when it changed elsewhere.
+   * Edits not yet stored here are merged with the received text against the text last stored; where
+   * the two overlap, the received version is kept as a snapshot and the edits typed here stay.
+   */
   async function reloadAfterSync(): Promise<void> {
+    workspace.flushEditor();
     const open = workspace.openNote.value;
     const before = open ? workspace.store.get(open.id) : undefined;
     await workspace.reloadAll();
-    const current = workspace.openNote.value;
-    if (!open || !current || current.id !== open.id) return;
+    if (!open || workspace.openNote.value?.id !== open.id) return;
     const after = workspace.store.get(open.id);
     if (!after) return workspace.clearSelection();
-    const changedThere = !before || after.title !== before.title || after.content !== before.content;
-    const unsavedHere = !before || current.title !== before.title || current.content !== before.content;
-    if (!changedThere || unsavedHere) return;
+    if (before && after.title === before.title && after.content === before.content) return;
     const fresh = await backendApi.getNote(open.id);
-    if (workspace.openNote.value?.id === open.id) workspace.openNote.value = fresh;
+    if (!fresh) return workspace.clearSelection();
+    const base = before ?? fresh;
+    const edits = (note: Note) => note.title !== base.title || note.content !== base.content;
+    const merged = (note: Note) => ({
+      title: mergeTexts(base.title, note.title, fresh.title),
+      content: mergeTexts(base.content, note.content, fresh.content),
+    });
+    workspace.flushEditor();
+    const current = workspace.openNote.value;
+    if (current?.id !== open.id) return;
+    const conflicted = (text: { title: string | null; content: string | null }) => text.title === null || text.content === null;
+    if (edits(current) && conflicted(merged(current))) await backendApi.createNoteSnapshot(open.id);
+    // Keys typed while the snapshot was taken are in the open note by now: they are merged too.
+    workspace.flushEditor();
+    const here = workspace.openNote.value;
+    if (here?.id !== open.id) return;
+    const text = merged(here);
+    workspace.openNote.value = { ...fresh, title: text.title ?? here.title, content: text.content ?? here.content };
+    workspace.restoreVersion.value += 1;
+    // Stored once the reload has ended: a save now waits for it.
+    if (edits(here)) void workspace.saveOpenNote();
   }
 
   return {
@@ -262,6 +305,7 @@ export function createVaultFlows(deps: VaultFlowDeps) {
     decryptDatabase,
     offerToRemoveOriginal,
     reloadAfterSync,
+    afterPairing,
   };
 }
 

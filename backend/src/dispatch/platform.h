@@ -14,7 +14,8 @@ namespace tsl::dispatch {
 struct Platform {
   OpenFilePicker pick_open_file;  // dictionaries, appearance import
   SaveFilePicker pick_save_file;  // appearance export
-  FolderPicker pick_folder;       // import source, Markdown export
+  FolderPicker pick_import_folder;  // import source
+  FolderPicker pick_export_folder;  // Markdown export
   // Opens the main window's developer tools, or closes them when open; "main window not found".
   std::function<Result<void>()> toggle_devtools;
   // Adds a file that one of the shell's dialogs chose to the page's file-access scope.

@@ -12,7 +12,7 @@ namespace tsl::export_ {
 
 void add_export_rows(std::vector<dispatch::Command>& table, const dispatch::Platform& platform) {
   table.push_back(dispatch::async_row(
-      "export_markdown", [pick = platform.pick_folder](AppState& state) -> asio::awaitable<Result<ExportSummary>> {
+      "export_markdown", [pick = platform.pick_export_folder](AppState& state) -> asio::awaitable<Result<ExportSummary>> {
         if (!pick) co_return fail(std::string(dispatch::kNoFileDialog));
         co_return export_markdown(state, pick);
       }));

@@ -19,7 +19,7 @@ void add_rows(std::vector<dispatch::Command>& table, const dispatch::Platform& p
   namespace ix = import_;
   using Preview = asio::awaitable<Result<ix::ImportPreview>>;
 
-  FolderPicker pick = platform.pick_folder;
+  FolderPicker pick = platform.pick_import_folder;
   if (!pick) pick = [] { return Result<std::optional<std::filesystem::path>>(fail(std::string(dispatch::kNoFileDialog))); };
   table.push_back(async_row(
       "import_pick_source",

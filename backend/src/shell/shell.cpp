@@ -16,10 +16,12 @@
 #include "shell/bridge_rules.h"
 #include "shell/dialogs.h"
 #include "shell/file_scope.h"
+#include "shell/folder_memory.h"
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_calls.h"
 #include "shell/navigation.h"
 #include "shell/page_flush.h"
+#include "shell/permissions.h"
 #include "shell/plugins.h"
 
 namespace tsl::shell {
@@ -73,6 +75,7 @@ struct Shell::Impl {
   std::unique_ptr<Bridge> bridge;
   FileDialogs dialogs;
   FileScope scope;
+  FolderMemory folders{g_get_home_dir()};
   GtkCalls calls;
   dispatch::Dispatcher* dispatcher = nullptr;  // while the loop runs
   bool closing = false;  // the page is writing what it holds before the window goes
@@ -82,11 +85,14 @@ struct Shell::Impl {
   Result<void> toggle_devtools();
   // From a command thread: shows the dialog and waits for the user's choice.
   Result<std::optional<fs::path>> pick(DialogRequest request);
+  // A folder for the flow, starting where that flow last chose one.
+  Result<std::optional<fs::path>> pick_folder(std::string_view flow);
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer);
   static void on_close(WebKitWebView*, gpointer self);
+  static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
@@ -122,11 +128,14 @@ void Shell::Impl::build() {
   // A script's window.open must reach the guard to be refused and logged, not die unseen in the
   // pop-up blocker.
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), TRUE);
+  // The pairing panel reads a QR code from the camera; the permission handler decides who may.
+  webkit_settings_set_enable_media_stream(settings.get(), TRUE);
   view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web.get(), "settings", settings.get(),
                                       "is-controlled-by-automation", options.automation ? TRUE : FALSE, nullptr));
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view, "close", G_CALLBACK(on_close), this);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), this);
 
   window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), std::string(context.main_window.title).c_str());
@@ -179,6 +188,17 @@ Result<std::optional<fs::path>> Shell::Impl::pick(DialogRequest request) {
   return std::optional<fs::path>((*answer)->front());
 }
 
+Result<std::optional<fs::path>> Shell::Impl::pick_folder(std::string_view flow) {
+  auto chosen = pick(DialogRequest{.save = false,
+                                   .title = "",
+                                   .default_path = folders.start_for(flow).string(),
+                                   .filters = {},
+                                   .multiple = false,
+                                   .directory = true});
+  if (chosen && *chosen) folders.remember(flow, **chosen);
+  return chosen;
+}
+
 gboolean Shell::Impl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                        gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
@@ -199,6 +219,22 @@ GtkWidget* Shell::Impl::on_create(WebKitWebView*, WebKitNavigationAction* action
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   refuse_new_window(uri == nullptr ? "" : uri);
   return nullptr;
+}
+
+// Only the camera, for the application's own page; every other request (microphone, location,
+// notifications, the screen, …) is refused.
+gboolean Shell::Impl::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const char* uri = webkit_web_view_get_uri(view);
+    if (may_use_camera(uri == nullptr ? "" : uri, webkit_user_media_permission_is_for_video_device(media) != FALSE,
+                       webkit_user_media_permission_is_for_audio_device(media) != FALSE)) {
+      webkit_permission_request_allow(request);
+      return TRUE;
+    }
+  }
+  webkit_permission_request_deny(request);
+  return TRUE;
 }
 
 // The view asks to be closed (a WebDriver session ending, say): the window goes with it.
@@ -284,14 +320,8 @@ dispatch::Platform Shell::platform() {
                                         .multiple = false,
                                         .directory = false});
       },
-      .pick_folder = [impl]() {
-        return impl->pick(DialogRequest{.save = false,
-                                        .title = "",
-                                        .default_path = std::nullopt,
-                                        .filters = {},
-                                        .multiple = false,
-                                        .directory = true});
-      },
+      .pick_import_folder = [impl]() { return impl->pick_folder("import"); },
+      .pick_export_folder = [impl]() { return impl->pick_folder("export"); },
       .toggle_devtools = [impl]() -> Result<void> {
         auto toggled = impl->calls.wait_for<Result<void>>(
             [impl](GtkCalls::Finish<Result<void>> finish) { finish(impl->toggle_devtools()); });

@@ -1,17 +1,19 @@
 """Markdown import through the real window: the folder picked in the real GTK folder dialog by
 typing its path, previewed, committed, and the imported tree read back through the bridge.
 
-  TSL_BINARY=<tessaline> /usr/bin/python3 import_test.py ImportTest
+  TSL_BINARY=<tessaline> /usr/bin/python3 import_test.py ImportTest ImportWizardTest
 """
 
 import os
 import subprocess
 import threading
+import time
 import unittest
 
 import app
 import webdriver
 import x11
+from vault_test import JourneyCase
 from window_test import DriverTestCase
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "import", "fixtures.py")
@@ -100,6 +102,48 @@ class ImportTest(DriverTestCase):
         self.assertIn("](tsl-blob:", welcome["content"])
         for id in result["createdIds"]:
             self.assertIn(id, notes)
+
+
+HAS_ROW = "return [...document.querySelectorAll('.tree-row .tree-row__title')].some((e) => e.textContent === arguments[0])"
+
+
+class ImportWizardTest(JourneyCase):
+    """The import wizard and the export as the user reaches them: the vault menu, the dialog's
+    buttons and the GTK folder chooser answered by typing a path."""
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+        cls.folder = os.path.join(cls.headless.home, "Research Vault")
+        subprocess.run(["/usr/bin/python3", FIXTURES, "obsidian", cls.folder], check=True)
+
+    def answer_chooser(self, path):
+        self.assertTrue(x11.choose_folder(self.headless.display, self.app.session.browser_pid, path))
+
+    def test_a_folder_imported_through_the_wizard_shows_in_the_tree_and_the_export_writes_the_notes(self):
+        self.click(".db-switcher")
+        self.click(".vault-menu__import")
+        self.click(".import-choose")
+        self.answer_chooser(self.folder)
+        self.shows(".import-row")
+        self.app.session.screenshot(os.path.join(app.artifacts_dir(), "ImportWizardTest-preview.png"))
+        self.click(".import-create-root")
+        self.click(".import-confirm")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.import-dialog') === null"), "the import never ended")
+        self.assertTrue(self.app.wait_for(HAS_ROW, "Research Vault"), "the imported folder does not show in the tree")
+
+        target = os.path.join(self.headless.home, "Exported")
+        os.makedirs(target)
+        self.click(".db-switcher")
+        self.click(".vault-menu__export")
+        self.click(".confirm-btn--confirm")
+        self.answer_chooser(target)
+        deadline = time.monotonic() + webdriver.STEP_SECONDS
+        written = []
+        while not written and time.monotonic() < deadline:
+            written = [name for _, _, names in os.walk(target) for name in names if name.endswith(".md")]
+            time.sleep(0.1)
+        self.assertIn("Welcome home.md", written)
 
 
 if __name__ == "__main__":

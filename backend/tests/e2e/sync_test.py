@@ -18,9 +18,13 @@ window.__tsl.listen("sync://activity", (activity) => window.__syncEvents.push(ac
 """
 
 
-class SyncWindowTest(unittest.TestCase):
+class TwoWindows(unittest.TestCase):
+    """Two headless displays, one for each instance; neither may log a sanitizer report."""
+
+    sides = ("first", "second")
+
     def setUp(self):
-        self.logs = [os.path.join(app.artifacts_dir(), f"SyncWindowTest-{side}.log") for side in ("first", "second")]
+        self.logs = [os.path.join(app.artifacts_dir(), f"{type(self).__name__}-{side}.log") for side in self.sides]
         self.first = self.enterContext(webdriver.headless_driver(self.logs[0]))
         self.second = self.enterContext(webdriver.headless_driver(self.logs[1]))
 
@@ -32,6 +36,8 @@ class SyncWindowTest(unittest.TestCase):
                 for marker in SANITIZER_REPORTS:
                     self.assertNotIn(marker, text, path)
 
+
+class SyncWindowTest(TwoWindows):
     def test_a_second_instance_syncs_and_the_listening_page_sees_the_run(self):
         listening_dir = os.path.join(self.first.home, "tessaline-data")
         dialling_dir = os.path.join(self.second.home, "tessaline-data")

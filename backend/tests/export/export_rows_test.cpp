@@ -33,7 +33,7 @@ class ExportRowsTest : public notes::testing::NotesTest {
 
   std::string exported(std::optional<fs::path> choice) {
     dispatch::Platform platform;
-    platform.pick_folder = [choice] { return Result<std::optional<fs::path>>(choice); };
+    platform.pick_export_folder = [choice] { return Result<std::optional<fs::path>>(choice); };
     dispatch::Dispatcher dispatcher(state(), rows(platform));
     return call(dispatcher, "export_markdown");
   }

@@ -32,7 +32,7 @@ class ImportRowsTest : public ::testing::Test {
 
   Platform with_dialog() {
     Platform platform;
-    platform.pick_folder = [this]() -> Result<std::optional<fs::path>> {
+    platform.pick_import_folder = [this]() -> Result<std::optional<fs::path>> {
       ++dialogs_;
       return std::optional(dir_ / "Notes");
     };

@@ -1,0 +1,12 @@
+#pragma once
+// What the page may ask of the device: the camera alone, for reading a pairing code, and only on
+// the application's own page. Every other request of the web view is refused.
+#include <string_view>
+
+namespace tsl::shell {
+
+// Whether a media request of the page at `page_url` is granted: video without audio, and the page
+// served under the asset scheme on its own host ("tessaline://localhost/…").
+bool may_use_camera(std::string_view page_url, bool video, bool audio);
+
+}  // namespace tsl::shell
