@@ -73,7 +73,7 @@ vault::NoteMeta meta_of(std::size_t number) {
 
 using bench::run;
 
-using Side = Outcome<ReconcileCounts, SyncError>;
+using Side = Result<ReconcileCounts, SyncError>;
 
 struct Device {
   fs::path path;

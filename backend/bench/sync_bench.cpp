@@ -75,7 +75,7 @@ void BM_ChannelPieces64MiB(benchmark::State& state) {
   Devices devices;
   const std::vector<std::uint8_t> message(kMessageBytes, 'm');
   for (auto _ : state) {
-    std::optional<Outcome<SecureBytes, LinkError>> received;
+    std::optional<Result<SecureBytes, LinkError>> received;
     std::thread receiving([&] { received.emplace(run(devices.receiver_io, recv_bytes(*devices.receiver))); });
     auto sent = run(devices.sender_io, send_bytes(*devices.sender, message));
     receiving.join();
@@ -91,7 +91,7 @@ void BM_ChannelMessage64MiB(benchmark::State& state) {
                           std::string(kMessageBytes - 256, 'A')};
   const Message message = message::Blobs{1, {std::move(blob)}, false};
   for (auto _ : state) {
-    std::optional<Outcome<Message, SyncError>> received;
+    std::optional<Result<Message, SyncError>> received;
     std::thread receiving([&] { received.emplace(run(devices.receiver_io, recv_message(*devices.receiver))); });
     auto sent = run(devices.sender_io, send_message(*devices.sender, message));
     receiving.join();
@@ -191,7 +191,7 @@ void BM_HandshakeLoopback(benchmark::State& state) {
   const PublicKey responder_public = responder.public_key();
   for (auto _ : state) {
     Sockets sockets = connect(initiator_io, responder_io);
-    std::optional<Outcome<SecureChannel, LinkError>> accepted;
+    std::optional<Result<SecureChannel, LinkError>> accepted;
     std::thread accepting([&] {
       accepted.emplace(run(responder_io, accept_secure_channel(FramedStream(std::move(sockets.receiver)),
                                                                responder, kVault, paired)));
@@ -257,7 +257,7 @@ void BM_ResidentAfterTenMessages64MiB(benchmark::State& state) {
   for (auto _ : state) {
     const double before = resident_mb();
     for (int n = 0; n < 10; ++n) {
-      std::optional<Outcome<Message, SyncError>> received;
+      std::optional<Result<Message, SyncError>> received;
       std::thread receiving([&] { received.emplace(run(devices.receiver_io, recv_message(*devices.receiver))); });
       auto sent = run(devices.sender_io, send_message(*devices.sender, message));
       receiving.join();

@@ -1,8 +1,13 @@
 #pragma once
-// Every fallible operation answers its value or the user-facing text of what went wrong.
+// Every fallible operation answers its value or what went wrong: by default the user-facing text
+// of the failure (`fail` builds it); a caller that branches on what went wrong (a connection that
+// closed, a peer that is not paired) gets a typed error instead, as Result<T, ThatError>.
 // Our own small type: libstdc++'s std::expected is out of reach of the clang that builds the fuzzers.
 #include <cassert>
+#include <concepts>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -10,7 +15,7 @@
 
 namespace tsl {
 
-// The error side of a Result; `fail` builds it.
+// The error side of a Result that only shows a text; `fail` builds it.
 struct Failure {
   std::string text;
 };
@@ -22,11 +27,25 @@ Failure fail(fmt::format_string<Args...> format, Args&&... args) {
   return Failure{fmt::format(format, std::forward<Args>(args)...)};
 }
 
-template <class T>
+namespace result_detail {
+// Anything a typed error can be made from (one variant of a tagged error) is an error; a text
+// failure is only ever made by `fail`.
+template <class E, class U, class... Values>
+concept ErrorSource = !std::same_as<E, Failure> && std::constructible_from<E, U&&> &&
+                      (!std::constructible_from<Values, U&&> && ...) &&
+                      !std::same_as<std::remove_cvref_t<U>, E>;
+}  // namespace result_detail
+
+template <class T, class E = Failure>
 class [[nodiscard]] Result {
+  static constexpr bool kText = std::same_as<E, Failure>;
+
  public:
   Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure.text)) {}
+  Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
+  template <class U>
+    requires result_detail::ErrorSource<E, U, T>
+  Result(U&& error) : state_(std::in_place_index<1>, E(std::forward<U>(error))) {}
 
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }
@@ -41,28 +60,50 @@ class [[nodiscard]] Result {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  const std::string& error() const { assert(!has_value()); return std::get<1>(state_); }
-  // Passes the failure on to a caller of another result type.
-  Failure failure() const { return Failure{error()}; }
+  // The failure's text, or the typed error.
+  decltype(auto) error() const& {
+    assert(!has_value());
+    if constexpr (kText) {
+      return (std::get<1>(state_).text);
+    } else {
+      return (std::get<1>(state_));
+    }
+  }
+  E error() && requires(!kText) { assert(!has_value()); return std::get<1>(std::move(state_)); }
+  // Passes a text failure on to a caller of another result type.
+  Failure failure() const requires kText { return std::get<1>(state_); }
 
  private:
-  std::variant<T, std::string> state_;
+  std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] Result<void, E> {
+  static constexpr bool kText = std::same_as<E, Failure>;
+
  public:
   Result() = default;
-  Result(Failure failure) : error_(std::move(failure.text)), failed_(true) {}
+  Result(E error) : error_(std::move(error)) {}
+  template <class U>
+    requires result_detail::ErrorSource<E, U>
+  Result(U&& error) : error_(E(std::forward<U>(error))) {}
 
-  bool has_value() const { return !failed_; }
+  bool has_value() const { return !error_.has_value(); }
   explicit operator bool() const { return has_value(); }
-  const std::string& error() const { assert(failed_); return error_; }
-  Failure failure() const { return Failure{error_}; }
+
+  decltype(auto) error() const& {
+    assert(error_);
+    if constexpr (kText) {
+      return (error_->text);
+    } else {
+      return (*error_);
+    }
+  }
+  E error() && requires(!kText) { assert(error_); return std::move(*error_); }
+  Failure failure() const requires kText { return *error_; }
 
  private:
-  std::string error_;
-  bool failed_ = false;
+  std::optional<E> error_;
 };
 
 }  // namespace tsl

@@ -31,8 +31,8 @@ void add_name(TextMap<std::vector<std::size_t>>& names, std::string_view key, st
 Resolution by_name(const TextMap<std::vector<std::size_t>>& names, std::string_view name) {
   const auto found = names.find(name);
   if (found == names.end()) return {};
-  if (found->second.size() > 1) return Resolution{Resolution::Outcome::Ambiguous, 0};
-  return Resolution{Resolution::Outcome::Found, found->second.front()};
+  if (found->second.size() > 1) return Resolution{Resolution::Result::Ambiguous, 0};
+  return Resolution{Resolution::Result::Found, found->second.front()};
 }
 
 // The key by path from the top, then from the note's folder.
@@ -72,7 +72,7 @@ Resolution resolve_note_target(const LinkIndex& index, std::string_view target, 
   std::string normalised = normalise_link_target(target);
   if (normalised.empty()) return {};
   const std::string key = to_lower(is_note_file(normalised) ? without_extension(normalised) : normalised);
-  if (auto found = by_path(index.node_paths, key, folder)) return Resolution{Resolution::Outcome::Found, *found};
+  if (auto found = by_path(index.node_paths, key, folder)) return Resolution{Resolution::Result::Found, *found};
   if (key.find('/') != std::string::npos) return {};
   return by_name(index.node_names, key);
 }
@@ -80,7 +80,7 @@ Resolution resolve_note_target(const LinkIndex& index, std::string_view target, 
 Resolution resolve_file_target(const LinkIndex& index, std::string_view target, std::string_view folder) {
   const std::string key = to_lower(normalise_link_target(target));
   if (key.empty()) return {};
-  if (auto found = by_path(index.file_paths, key, folder)) return Resolution{Resolution::Outcome::Found, *found};
+  if (auto found = by_path(index.file_paths, key, folder)) return Resolution{Resolution::Result::Found, *found};
   return by_name(index.file_names, last_component(key));
 }
 

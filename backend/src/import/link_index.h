@@ -25,8 +25,8 @@ struct LinkIndex {
 LinkIndex build_link_index(const ScanBatch& batch, const std::vector<ScanNode>& nodes);
 
 struct Resolution {
-  enum class Outcome { Found, Ambiguous, Unresolved };
-  Outcome outcome = Outcome::Unresolved;
+  enum class Result { Found, Ambiguous, Unresolved };
+  Result outcome = Result::Unresolved;
   std::size_t index = 0;  // the node's position or the file's index, when found
 };
 

@@ -10,7 +10,7 @@
 namespace tsl::import_ {
 namespace {
 
-using Outcome = Resolution::Outcome;
+using Result = Resolution::Result;
 
 std::string_view last_component(std::string_view path) {
   const std::size_t slash = path.rfind('/');
@@ -86,9 +86,9 @@ class Rewriter {
   }
 
   // A link that stays as written, with an issue when it names several or nothing.
-  void keep(std::string_view whole, Outcome outcome, std::string_view unresolved_kind) {
-    if (outcome == Outcome::Ambiguous) issue(issue_kind::kAmbiguousLink, std::string(whole));
-    if (outcome == Outcome::Unresolved) issue(unresolved_kind, std::string(whole));
+  void keep(std::string_view whole, Result outcome, std::string_view unresolved_kind) {
+    if (outcome == Result::Ambiguous) issue(issue_kind::kAmbiguousLink, std::string(whole));
+    if (outcome == Result::Unresolved) issue(unresolved_kind, std::string(whole));
     out_ += whole;
   }
 
@@ -148,7 +148,7 @@ class Rewriter {
     }
     const std::string_view alias = parts.alias.empty() ? last_component(parts.target) : parts.alias;
     const Resolution found = resolve_note_target(context_.index, parts.target, state_.note_folder);
-    if (found.outcome == Outcome::Found) {
+    if (found.outcome == Result::Found) {
       out_ += mention(found.index, alias, parts.heading);
     } else {
       keep(whole, found.outcome, issue_kind::kUnresolvedLink);
@@ -165,7 +165,7 @@ class Rewriter {
     const std::size_t end = close + 2;
     if (image_mime_for_ext(parts.target)) {
       const Resolution file = resolve_file_target(context_.index, parts.target, state_.note_folder);
-      if (file.outcome == Outcome::Found) {
+      if (file.outcome == Result::Found) {
         place_image(whole, file.index, parts.alias);
       } else {
         keep(whole, file.outcome, issue_kind::kMissingAttachment);
@@ -173,12 +173,12 @@ class Rewriter {
       return end;
     }
     const Resolution note = resolve_note_target(context_.index, parts.target, state_.note_folder);
-    if (note.outcome == Outcome::Found) {
+    if (note.outcome == Result::Found) {
       out_ += mention(note.index, parts.alias.empty() ? last_component(parts.target) : parts.alias, parts.heading);
-    } else if (note.outcome == Outcome::Ambiguous) {
+    } else if (note.outcome == Result::Ambiguous) {
       keep(whole, note.outcome, issue_kind::kUnresolvedLink);
-    } else if (resolve_file_target(context_.index, parts.target, state_.note_folder).outcome == Outcome::Unresolved) {
-      keep(whole, Outcome::Unresolved, issue_kind::kUnresolvedLink);
+    } else if (resolve_file_target(context_.index, parts.target, state_.note_folder).outcome == Result::Unresolved) {
+      keep(whole, Result::Unresolved, issue_kind::kUnresolvedLink);
     } else {
       issue(issue_kind::kUnsupportedAttachment, std::string(whole));
       out_ += whole;
@@ -198,7 +198,7 @@ class Rewriter {
       return link->end;
     }
     const Resolution found = resolve_note_target(context_.index, path, state_.note_folder);
-    if (found.outcome == Outcome::Found) {
+    if (found.outcome == Result::Found) {
       const std::string heading = hash == std::string_view::npos ? std::string() : percent_decode(destination.substr(hash + 1));
       out_ += mention(found.index, link->text, heading);
     } else {
@@ -217,7 +217,7 @@ class Rewriter {
     }
     const std::string_view path = std::string_view(link->destination).substr(0, link->destination.find('#'));
     const Resolution file = resolve_file_target(context_.index, path, state_.note_folder);
-    if (file.outcome == Outcome::Found) {
+    if (file.outcome == Result::Found) {
       place_image(whole, file.index, link->text);
     } else {
       keep(whole, file.outcome, issue_kind::kMissingAttachment);

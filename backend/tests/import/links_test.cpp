@@ -16,7 +16,7 @@ namespace tsl::import_ {
 namespace {
 
 using testing::scan_of;
-using Outcome = Resolution::Outcome;
+using Result = Resolution::Result;
 
 // A small source with notes of the same name in two folders, a folder, and a few files.
 class LinksTest : public ::testing::Test {
@@ -43,11 +43,11 @@ class LinksTest : public ::testing::Test {
   }
 
   std::optional<std::string> node_at(const Resolution& found) const {
-    if (found.outcome != Outcome::Found) return std::nullopt;
+    if (found.outcome != Result::Found) return std::nullopt;
     return nodes_[found.index].source;
   }
   std::optional<std::string> file_at(const Resolution& found) const {
-    if (found.outcome != Outcome::Found) return std::nullopt;
+    if (found.outcome != Result::Found) return std::nullopt;
     return batch_.files[found.index].path;
   }
 
@@ -75,25 +75,25 @@ TEST_F(LinksTest, NoteTargetsResolveByPathThenFolderThenName) {
   struct Case {
     std::string_view target;
     std::string_view folder;
-    Outcome outcome;
+    Result outcome;
     std::optional<std::string_view> node;
   };
   const Case cases[] = {
-      {"Note", "", Outcome::Ambiguous, std::nullopt},
-      {"Note", "A", Outcome::Found, "A/Note.md"},
-      {"Note.md", "B", Outcome::Found, "B/Note.md"},
-      {"Sub/Note", "", Outcome::Unresolved, std::nullopt},
-      {"note two", "", Outcome::Found, "Note Two.md"},
-      {"Note%20Two.md", "", Outcome::Found, "Note Two.md"},
-      {"../Note Two", "A", Outcome::Found, "Note Two.md"},
+      {"Note", "", Result::Ambiguous, std::nullopt},
+      {"Note", "A", Result::Found, "A/Note.md"},
+      {"Note.md", "B", Result::Found, "B/Note.md"},
+      {"Sub/Note", "", Result::Unresolved, std::nullopt},
+      {"note two", "", Result::Found, "Note Two.md"},
+      {"Note%20Two.md", "", Result::Found, "Note Two.md"},
+      {"../Note Two", "A", Result::Found, "Note Two.md"},
       // Climbing above the top gives no relative match, and a target with folders has no fallback.
-      {"../../Note Two", "A", Outcome::Unresolved, std::nullopt},
-      {"../../x/Note", "A", Outcome::Unresolved, std::nullopt},
-      {" ./Top ", "", Outcome::Found, "Top.md"},
-      {"A\\Note", "", Outcome::Found, "A/Note.md"},
-      {"Dir/", "", Outcome::Found, "Dir/"},
-      {"deep", "", Outcome::Found, "Dir/Deep.md"},
-      {"", "", Outcome::Unresolved, std::nullopt},
+      {"../../Note Two", "A", Result::Unresolved, std::nullopt},
+      {"../../x/Note", "A", Result::Unresolved, std::nullopt},
+      {" ./Top ", "", Result::Found, "Top.md"},
+      {"A\\Note", "", Result::Found, "A/Note.md"},
+      {"Dir/", "", Result::Found, "Dir/"},
+      {"deep", "", Result::Found, "Dir/Deep.md"},
+      {"", "", Result::Unresolved, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.target) + " from " + std::string(c.folder));
@@ -109,9 +109,9 @@ TEST_F(LinksTest, FileTargetsFallBackToTheirName) {
   EXPECT_EQ(file_at(resolve_file_target(index_, "IMG/Photo.PNG", "")), "img/photo.png");
   EXPECT_EQ(file_at(resolve_file_target(index_, "../img/photo.png", "A")), "img/photo.png");
   EXPECT_EQ(file_at(resolve_file_target(index_, "../../photo.png", "A")), "img/photo.png");
-  EXPECT_EQ(resolve_file_target(index_, "pic.png", "").outcome, Outcome::Ambiguous);
+  EXPECT_EQ(resolve_file_target(index_, "pic.png", "").outcome, Result::Ambiguous);
   EXPECT_EQ(file_at(resolve_file_target(index_, "dup2/pic.png", "")), "dup2/pic.png");
-  EXPECT_EQ(resolve_file_target(index_, "missing.png", "").outcome, Outcome::Unresolved);
+  EXPECT_EQ(resolve_file_target(index_, "missing.png", "").outcome, Result::Unresolved);
 }
 
 TEST(LinkTargets, PercentDecodingAndJoining) {

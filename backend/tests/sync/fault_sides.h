@@ -14,7 +14,7 @@
 
 namespace tsl::sync::testing {
 
-using SideOutcome = Outcome<ReconcileCounts, SyncError>;
+using SideOutcome = Result<ReconcileCounts, SyncError>;
 
 // The device that dials: it knows the other's key.
 inline asio::awaitable<SideOutcome> dialling_side(asio::ip::tcp::socket socket, vault::Vault& vault,

@@ -11,7 +11,7 @@
 
 namespace tsl::sync {
 
-Outcome<void, ChannelError> channel_encrypt_in_place(TransportState& transport,
+Result<void, ChannelError> channel_encrypt_in_place(TransportState& transport,
                                                      std::span<std::uint8_t> piece) {
   const std::size_t plaintext = piece.size() - kTagBytes;
   if (plaintext > kMaxTransportPlaintext) return channel_error::TooLarge{plaintext};
@@ -21,7 +21,7 @@ Outcome<void, ChannelError> channel_encrypt_in_place(TransportState& transport,
   return {};
 }
 
-Outcome<std::vector<std::uint8_t>, ChannelError> channel_encrypt(
+Result<std::vector<std::uint8_t>, ChannelError> channel_encrypt(
     TransportState& transport, std::span<const std::uint8_t> plaintext) {
   std::vector<std::uint8_t> ciphertext(plaintext.size() + kTagBytes);
   std::copy(plaintext.begin(), plaintext.end(), ciphertext.begin());
@@ -31,7 +31,7 @@ Outcome<std::vector<std::uint8_t>, ChannelError> channel_encrypt(
   return ciphertext;
 }
 
-Outcome<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
+Result<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
     TransportState& transport, std::span<const std::uint8_t> ciphertext, SecureBytes& into) {
   if (ciphertext.size() < kTagBytes || ciphertext.size() - kTagBytes > into.size()) {
     return channel_error::HandshakeFailed{};
@@ -43,7 +43,7 @@ Outcome<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
   return std::span<const std::uint8_t>(plaintext);
 }
 
-Outcome<SecureBytes, ChannelError> channel_decrypt(TransportState& transport,
+Result<SecureBytes, ChannelError> channel_decrypt(TransportState& transport,
                                                    std::span<const std::uint8_t> ciphertext) {
   SecureBytes plaintext(ciphertext.size() < kTagBytes ? 0 : ciphertext.size() - kTagBytes);
   if (auto opened = channel_decrypt_into(transport, ciphertext, plaintext); !opened) {
@@ -52,7 +52,7 @@ Outcome<SecureBytes, ChannelError> channel_decrypt(TransportState& transport,
   return plaintext;
 }
 
-asio::awaitable<Outcome<SecureChannel, LinkError>> open_secure_channel(
+asio::awaitable<Result<SecureChannel, LinkError>> open_secure_channel(
     FramedStream stream, const SecretKey& local_secret, PublicKey peer_key, VaultId vault) {
   auto initiation = noise_initiate(local_secret.view(), peer_key, vault);
   if (!initiation) co_return link_error::Channel{std::move(initiation).error()};
@@ -67,7 +67,7 @@ asio::awaitable<Outcome<SecureChannel, LinkError>> open_secure_channel(
   co_return SecureChannel(std::move(stream), std::move(*transport), peer);
 }
 
-asio::awaitable<Outcome<SecureChannel, LinkError>> accept_secure_channel(
+asio::awaitable<Result<SecureChannel, LinkError>> accept_secure_channel(
     FramedStream stream, const SecretKey& local_secret, VaultId vault,
     std::vector<PublicKey> paired) {
   auto message1 = co_await read_raw_frame(stream);
@@ -81,7 +81,7 @@ asio::awaitable<Outcome<SecureChannel, LinkError>> accept_secure_channel(
   co_return SecureChannel(std::move(stream), std::move(response->transport), response->peer);
 }
 
-asio::awaitable<Outcome<asio::ip::tcp::socket, LinkError>> connect_to_peer(
+asio::awaitable<Result<asio::ip::tcp::socket, LinkError>> connect_to_peer(
     asio::ip::tcp::endpoint peer, std::chrono::milliseconds deadline) {
   const auto executor = co_await asio::this_coro::executor;
   asio::ip::tcp::socket socket(executor);
@@ -99,8 +99,8 @@ asio::awaitable<Outcome<asio::ip::tcp::socket, LinkError>> connect_to_peer(
   co_return std::move(socket);
 }
 
-asio::awaitable<Outcome<SecureChannel, LinkError>> within_handshake_deadline(
-    asio::awaitable<Outcome<SecureChannel, LinkError>> set_up, std::chrono::milliseconds deadline) {
+asio::awaitable<Result<SecureChannel, LinkError>> within_handshake_deadline(
+    asio::awaitable<Result<SecureChannel, LinkError>> set_up, std::chrono::milliseconds deadline) {
   auto outcome = co_await within_deadline(std::move(set_up), deadline);
   if (!outcome) co_return link_error::HandshakeTimeout{};
   co_return std::move(*outcome);

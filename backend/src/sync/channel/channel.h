@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "base/secure.h"
 #include "crypto/crypto.h"
 #include "sync/channel/deadlines.h"
@@ -48,18 +48,18 @@ class SecureChannel {
 
 // The ciphertext, 16 bytes longer than the plaintext; TooLarge from 65520 bytes on,
 // HandshakeFailed when the counter is spent.
-Outcome<std::vector<std::uint8_t>, ChannelError> channel_encrypt(
+Result<std::vector<std::uint8_t>, ChannelError> channel_encrypt(
     TransportState& transport, std::span<const std::uint8_t> plaintext);
 // HandshakeFailed for a wrong tag, a message out of order or replayed, or one shorter than a tag.
-Outcome<SecureBytes, ChannelError> channel_decrypt(TransportState& transport,
+Result<SecureBytes, ChannelError> channel_decrypt(TransportState& transport,
                                                    std::span<const std::uint8_t> ciphertext);
 
 // The same two on the caller's buffers, for a sender and a receiver that reuse theirs. Encrypting
 // turns the first size() - 16 bytes of `piece` into the ciphertext in place; decrypting gives the
 // view of `into` that holds the plaintext.
-Outcome<void, ChannelError> channel_encrypt_in_place(TransportState& transport,
+Result<void, ChannelError> channel_encrypt_in_place(TransportState& transport,
                                                      std::span<std::uint8_t> piece);
-Outcome<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
+Result<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
     TransportState& transport, std::span<const std::uint8_t> ciphertext, SecureBytes& into);
 
 // The local secret is borrowed until the set-up completes.
@@ -67,18 +67,18 @@ Outcome<std::span<const std::uint8_t>, ChannelError> channel_decrypt_into(
 // The initiator: message 1 out, message 2 in. A responder that refuses closes the connection, so
 // a refusal arrives as Closed. The stream is new (nothing buffered); its read deadline applies.
 // The caller bounds the whole with within_handshake_deadline.
-asio::awaitable<Outcome<SecureChannel, LinkError>> open_secure_channel(
+asio::awaitable<Result<SecureChannel, LinkError>> open_secure_channel(
     FramedStream stream, const SecretKey& local_secret, PublicKey peer_key, VaultId vault);
 // The responder: message 1 in, message 2 out only when the initiator's key is one of `paired`
 // (the paired devices' keys, `paired_static_keys`); Channel NotPaired otherwise, with nothing
 // sent. Dropping the result closes the connection.
-asio::awaitable<Outcome<SecureChannel, LinkError>> accept_secure_channel(
+asio::awaitable<Result<SecureChannel, LinkError>> accept_secure_channel(
     FramedStream stream, const SecretKey& local_secret, VaultId vault,
     std::vector<PublicKey> paired);
 
 // Connects to a peer's listener; NothingAnswered with the address when nothing accepts within
 // the deadline, Io when the connection is refused or fails.
-asio::awaitable<Outcome<asio::ip::tcp::socket, LinkError>> connect_to_peer(
+asio::awaitable<Result<asio::ip::tcp::socket, LinkError>> connect_to_peer(
     asio::ip::tcp::endpoint peer, std::chrono::milliseconds deadline = Deadlines{}.connect);
 // Runs `work` under `deadline`; none when the deadline passes first, and `work` is then called
 // off (a connection it holds closes).
@@ -87,8 +87,8 @@ asio::awaitable<std::optional<T>> within_deadline(asio::awaitable<T> work, std::
 
 // Runs a set-up under the handshake deadline; HandshakeTimeout when it passes first, and the
 // set-up is then called off and its connection closed.
-asio::awaitable<Outcome<SecureChannel, LinkError>> within_handshake_deadline(
-    asio::awaitable<Outcome<SecureChannel, LinkError>> set_up,
+asio::awaitable<Result<SecureChannel, LinkError>> within_handshake_deadline(
+    asio::awaitable<Result<SecureChannel, LinkError>> set_up,
     std::chrono::milliseconds deadline = Deadlines{}.handshake);
 
 namespace detail {

@@ -55,7 +55,7 @@ void FramedStream::moved(std::size_t bytes) {
   if (exchange_) exchange_->bytes += bytes;
 }
 
-asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
+asio::awaitable<Result<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
     FramedStream& stream) {
   std::uint8_t* const buffer = stream.pending_.data();
   if (stream.taken_ > 0) {
@@ -103,13 +103,13 @@ asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in
   }
 }
 
-asio::awaitable<Outcome<std::vector<std::uint8_t>, LinkError>> read_frame(FramedStream& stream) {
+asio::awaitable<Result<std::vector<std::uint8_t>, LinkError>> read_frame(FramedStream& stream) {
   auto body = co_await read_frame_in_place(stream);
   if (!body) co_return body.error();
   co_return std::vector<std::uint8_t>(body->begin(), body->end());
 }
 
-asio::awaitable<Outcome<void, LinkError>> write_frame_in_place(FramedStream& stream,
+asio::awaitable<Result<void, LinkError>> write_frame_in_place(FramedStream& stream,
                                                                std::span<std::uint8_t> frame) {
   const std::size_t length = frame.size() - kFrameHeaderBytes;
   if (length > kMaxFrameBody) co_return link_error::Wire{wire_error::FrameTooLarge{length}};
@@ -131,10 +131,10 @@ asio::awaitable<Outcome<void, LinkError>> write_frame_in_place(FramedStream& str
   }
   if (error) co_return link_error::Io{error};
   stream.moved(written);
-  co_return Outcome<void, LinkError>{};
+  co_return Result<void, LinkError>{};
 }
 
-asio::awaitable<Outcome<void, LinkError>> write_frame(FramedStream& stream,
+asio::awaitable<Result<void, LinkError>> write_frame(FramedStream& stream,
                                                       std::span<const std::uint8_t> body) {
   if (body.size() > kMaxFrameBody) co_return link_error::Wire{wire_error::FrameTooLarge{body.size()}};
   std::vector<std::uint8_t> frame(kFrameHeaderBytes + body.size());

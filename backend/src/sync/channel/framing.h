@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "sync/channel/deadlines.h"
 #include "sync/channel/link_errors.h"
 
@@ -43,9 +43,9 @@ class FramedStream {
   void bound_exchange(std::chrono::milliseconds base);
 
  private:
-  friend asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
+  friend asio::awaitable<Result<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
       FramedStream&);
-  friend asio::awaitable<Outcome<void, LinkError>> write_frame_in_place(FramedStream&,
+  friend asio::awaitable<Result<void, LinkError>> write_frame_in_place(FramedStream&,
                                                                          std::span<std::uint8_t>);
 
   struct Bound {
@@ -74,29 +74,29 @@ class FramedStream {
 
 // The next frame's body where it lies in the stream's buffer, valid until the next read of the
 // stream: for a reader that decrypts it in place. Errors as read_frame's.
-asio::awaitable<Outcome<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
+asio::awaitable<Result<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(
     FramedStream& stream);
 // One frame's body. Wire FrameTooLarge as soon as a header claims more than 65535 (the body is
 // not awaited); Closed when the stream ends, also mid-frame; Silent when a read waits past the
 // deadline; Io for any other read failure.
-asio::awaitable<Outcome<std::vector<std::uint8_t>, LinkError>> read_frame(FramedStream& stream);
+asio::awaitable<Result<std::vector<std::uint8_t>, LinkError>> read_frame(FramedStream& stream);
 // The header and the body in one write, continued after partial writes; a body over 65535 is
 // refused (Wire FrameTooLarge) before anything is written. Silent when the other end takes no
 // bytes within the read deadline, ExchangeTimeout past the exchange's bound.
-asio::awaitable<Outcome<void, LinkError>> write_frame(FramedStream& stream,
+asio::awaitable<Result<void, LinkError>> write_frame(FramedStream& stream,
                                                       std::span<const std::uint8_t> body);
 
 // The same for a body built in place: `frame` is four bytes left for the header, then the body,
 // so that the frame goes out from that one buffer without another copy.
-asio::awaitable<Outcome<void, LinkError>> write_frame_in_place(FramedStream& stream,
+asio::awaitable<Result<void, LinkError>> write_frame_in_place(FramedStream& stream,
                                                                std::span<std::uint8_t> frame);
 
 // The same operations under the names the handshake and pairing use, before any channel exists.
-inline asio::awaitable<Outcome<std::vector<std::uint8_t>, LinkError>> read_raw_frame(
+inline asio::awaitable<Result<std::vector<std::uint8_t>, LinkError>> read_raw_frame(
     FramedStream& stream) {
   return read_frame(stream);
 }
-inline asio::awaitable<Outcome<void, LinkError>> write_raw_frame(
+inline asio::awaitable<Result<void, LinkError>> write_raw_frame(
     FramedStream& stream, std::span<const std::uint8_t> body) {
   return write_frame(stream, body);
 }

@@ -11,7 +11,7 @@ namespace tsl::sync {
 namespace {
 
 // The library boundary takes keys as bytes; anything but 32 cannot build a state.
-Outcome<PublicKey, ChannelError> key_of(std::span<const std::uint8_t> bytes, std::string_view what) {
+Result<PublicKey, ChannelError> key_of(std::span<const std::uint8_t> bytes, std::string_view what) {
   if (bytes.size() != kKeyBytes) {
     return channel_error::Noise{fmt::format("{} has {} bytes, expected {}", what, bytes.size(), kKeyBytes)};
   }
@@ -21,7 +21,7 @@ Outcome<PublicKey, ChannelError> key_of(std::span<const std::uint8_t> bytes, std
 }
 
 // The same check for a secret, whose bytes are copied only into a key that wipes itself.
-Outcome<SecretKey, ChannelError> secret_of(std::span<const std::uint8_t> bytes) {
+Result<SecretKey, ChannelError> secret_of(std::span<const std::uint8_t> bytes) {
   if (bytes.size() != kKeyBytes) {
     return channel_error::Noise{
         fmt::format("the local private key has {} bytes, expected {}", bytes.size(), kKeyBytes)};
@@ -42,7 +42,7 @@ Prologue sync_prologue(const VaultId& vault) {
   return prologue;
 }
 
-Outcome<Initiation, ChannelError> noise_initiate(std::span<const std::uint8_t> local_secret,
+Result<Initiation, ChannelError> noise_initiate(std::span<const std::uint8_t> local_secret,
                                                  std::span<const std::uint8_t> peer_key,
                                                  const VaultId& vault) {
   auto secret = secret_of(local_secret);
@@ -57,7 +57,7 @@ Outcome<Initiation, ChannelError> noise_initiate(std::span<const std::uint8_t> l
   return Initiation{std::move(*state), std::move(*message1), peer_id_of_key(*remote)};
 }
 
-Outcome<TransportState, ChannelError> noise_initiate_finish(Initiation initiation,
+Result<TransportState, ChannelError> noise_initiate_finish(Initiation initiation,
                                                             std::span<const std::uint8_t> message2) {
   if (!initiation.state.read_message(message2)) return kUnreadable;
   auto transport = initiation.state.split();
@@ -65,7 +65,7 @@ Outcome<TransportState, ChannelError> noise_initiate_finish(Initiation initiatio
   return std::move(*transport);
 }
 
-Outcome<Response, ChannelError> noise_respond(std::span<const std::uint8_t> prologue,
+Result<Response, ChannelError> noise_respond(std::span<const std::uint8_t> prologue,
                                               std::span<const std::uint8_t> local_secret,
                                               std::span<const std::uint8_t> message1,
                                               std::span<const PublicKey> paired) {

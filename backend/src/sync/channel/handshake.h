@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "crypto/crypto.h"
 #include "sync/channel/link_errors.h"
 #include "sync/channel/noise_ik.h"
@@ -39,15 +39,15 @@ struct Response {
 };
 
 // Keys other than 32 bytes give Noise; a message 1 that cannot be made gives HandshakeFailed.
-Outcome<Initiation, ChannelError> noise_initiate(std::span<const std::uint8_t> local_secret,
+Result<Initiation, ChannelError> noise_initiate(std::span<const std::uint8_t> local_secret,
                                                  std::span<const std::uint8_t> peer_key,
                                                  const VaultId& vault);
 // Noise when message 2 does not read, HandshakeFailed when no transport state comes of it.
-Outcome<TransportState, ChannelError> noise_initiate_finish(Initiation initiation,
+Result<TransportState, ChannelError> noise_initiate_finish(Initiation initiation,
                                                             std::span<const std::uint8_t> message2);
 // Noise when message 1 does not read (another vault id or label, a damaged message);
 // NotPaired when the initiator's key is none of `paired`, and then nothing is written.
-Outcome<Response, ChannelError> noise_respond(std::span<const std::uint8_t> prologue,
+Result<Response, ChannelError> noise_respond(std::span<const std::uint8_t> prologue,
                                               std::span<const std::uint8_t> local_secret,
                                               std::span<const std::uint8_t> message1,
                                               std::span<const PublicKey> paired);

@@ -26,28 +26,26 @@ static_assert(kTagBytes == crypto_aead_chacha20poly1305_ietf_ABYTES);
 CipherState::CipherState(std::span<const std::uint8_t, 32> key) : has_key_(true) {
   // Lets libsodium pick the fastest ChaCha20 and Poly1305 code for this processor.
   [[maybe_unused]] static const int ready = sodium_init();
-  std::copy(key.begin(), key.end(), key_.begin());
+  key_ = SecureArray<32>(key);
 }
 
 CipherState::CipherState(CipherState&& other) noexcept
-    : key_(other.key_), nonce_(other.nonce_), has_key_(other.has_key_) {
-  other.wipe();
+    : key_(std::move(other.key_)), nonce_(other.nonce_), has_key_(other.has_key_) {
+  other.forget();
 }
 
 CipherState& CipherState::operator=(CipherState&& other) noexcept {
   if (this != &other) {
-    key_ = other.key_;
+    key_ = std::move(other.key_);
     nonce_ = other.nonce_;
     has_key_ = other.has_key_;
-    other.wipe();
+    other.forget();
   }
   return *this;
 }
 
-CipherState::~CipherState() { wipe(); }
-
-void CipherState::wipe() {
-  sodium_memzero(key_.data(), key_.size());
+// The key wipes itself as the array goes or is moved from.
+void CipherState::forget() {
   nonce_ = 0;
   has_key_ = false;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/secure_array.h"
+
 namespace tsl::sync {
 
 inline constexpr std::size_t kTagBytes = 16;
@@ -19,7 +21,7 @@ class CipherState {
   CipherState& operator=(const CipherState&) = delete;
   CipherState(CipherState&& other) noexcept;
   CipherState& operator=(CipherState&& other) noexcept;
-  ~CipherState();
+  ~CipherState() = default;
 
   bool has_key() const { return has_key_; }
   // `out` is plaintext.size() + 16 bytes with a key, plaintext.size() without (a copy). False
@@ -32,9 +34,9 @@ class CipherState {
                        std::span<std::uint8_t> out);
 
  private:
-  void wipe();
+  void forget();
 
-  std::array<std::uint8_t, 32> key_{};
+  SecureArray<32> key_;
   std::uint64_t nonce_ = 0;
   bool has_key_ = false;
 };

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "base/secure_array.h"
+
 namespace tsl::sync {
 
 namespace {
@@ -64,10 +66,9 @@ std::optional<IkHandshake> IkHandshake::responder(std::span<const std::uint8_t> 
 // A point of small order gives an all-zero shared secret, which libsodium refuses: the handshake
 // fails rather than go on with a key any attacker knows.
 bool IkHandshake::mix_dh(const SecretKey& secret, const PublicKey& pub) {
-  std::array<std::uint8_t, kKeyBytes> shared{};
+  SecureArray<kKeyBytes> shared;
   const bool ok = crypto_scalarmult(shared.data(), secret.view().data(), pub.data()) == 0;
-  if (ok) symmetric_.mix_key(shared);
-  sodium_memzero(shared.data(), shared.size());
+  if (ok) symmetric_.mix_key(shared.view());
   return ok;
 }
 

@@ -32,45 +32,23 @@ class TwoKeys {
 SymmetricState::SymmetricState(std::string_view protocol_name) {
   const auto* name = reinterpret_cast<const std::uint8_t*>(protocol_name.data());
   if (protocol_name.size() <= kHashBytes) {
-    std::copy(name, name + protocol_name.size(), h_.begin());
+    std::copy(name, name + protocol_name.size(), h_.span().begin());
   } else {
     crypto_hash_sha256(h_.data(), name, protocol_name.size());
   }
-  ck_ = h_;
-}
-
-SymmetricState::SymmetricState(SymmetricState&& other) noexcept
-    : ck_(other.ck_), h_(other.h_), cipher_(std::move(other.cipher_)) {
-  sodium_memzero(other.ck_.data(), other.ck_.size());
-  sodium_memzero(other.h_.data(), other.h_.size());
-}
-
-SymmetricState& SymmetricState::operator=(SymmetricState&& other) noexcept {
-  if (this != &other) {
-    ck_ = other.ck_;
-    h_ = other.h_;
-    cipher_ = std::move(other.cipher_);
-    sodium_memzero(other.ck_.data(), other.ck_.size());
-    sodium_memzero(other.h_.data(), other.h_.size());
-  }
-  return *this;
-}
-
-SymmetricState::~SymmetricState() {
-  sodium_memzero(ck_.data(), ck_.size());
-  sodium_memzero(h_.data(), h_.size());
+  std::ranges::copy(h_.view(), ck_.span().begin());
 }
 
 void SymmetricState::mix_key(std::span<const std::uint8_t> input_key_material) {
-  const TwoKeys keys(ck_, input_key_material);
-  std::ranges::copy(keys.first(), ck_.begin());
+  const TwoKeys keys(ck_.view(), input_key_material);
+  std::ranges::copy(keys.first(), ck_.span().begin());
   cipher_ = CipherState(keys.second());
 }
 
 void SymmetricState::mix_hash(std::span<const std::uint8_t> data) {
   crypto_hash_sha256_state state;
   crypto_hash_sha256_init(&state);
-  crypto_hash_sha256_update(&state, h_.data(), h_.size());
+  crypto_hash_sha256_update(&state, h_.data(), kHashBytes);
   crypto_hash_sha256_update(&state, data.data(), data.size());
   crypto_hash_sha256_final(&state, h_.data());
 }
@@ -80,7 +58,7 @@ bool SymmetricState::encrypt_and_hash(std::span<const std::uint8_t> plaintext,
   const std::size_t start = out.size();
   out.resize(start + plaintext.size() + (cipher_.has_key() ? kTagBytes : 0));
   const std::span<std::uint8_t> ciphertext = std::span(out).subspan(start);
-  if (!cipher_.encrypt_with_ad(h_, plaintext, ciphertext)) return false;
+  if (!cipher_.encrypt_with_ad(h_.view(), plaintext, ciphertext)) return false;
   mix_hash(ciphertext);
   return true;
 }
@@ -90,13 +68,13 @@ bool SymmetricState::decrypt_and_hash(std::span<const std::uint8_t> ciphertext,
   const std::size_t tag = cipher_.has_key() ? kTagBytes : 0;
   if (ciphertext.size() < tag) return false;
   out.resize(ciphertext.size() - tag);
-  if (!cipher_.decrypt_with_ad(h_, ciphertext, out)) return false;
+  if (!cipher_.decrypt_with_ad(h_.view(), ciphertext, out)) return false;
   mix_hash(ciphertext);
   return true;
 }
 
 TransportState SymmetricState::split(bool initiator) {
-  const TwoKeys keys(ck_, {});
+  const TwoKeys keys(ck_.view(), {});
   CipherState first(keys.first());
   CipherState second(keys.second());
   if (initiator) return TransportState{std::move(first), std::move(second)};

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/secure_array.h"
 #include "sync/channel/noise_cipher.h"
 
 namespace tsl::sync {
@@ -18,9 +19,9 @@ class SymmetricState {
   explicit SymmetricState(std::string_view protocol_name);
   SymmetricState(const SymmetricState&) = delete;
   SymmetricState& operator=(const SymmetricState&) = delete;
-  SymmetricState(SymmetricState&& other) noexcept;
-  SymmetricState& operator=(SymmetricState&& other) noexcept;
-  ~SymmetricState();
+  SymmetricState(SymmetricState&& other) noexcept = default;
+  SymmetricState& operator=(SymmetricState&& other) noexcept = default;
+  ~SymmetricState() = default;
 
   void mix_key(std::span<const std::uint8_t> input_key_material);
   void mix_hash(std::span<const std::uint8_t> data);
@@ -32,11 +33,11 @@ class SymmetricState {
   // responder's.
   TransportState split(bool initiator);
 
-  std::span<const std::uint8_t, kHashBytes> handshake_hash() const { return h_; }
+  std::span<const std::uint8_t, kHashBytes> handshake_hash() const { return h_.view(); }
 
  private:
-  std::array<std::uint8_t, kHashBytes> ck_{};
-  std::array<std::uint8_t, kHashBytes> h_{};
+  SecureArray<kHashBytes> ck_;
+  SecureArray<kHashBytes> h_;
   CipherState cipher_;
 };
 

@@ -7,27 +7,11 @@
 
 namespace tsl::sync {
 
-SecretKey::SecretKey(std::span<const std::uint8_t, kKeyBytes> bytes) {
-  std::copy(bytes.begin(), bytes.end(), bytes_.begin());
-}
-
-SecretKey::SecretKey(SecretKey&& other) noexcept : bytes_(other.bytes_) {
-  sodium_memzero(other.bytes_.data(), other.bytes_.size());
-}
-
-SecretKey& SecretKey::operator=(SecretKey&& other) noexcept {
-  if (this != &other) {
-    bytes_ = other.bytes_;
-    sodium_memzero(other.bytes_.data(), other.bytes_.size());
-  }
-  return *this;
-}
-
-SecretKey::~SecretKey() { sodium_memzero(bytes_.data(), bytes_.size()); }
+SecretKey::SecretKey(std::span<const std::uint8_t, kKeyBytes> bytes) : bytes_(bytes) {}
 
 Result<SecretKey> SecretKey::generate() {
   SecretKey key;
-  if (auto drawn = fill_random(key.bytes_); !drawn) return drawn.failure();
+  if (auto drawn = fill_random(key.bytes_.span()); !drawn) return drawn.failure();
   return key;
 }
 

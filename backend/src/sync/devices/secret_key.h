@@ -7,6 +7,7 @@
 #include <span>
 
 #include "base/result.h"
+#include "base/secure_array.h"
 
 namespace tsl::sync {
 
@@ -19,21 +20,21 @@ class SecretKey {
   explicit SecretKey(std::span<const std::uint8_t, kKeyBytes> bytes);
   SecretKey(const SecretKey&) = delete;
   SecretKey& operator=(const SecretKey&) = delete;
-  SecretKey(SecretKey&& other) noexcept;
-  SecretKey& operator=(SecretKey&& other) noexcept;
-  ~SecretKey();
+  SecretKey(SecretKey&& other) noexcept = default;
+  SecretKey& operator=(SecretKey&& other) noexcept = default;
+  ~SecretKey() = default;
 
   // 32 bytes from the operating system's random source.
   static Result<SecretKey> generate();
   // An explicit copy, for the one place that must hand a secret on and keep it.
-  SecretKey clone() const { return SecretKey(bytes_); }
+  SecretKey clone() const { return SecretKey(bytes_.view()); }
 
-  std::span<const std::uint8_t, kKeyBytes> view() const { return bytes_; }
+  std::span<const std::uint8_t, kKeyBytes> view() const { return bytes_.view(); }
   // The X25519 public key: the secret times the base point.
   PublicKey public_key() const;
 
  private:
-  std::array<std::uint8_t, kKeyBytes> bytes_{};
+  SecureArray<kKeyBytes> bytes_;
 };
 
 // A device's static key pair for one vault.

@@ -38,13 +38,13 @@ constexpr std::chrono::milliseconds kCommitInterval{2000};
 // The received message as the step's variant, or the protocol error that names what came instead
 // in its shortened form.
 template <class Expected>
-Outcome<Expected, SyncError> expect(Message received, std::string_view name) {
+Result<Expected, SyncError> expect(Message received, std::string_view name) {
   if (auto* wanted = std::get_if<Expected>(&received)) return std::move(*wanted);
   return sync_error::Unexpected{fmt::format("expected {}, got {}", name, describe_message(received))};
 }
 
 template <class Expected>
-asio::awaitable<Outcome<Expected, SyncError>> step(SecureChannel& channel, bool initiator,
+asio::awaitable<Result<Expected, SyncError>> step(SecureChannel& channel, bool initiator,
                                                    const Message& message, std::string_view name) {
   auto received = co_await round_trip(channel, initiator, message);
   if (!received) co_return std::move(received).error();
@@ -70,7 +70,7 @@ Result<std::uint64_t> max_tombstone(vault::Vault& vault) {
 
 }  // namespace
 
-asio::awaitable<Outcome<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
+asio::awaitable<Result<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
                                                         const Message& message) {
   if (initiator) {
     auto sent = co_await send_message(channel, message);
@@ -93,7 +93,7 @@ std::uint64_t next_ack_watermark(std::uint64_t recorded, std::uint64_t acknowled
   return (a < b && m >= a) ? std::max(m, b) : m;
 }
 
-asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
+asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
     std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
     std::optional<std::uint16_t>* their_port) {

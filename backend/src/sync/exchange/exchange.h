@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "base/ids.h"
-#include "base/outcome.h"
+#include "base/result.h"
 #include "sync/channel/channel.h"
 #include "sync/channel/link_errors.h"
 #include "sync/exchange/counts.h"
@@ -22,7 +22,7 @@ namespace tsl::sync {
 // One step: the initiator sends then receives, the responder receives then sends, its message
 // serialized before it waits. A send that fails after a receive fails the step and the received
 // message is dropped.
-asio::awaitable<Outcome<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
+asio::awaitable<Result<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
                                                         const Message& message);
 
 // The vault is the caller's alone for the whole exchange. Errors: Link for the channel,
@@ -34,7 +34,7 @@ asio::awaitable<Outcome<Message, SyncError>> round_trip(SecureChannel& channel, 
 // The peer record changes only on success. The port
 // the other device announced in its Offer goes to `their_port` when one is given: the listener
 // records it as where that device can be dialled.
-asio::awaitable<Outcome<ReconcileCounts, SyncError>> run_reconcile(
+asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     vault::Vault& vault, SecureChannel& channel, const PeerId& peer,
     std::optional<std::uint16_t> sync_port, bool initiator, const ProgressReporter& report,
     std::optional<std::uint16_t>* their_port = nullptr);

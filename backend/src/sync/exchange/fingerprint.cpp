@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "base/hex.h"
+#include "base/secure_array.h"
 #include "sync/exchange/note_text.h"
 #include "vault/codecs.h"
 
@@ -17,14 +18,12 @@ namespace {
 // SHA-256 fed piece by piece, so that no record is assembled in one buffer before it is hashed.
 class Digest {
  public:
-  Digest() { crypto_hash_sha256_init(&state_); }
+  Digest() { crypto_hash_sha256_init(state()); }
   Digest(const Digest&) = delete;
   Digest& operator=(const Digest&) = delete;
-  // The state has seen note text.
-  ~Digest() { sodium_memzero(&state_, sizeof state_); }
 
   Digest& add(std::span<const std::uint8_t> bytes) {
-    crypto_hash_sha256_update(&state_, bytes.data(), bytes.size());
+    crypto_hash_sha256_update(state(), bytes.data(), bytes.size());
     return *this;
   }
   Digest& add(std::string_view text) { return add(bytes_of(text)); }
@@ -37,13 +36,15 @@ class Digest {
 
   std::array<std::uint8_t, crypto_hash_sha256_BYTES> finish() {
     std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256_final(&state_, digest.data());
+    crypto_hash_sha256_final(state(), digest.data());
     return digest;
   }
   std::string finish_hex() { return hex_string(finish()); }
 
  private:
-  crypto_hash_sha256_state state_;
+  crypto_hash_sha256_state* state() { return state_.as<crypto_hash_sha256_state>(); }
+
+  SecureArray<sizeof(crypto_hash_sha256_state)> state_;  // has seen note text
 };
 
 constexpr std::string_view kConflictLabel = "tsl-conflict-v1";

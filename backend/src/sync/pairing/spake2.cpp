@@ -9,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "base/random.h"
+#include "base/secure_array.h"
 #include "crypto/hkdf.h"
 
 namespace tsl::sync {
@@ -117,17 +118,17 @@ Result<SharedKey> finish_spake(SpakeState state, ByteSpan peer_message) {
 
   const Element& x = state.side_ == SpakeSide::A ? state.element_ : peer;
   const Element& y = state.side_ == SpakeSide::A ? peer : state.element_;
-  crypto_hash_sha256_state transcript;
-  crypto_hash_sha256_init(&transcript);
-  crypto_hash_sha256_update(&transcript, state.password_hash_.data(), 32);
-  crypto_hash_sha256_update(&transcript, state.id_a_hash_.data(), 32);
-  crypto_hash_sha256_update(&transcript, state.id_b_hash_.data(), 32);
-  crypto_hash_sha256_update(&transcript, x.data(), x.size());
-  crypto_hash_sha256_update(&transcript, y.data(), y.size());
-  crypto_hash_sha256_update(&transcript, k.data(), k.view().size());
+  SecureArray<sizeof(crypto_hash_sha256_state)> transcript_bytes;  // has seen the shared point
+  auto* transcript = transcript_bytes.as<crypto_hash_sha256_state>();
+  crypto_hash_sha256_init(transcript);
+  crypto_hash_sha256_update(transcript, state.password_hash_.data(), 32);
+  crypto_hash_sha256_update(transcript, state.id_a_hash_.data(), 32);
+  crypto_hash_sha256_update(transcript, state.id_b_hash_.data(), 32);
+  crypto_hash_sha256_update(transcript, x.data(), x.size());
+  crypto_hash_sha256_update(transcript, y.data(), y.size());
+  crypto_hash_sha256_update(transcript, k.data(), k.view().size());
   SharedKey key;
-  crypto_hash_sha256_final(&transcript, key.data());
-  sodium_memzero(&transcript, sizeof transcript);
+  crypto_hash_sha256_final(transcript, key.data());
   return key;
 }
 

@@ -147,7 +147,7 @@ struct Ending {
 
 // The handshake and Begin: a replayed or forged message 1 never gets this far, so nothing is
 // committed to a connection before it.
-asio::awaitable<Outcome<SecureChannel, SyncError>> channel_then_begin(FramedStream stream, const InboundKeys& keys) {
+asio::awaitable<Result<SecureChannel, SyncError>> channel_then_begin(FramedStream stream, const InboundKeys& keys) {
   auto channel = co_await accept_secure_channel(std::move(stream), keys.secret, keys.vault, keys.paired);
   if (!channel) co_return sync_error::Link{std::move(channel).error()};
   auto begin = co_await recv_message(*channel);
@@ -165,7 +165,7 @@ struct Proven {
 };
 
 // The handshake stage of one connection, within the handshake deadline and its place there.
-asio::awaitable<Outcome<Proven, std::string>> prove(AppState& state, Connections& connections,
+asio::awaitable<Result<Proven, std::string>> prove(AppState& state, Connections& connections,
                                                            asio::ip::tcp::socket socket,
                                                            const asio::ip::tcp::endpoint& remote) {
   const Deadlines deadlines = sync_slots(state).deadlines;
@@ -204,7 +204,7 @@ asio::awaitable<std::optional<ExchangeLock::Guard>> take_exchange_lock(SyncSlots
 }
 
 // Ready, the exchange, and the address to dial the device at; the failure's text.
-asio::awaitable<Outcome<ReconcileCounts, std::string>> answer_run(AppState& state, SyncSlots& slots,
+asio::awaitable<Result<ReconcileCounts, std::string>> answer_run(AppState& state, SyncSlots& slots,
                                                                   SecureChannel& channel, VaultLease& lease,
                                                                   const asio::ip::tcp::endpoint& remote,
                                                                   const std::string& name) {
@@ -290,7 +290,7 @@ asio::awaitable<void> end_connections(Connections& connections) {
 
 }  // namespace
 
-Outcome<asio::ip::tcp::acceptor, LinkError> bind_sync_listener(const asio::any_io_executor& executor,
+Result<asio::ip::tcp::acceptor, LinkError> bind_sync_listener(const asio::any_io_executor& executor,
                                                                const asio::ip::address& address,
                                                                std::optional<std::uint16_t> remembered) {
   auto bind = [&](std::uint16_t port, std::error_code& error) {

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "state/app_state.h"
 #include "sync/channel/link_errors.h"
 
@@ -33,7 +33,7 @@ struct ListenerTask : FeatureState {
 };
 
 // The remembered port when it is set, not 0 and free; else one the system chooses.
-Outcome<asio::ip::tcp::acceptor, LinkError> bind_sync_listener(const asio::any_io_executor& executor,
+Result<asio::ip::tcp::acceptor, LinkError> bind_sync_listener(const asio::any_io_executor& executor,
                                                                const asio::ip::address& address,
                                                                std::optional<std::uint16_t> remembered);
 

@@ -34,7 +34,7 @@ std::vector<Piece> split_message(std::span<const std::uint8_t> bytes) {
   return pieces;
 }
 
-asio::awaitable<Outcome<void, LinkError>> send_bytes(SecureChannel& channel,
+asio::awaitable<Result<void, LinkError>> send_bytes(SecureChannel& channel,
                                                      std::span<const std::uint8_t> bytes) {
   // One buffer for every frame: the piece is laid out behind the header and encrypted in place.
   SecureBytes frame(kFrameHeaderBytes + kMaxFrameBody);
@@ -49,10 +49,10 @@ asio::awaitable<Outcome<void, LinkError>> send_bytes(SecureChannel& channel,
     const auto whole = frame.span().first(kFrameHeaderBytes + body.size());
     if (auto sent = co_await write_frame_in_place(channel.stream(), whole); !sent) co_return sent;
   }
-  co_return Outcome<void, LinkError>{};
+  co_return Result<void, LinkError>{};
 }
 
-asio::awaitable<Outcome<SecureBytes, LinkError>> recv_bytes(SecureChannel& channel) {
+asio::awaitable<Result<SecureBytes, LinkError>> recv_bytes(SecureChannel& channel) {
   // The joined message may hold note texts: it lives in storage that wipes itself.
   SecureBytes joined;
   SecureBytes opened(kMaxTransportPlaintext);
@@ -79,16 +79,16 @@ asio::awaitable<Outcome<SecureBytes, LinkError>> recv_bytes(SecureChannel& chann
   }
 }
 
-asio::awaitable<Outcome<void, SyncError>> send_message(SecureChannel& channel,
+asio::awaitable<Result<void, SyncError>> send_message(SecureChannel& channel,
                                                        const Message& message) {
   std::string text = write_message(message);
   auto sent = co_await send_bytes(channel, bytes_of(text));
   wipe(text);
   if (!sent) co_return sync_error::Link{std::move(sent).error()};
-  co_return Outcome<void, SyncError>{};
+  co_return Result<void, SyncError>{};
 }
 
-asio::awaitable<Outcome<Message, SyncError>> recv_message(SecureChannel& channel) {
+asio::awaitable<Result<Message, SyncError>> recv_message(SecureChannel& channel) {
   auto bytes = co_await recv_bytes(channel);
   if (!bytes) co_return sync_error::Link{std::move(bytes).error()};
   const bool large = bytes->size() >= kLargeMessage;

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "base/outcome.h"
+#include "base/result.h"
 #include "base/secure.h"
 #include "sync/channel/channel.h"
 #include "sync/channel/link_errors.h"
@@ -29,14 +29,14 @@ struct Piece {
 std::vector<Piece> split_message(std::span<const std::uint8_t> bytes);
 
 // The piece layer alone: serialized bytes out and back in. Every failure is the link's.
-asio::awaitable<Outcome<void, LinkError>> send_bytes(SecureChannel& channel,
+asio::awaitable<Result<void, LinkError>> send_bytes(SecureChannel& channel,
                                                      std::span<const std::uint8_t> bytes);
-asio::awaitable<Outcome<SecureBytes, LinkError>> recv_bytes(SecureChannel& channel);
+asio::awaitable<Result<SecureBytes, LinkError>> recv_bytes(SecureChannel& channel);
 
-asio::awaitable<Outcome<void, SyncError>> send_message(SecureChannel& channel,
+asio::awaitable<Result<void, SyncError>> send_message(SecureChannel& channel,
                                                        const Message& message);
 // Unexpected for bytes that are not a message (with the reader's text) and for another
 // protocol version; Link for everything below.
-asio::awaitable<Outcome<Message, SyncError>> recv_message(SecureChannel& channel);
+asio::awaitable<Result<Message, SyncError>> recv_message(SecureChannel& channel);
 
 }  // namespace tsl::sync

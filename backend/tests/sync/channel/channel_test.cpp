@@ -25,13 +25,13 @@ using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
 
 template <class T>
-std::string text_of(const Outcome<T, LinkError>& outcome) {
+std::string text_of(const Result<T, LinkError>& outcome) {
   return outcome ? "(no error)" : error_text(outcome.error());
 }
 
 struct Attempt {
-  Outcome<SecureChannel, LinkError> initiator;
-  Outcome<SecureChannel, LinkError> responder;
+  Result<SecureChannel, LinkError> initiator;
+  Result<SecureChannel, LinkError> responder;
 };
 
 class ChannelTest : public ::testing::Test {
@@ -176,7 +176,7 @@ TEST_F(ChannelTest, DiallingARefusedPortIsAnIoErrorAndAPortThatNeverAnswersIsNam
   asio::ip::tcp::acceptor full(io_, testing::loopback());
   full.listen(0);
   std::vector<asio::ip::tcp::socket> queued;
-  std::optional<Outcome<asio::ip::tcp::socket, LinkError>> last;
+  std::optional<Result<asio::ip::tcp::socket, LinkError>> last;
   for (int i = 0; i < 8; ++i) {
     auto attempt = run_one(io_, connect_to_peer(full.local_endpoint(), 150ms));
     if (!attempt) {

@@ -26,7 +26,7 @@ Bytes frame_of(std::uint32_t claimed, std::size_t body_bytes, std::uint8_t fill 
 }
 
 template <class T>
-std::string text_of(const Outcome<T, LinkError>& outcome) {
+std::string text_of(const Result<T, LinkError>& outcome) {
   return outcome ? "(no error)" : error_text(outcome.error());
 }
 
@@ -34,7 +34,7 @@ class FramingTest : public ::testing::Test {
  protected:
   FramingTest() : pair_(socket_pair(io_)), stream_(std::move(pair_.near), 200ms) {}
 
-  Outcome<Bytes, LinkError> read() { return run_one(io_, read_frame(stream_)); }
+  Result<Bytes, LinkError> read() { return run_one(io_, read_frame(stream_)); }
 
   asio::io_context io_;
   testing::SocketPair pair_;
@@ -121,7 +121,7 @@ TEST_F(FramingTest, AMessageAnExchangeAndAWriteNobodyTakesEndWithinTheirBounds) 
     } else {
       // The far end never reads: the writes fill its buffers, then one waits.
       const Bytes body(65535, 1);
-      Outcome<void, LinkError> written;
+      Result<void, LinkError> written;
       while (written && std::chrono::steady_clock::now() - start < 5s) written = run_one(io_, write_frame(stream, body));
       text = text_of(written);
     }

@@ -43,7 +43,7 @@ ChildProcess python_peer(std::vector<std::string> arguments) {
 
 std::string hex_of(std::span<const std::uint8_t> bytes) { return hex_string(bytes); }
 
-asio::awaitable<Outcome<asio::ip::tcp::socket, LinkError>> accept_one(asio::ip::tcp::acceptor& acceptor) {
+asio::awaitable<Result<asio::ip::tcp::socket, LinkError>> accept_one(asio::ip::tcp::acceptor& acceptor) {
   asio::steady_timer timer(acceptor.get_executor(), 20s);
   auto [order, error, socket, timer_error] =
       co_await asio::experimental::make_parallel_group(

@@ -32,8 +32,8 @@ using testing::note_meta;
 using tsl::testing::bytes_of;
 
 struct BothSides {
-  Outcome<ReconcileCounts, SyncError> initiator;
-  Outcome<ReconcileCounts, SyncError> responder;
+  Result<ReconcileCounts, SyncError> initiator;
+  Result<ReconcileCounts, SyncError> responder;
   std::vector<TransferProgress> initiator_progress;
   std::vector<TransferProgress> responder_progress;
 };
@@ -41,7 +41,7 @@ struct BothSides {
 class Exchange : public ::testing::Test {
  protected:
   // A handshake on a fresh connection: `a_` dials.
-  std::tuple<Outcome<SecureChannel, LinkError>, Outcome<SecureChannel, LinkError>> handshake() {
+  std::tuple<Result<SecureChannel, LinkError>, Result<SecureChannel, LinkError>> handshake() {
     auto sockets = testing::socket_pair(io_);
     const VaultId vault = a_.vault().vault_id();
     return testing::run_all(
@@ -69,7 +69,7 @@ class Exchange : public ::testing::Test {
   }
 
   // `a_`'s exchange against a hostile peer that offers `offer` and pushes `page` (push_page).
-  Outcome<ReconcileCounts, SyncError> against_pushed_page(message::Offer offer, message::Send page);
+  Result<ReconcileCounts, SyncError> against_pushed_page(message::Offer offer, message::Send page);
 
   sync_store::PeerRecord peer_record(Device& self, const Device& other) {
     return load_peer(self.vault(), other.id()).value().value();
@@ -243,7 +243,7 @@ asio::awaitable<bool> push_page(SecureChannel channel, message::Offer offered, m
   co_return true;
 }
 
-Outcome<ReconcileCounts, SyncError> Exchange::against_pushed_page(message::Offer offer, message::Send page) {
+Result<ReconcileCounts, SyncError> Exchange::against_pushed_page(message::Offer offer, message::Send page) {
   auto [opened, accepted] = handshake();
   EXPECT_TRUE(opened && accepted);
   if (!opened || !accepted) return SyncError{sync_error::Local{"no channel"}};
