@@ -4,6 +4,7 @@
 // its identity in the vault; paired with each other through the stored records; listening on
 // 127.0.0.1 through the real command; and a runtime of four threads to drive the commands on.
 #include <asio/co_spawn.hpp>
+#include <asio/strand.hpp>
 #include <asio/thread_pool.hpp>
 #include <chrono>
 #include <thread>
@@ -49,7 +50,9 @@ class Runtime {
     for (auto& one : work) {
       auto answer = std::make_shared<std::promise<std::optional<T>>>();
       futures.push_back(answer->get_future());
-      asio::co_spawn(pool_, wrap(std::move(one)), [answer](std::exception_ptr thrown, std::optional<T> value) {
+      // Each on a strand of its own, as the command rows run a sync: an operation and its deadline
+      // never complete on two threads at once.
+      asio::co_spawn(asio::make_strand(pool_), wrap(std::move(one)), [answer](std::exception_ptr thrown, std::optional<T> value) {
         if (thrown) {
           answer->set_exception(thrown);
         } else {
