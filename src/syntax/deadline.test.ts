@@ -18,3 +18,13 @@ describe("deadlines", () => {
     expect(due("2024-05-01T09:30")).toEqual(new Date(2024, 4, 1, 9, 30));
   });
 });
+
+describe("deadlines of today", () => {
+  it("are overdue from midnight with a date only, and stay upcoming until their minute with a time", () => {
+    const now = new Date(2026, 9, 19, 10, 0);
+    const dueIn = (payload: string) => deadlineDue(parseDeadline(payload)!).getTime() - now.getTime();
+    expect(dueIn("2026-10-19")).toBeLessThan(0);
+    expect(dueIn("2026-10-19T10:30")).toBeGreaterThan(0);
+    expect(dueIn("2026-10-19T09:59")).toBeLessThan(0);
+  });
+});

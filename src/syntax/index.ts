@@ -4,13 +4,19 @@
 //
 // Index (one line per export group; details on each export):
 //   numbers   NUMBER_PATTERN DURATION_PATTERN formatNumber parseNumber formatDuration parseDuration
+//             tidyNumber formatDurationLabel parseTypedDuration parseDurationEntry hoursToMinutes
+//             minutesToHours
 //   dates     DATE_PATTERN TIME_PATTERN dayText timeText localMidnight isCalendarDate daysBetween
 //             isoWeekOf isoWeekMonday IsoWeek
-//   when      parseWhen formatWhen windowLength computedWindow momentText WhenValue WhenPrecision
+//   when      parseWhen formatWhen windowLength computedWindow momentText formatWhenLabel
+//             runningMinutes addDays WhenValue WhenPrecision
 //             WhenPoint
 //   deadline  parseDeadline formatDeadline deadlineDue DeadlineValue DeadlinePrecision
 //   status    STATUS_KEYS isStatusKey StatusKey
-//   plan      parsePlan formatPlan PLAN_MARKER_PATTERN PlanValue PlanKind
+//   plan      parsePlan readPlan formatPlan formatPlanLabel PLAN_MARKER_PATTERN PlanValue PlanKind
+//             PlanError
+//   planVerdict comparePlan signedGapText gapPercent PlanVerdict PlanState
+//   planArithmetic addUpPlans convertPlan NumberTarget
 //   attrs     parseRefAttrs formatRefAttrs REF_KEYS REL_KEYS DEFAULT_ENTRY_COLOR writeRefMarker
 //             readRelMention writeRelMarker relText keltoLabel Attrs EntryAttrs RelMention
 //   secret    readSecretFields parseSecretRef formatSecretAttrs DEFAULT_SECRET_PROVIDER
@@ -46,6 +52,8 @@ export * from "./mdast";
 export * from "./numbers";
 export * from "./older";
 export * from "./plan";
+export * from "./planArithmetic";
+export * from "./planVerdict";
 export * from "./secret";
 export * from "./snippet";
 export * from "./status";

@@ -30,6 +30,12 @@ export function formatNumber(value: number): string {
   return negative ? `-${expanded}` : expanded;
 }
 
+/** A number rounded to 10 decimals, as plans are shown and stored (never stored totals). */
+export function tidyNumber(value: number): number {
+  // toFixed rounds the exact binary value; reading it back drops the trailing zeros.
+  return Number(value.toFixed(10));
+}
+
 /** The number a stored number text holds, or null when the text breaks the grammar. */
 export function parseNumber(text: string): number | null {
   return NUMBER_PATTERN.test(text) ? Number(text) : null;
@@ -47,9 +53,57 @@ export function formatDuration(minutes: number): string {
   return `${formatNumber(hours).padStart(2, "0")}:${String(rest).padStart(2, "0")}`;
 }
 
+/** A duration as chips and forms show it: the absolute value, hours unpadded ("1:30", "0:00"). */
+export function formatDurationLabel(minutes: number): string {
+  const total = Number.isFinite(minutes) ? Math.round(Math.abs(minutes)) : 0;
+  const hours = Math.floor(total / 60);
+  return `${formatNumber(hours)}:${String(total - hours * 60).padStart(2, "0")}`;
+}
+
 /** The minutes of a stored duration (hours × 60 + minutes), or null when it breaks the grammar. */
 export function parseDuration(text: string): number | null {
   if (!DURATION_PATTERN.test(text)) return null;
   const colon = text.length - 3;
   return Number(text.slice(0, colon)) * 60 + Number(text.slice(colon + 1));
+}
+
+/** A duration as typed into a chip: one or more digits of hours, ":", minutes 00 to 59; trimmed. */
+export function parseTypedDuration(text: string): number | null {
+  const match = /^(\d+):([0-5]\d)$/.exec(text.trim());
+  return match ? Number(match[1]) * 60 + Number(match[2]) : null;
+}
+
+// What a user may type as a length, in the order the rules are tried (after trimming,
+// lower-casing and turning the first comma into a decimal point).
+const entryRules: [RegExp, (m: RegExpExecArray) => number][] = [
+  [/^(\d+):([0-5]\d)$/, (m) => Number(m[1]) * 60 + Number(m[2])],
+  [/^(\d+(?:\.\d+)?)\s*h?$/, (m) => Math.round(Number(m[1]) * 60)],
+  [/^(\d+)\s*h\s*(\d+)\s*m?$/, (m) => Number(m[1]) * 60 + Number(m[2])],
+  [/^(\d+)\s*(?:m|min)$/, (m) => Number(m[1])],
+];
+
+/**
+ * The minutes of a length as typed: 4:30, 4.5, 4,5h, 4h30, 4h 30m, 90m or 90 min; null when no
+ * rule reads the whole text or it comes to 0 minutes.
+ */
+export function parseDurationEntry(text: string): number | null {
+  const entry = text.trim().toLowerCase().replace(",", ".");
+  for (const [pattern, minutes] of entryRules) {
+    const match = pattern.exec(entry);
+    if (!match) continue;
+    const value = minutes(match);
+    return value > 0 ? value : null;
+  }
+  return null;
+}
+
+/** Hours as whole minutes; null for a value that is not finite or is negative. */
+export function hoursToMinutes(hours: number): number | null {
+  if (!Number.isFinite(hours) || hours < 0) return null;
+  return Math.round(hours * 60);
+}
+
+/** Minutes as hours rounded to two decimals. */
+export function minutesToHours(minutes: number): number {
+  return Math.round((minutes / 60) * 100) / 100;
 }

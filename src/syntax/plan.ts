@@ -1,6 +1,6 @@
 // Plan values (the payload of "=plan[...]"): an exact amount, a range, an upper or a lower
 // bound, of numbers or of durations, optionally added up from the lines beneath.
-import { DURATION_PATTERN, NUMBER_PATTERN, formatDuration, formatNumber } from "./numbers";
+import { DURATION_PATTERN, NUMBER_PATTERN, formatDuration, formatDurationLabel, formatNumber, tidyNumber } from "./numbers";
 
 export type PlanKind = "number" | "duration";
 
@@ -36,36 +36,52 @@ function readBound(text: string, lenient: boolean): Bound | null {
   return null;
 }
 
+/** Why a payload is no plan: its shape, or a range whose first value is the bigger one. */
+export type PlanError = "format" | "order";
+
 /**
- * The plan a payload holds, or null when it breaks the rules (empty, blanks inside, a one-digit
- * hour, mixed kinds, a reversed range, more than one ".."). "lenient" is the plan form's reading
- * while typing: blanks are removed and one-digit hours pass; it is never what is stored.
+ * The plan a payload holds, or why it holds none (empty, blanks inside, a one-digit hour, mixed
+ * kinds, more than one ".." are `format`; a reversed range is `order`). "lenient" is the plan
+ * form's reading while typing: blanks are removed and one-digit hours pass; it is never what is
+ * stored.
  */
-export function parsePlan(payload: string, mode: "strict" | "lenient" = "strict"): PlanValue | null {
+export function readPlan(payload: string, mode: "strict" | "lenient" = "strict"): { plan: PlanValue } | { error: PlanError } {
   const lenient = mode === "lenient";
   let text = lenient ? payload.replace(/\s+/g, "") : payload;
   const addedUp = text.startsWith("=");
   if (addedUp) text = text.slice(1);
-  if (text === "") return addedUp ? { addedUp, kind: null, low: null, high: null, range: false } : null;
+  const format = { error: "format" } as const;
+  if (text === "") return addedUp ? { plan: { addedUp, kind: null, low: null, high: null, range: false } } : format;
   const parts = text.split("..");
-  if (parts.length > 2) return null;
+  if (parts.length > 2) return format;
   if (parts.length === 1) {
     const only = readBound(text, lenient);
-    return only && { addedUp, kind: only.kind, low: only.value, high: only.value, range: false };
+    return only ? { plan: { addedUp, kind: only.kind, low: only.value, high: only.value, range: false } } : format;
   }
   const [lowText, highText] = parts as [string, string];
-  if (lowText === "" && highText === "") return null;
+  if (lowText === "" && highText === "") return format;
   const low = lowText === "" ? null : readBound(lowText, lenient);
   const high = highText === "" ? null : readBound(highText, lenient);
-  if ((lowText !== "" && low === null) || (highText !== "" && high === null)) return null;
-  if (low && high && (low.kind !== high.kind || low.value > high.value)) return null;
+  if ((lowText !== "" && low === null) || (highText !== "" && high === null)) return format;
+  if (low && high && low.kind !== high.kind) return format;
+  if (low && high && low.value > high.value) return { error: "order" };
   const kind = (low ?? high)!.kind;
-  return { addedUp, kind, low: low?.value ?? null, high: high?.value ?? null, range: true };
+  return { plan: { addedUp, kind, low: low?.value ?? null, high: high?.value ?? null, range: true } };
+}
+
+/** The plan a payload holds, or null when it breaks the rules (see `readPlan`). */
+export function parsePlan(payload: string, mode: "strict" | "lenient" = "strict"): PlanValue | null {
+  const read = readPlan(payload, mode);
+  return "plan" in read ? read.plan : null;
 }
 
 function writeBound(value: number, kind: PlanKind): string {
-  // toFixed rounds the exact binary value to 10 decimals; Number drops its trailing zeros.
-  return kind === "duration" ? formatDuration(value) : formatNumber(Number(value.toFixed(10)));
+  return kind === "duration" ? formatDuration(value) : formatNumber(tidyNumber(value));
+}
+
+/** A bound or an actual as chips and forms show it: 7:30 unpadded, numbers to 10 decimals. */
+export function planAmountLabel(value: number, kind: PlanKind): string {
+  return kind === "duration" ? formatDurationLabel(value) : formatNumber(tidyNumber(value));
 }
 
 /** The payload of a plan: "=", then the exact value, or the lower bound, "..", the upper bound. */
@@ -76,4 +92,15 @@ export function formatPlan(plan: PlanValue): string {
   if (!plan.range) return prefix + low;
   const high = plan.high === null ? "" : writeBound(plan.high, plan.kind);
   return `${prefix}${low}..${high}`;
+}
+
+/** What a plan chip shows: "=" in front when added up; 7:30, "≤ 50", "≥ 40", "40–60"; "=" with no kind. */
+export function formatPlanLabel(plan: PlanValue): string {
+  const prefix = plan.addedUp ? "=" : "";
+  if (plan.kind === null) return "=";
+  const bound = (value: number | null) => (value === null ? "" : planAmountLabel(value, plan.kind!));
+  if (!plan.range) return prefix + bound(plan.low);
+  if (plan.low === null) return `${prefix}\u2264 ${bound(plan.high)}`;
+  if (plan.high === null) return `${prefix}\u2265 ${bound(plan.low)}`;
+  return `${prefix}${bound(plan.low)}\u2013${bound(plan.high)}`;
 }

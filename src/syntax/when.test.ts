@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { cases } from "./cases/noteSyntaxCases";
-import { computedWindow, formatWhen, momentText, parseWhen, windowLength } from "./when";
+import { addDays, computedWindow, formatWhen, formatWhenLabel, momentText, parseWhen, runningMinutes, windowLength } from "./when";
 
 afterEach(() => vi.unstubAllEnvs());
 
@@ -36,6 +36,41 @@ describe("when values", () => {
       expect(formatWhen(value)).toBe(text);
       expect(parseWhen(text)).toEqual(value);
     }
+  });
+
+  it("are shown with DD.MM.YYYY dates and an en dash between start and end", () => {
+    const labels: [string, string][] = [
+      ["2026-10-19", "19.10.2026"],
+      ["2026-10-19T14:30", "19.10.2026 14:30"],
+      ["14:30", "14:30"],
+      ["2026-10-20T10:00-10:30", "20.10.2026 10:00\u201310:30"],
+      ["10:02-11:40", "10:02\u201311:40"],
+      ["2026-10-20T09:00-", "20.10.2026 09:00\u2013"],
+      ["09:00-", "09:00\u2013"],
+      ["2026-10-19T22:00-2026-10-20T02:00", "19.10.2026 22:00\u201320.10.2026 02:00"],
+    ];
+    for (const [payload, label] of labels) expect(formatWhenLabel(parseWhen(payload)!), payload).toBe(label);
+  });
+
+  it("count the whole minutes an open window has run, from today when it has no date", () => {
+    const now = new Date(2026, 9, 19, 9, 15, 59);
+    const running: [string, number | null][] = [
+      ["2026-10-19T09:00-", 15],
+      ["09:00-", 15],
+      ["2026-10-18T09:00-", 1455],
+      ["2026-10-20T09:00-", 0],
+      ["2026-10-19T09:00-10:00", null],
+      ["2026-10-19T09:00", null],
+      ["2026-10-19", null],
+    ];
+    for (const [payload, minutes] of running) expect(runningMinutes(parseWhen(payload)!, now), payload).toBe(minutes);
+  });
+
+  it("step calendar days across month and year ends", () => {
+    const at = new Date(2026, 11, 31, 23, 30);
+    expect([addDays(at, 0), addDays(at, 1), addDays(at, -1), addDays(new Date(2024, 1, 28), 1)]).toStrictEqual([
+      "2026-12-31", "2027-01-01", "2026-12-30", "2024-02-29",
+    ]);
   });
 
   // Node reads TZ afresh whenever it is assigned, so both zones are seen in one run.

@@ -1,6 +1,6 @@
 // When values (the payload of "!when[...]"): a day, a moment, or a time window, each with or
 // without its own date; their reading, their exact written shapes and a window's length.
-import { dayText, daysBetween, isCalendarDate, timeText } from "./dates";
+import { dayText, daysBetween, isCalendarDate, localMidnight, timeText } from "./dates";
 
 export type WhenPrecision = "day" | "time" | "window";
 
@@ -105,4 +105,38 @@ export function computedWindow(start: WhenPoint, end: WhenPoint, dayItemDate: st
 /** The moment ":now" inserts: the local date and time as YYYY-MM-DDThh:mm. */
 export function momentText(date: Date): string {
   return `${dayText(date)}T${timeText(date)}`;
+}
+
+// DD.MM.YYYY, as chips show a date.
+function dateLabel(date: string): string {
+  return `${date.slice(8, 10)}.${date.slice(5, 7)}.${date.slice(0, 4)}`;
+}
+
+/** What a when chip shows: 20.10.2026 10:00–10:30, 10:02–11:40, 20.10.2026 09:00– for an open window. */
+export function formatWhenLabel(value: WhenValue): string {
+  const date = value.date === null ? null : dateLabel(value.date);
+  const start = value.time === null ? (date ?? "") : date === null ? value.time : `${date} ${value.time}`;
+  if (value.precision !== "window") return start;
+  if (value.open) return `${start}\u2013`;
+  const end = value.endDate === null ? (value.endTime ?? "") : `${dateLabel(value.endDate)} ${value.endTime ?? ""}`;
+  return `${start}\u2013${end}`;
+}
+
+/**
+ * Whole minutes an open window has run by `now`, from its start on its date (today without one),
+ * never below 0; null for anything but an open window.
+ */
+export function runningMinutes(value: WhenValue, now: Date): number | null {
+  if (value.precision !== "window" || !value.open || value.time === null) return null;
+  const start = localMidnight(value.date ?? dayText(now));
+  if (start === null) return null;
+  start.setHours(Number(value.time.slice(0, 2)), Number(value.time.slice(3, 5)));
+  return Math.max(0, Math.floor((now.getTime() - start.getTime()) / 60_000));
+}
+
+/** The local calendar day `days` days after a moment's, as YYYY-MM-DD. */
+export function addDays(date: Date, days: number): string {
+  const moved = new Date(date.getTime());
+  moved.setDate(moved.getDate() + days);
+  return dayText(moved);
 }
