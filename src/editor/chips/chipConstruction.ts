@@ -3,12 +3,13 @@
 // `span[data-type=…]` HTML form, the plain-DOM node view, and the writer that puts the marker
 // back verbatim. Pickers and forms come from pickerPlugin.ts.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
-import type { EditorView, NodeView } from "@milkdown/kit/prose/view";
+import type { Decoration, EditorView, NodeView } from "@milkdown/kit/prose/view";
 import { $nodeSchema, $remark, $view } from "@milkdown/kit/utils";
 import { writeMarker } from "../../syntax";
 import { markerTokenizer, markerTreeBuilder, markersInText, type MarkerReading } from "./markerSyntax";
 
-export type ChipFields = Record<string, string>;
+/** A chip's attributes: texts, or numbers where the marker holds a value (a number, minutes). */
+export type ChipFields = Record<string, string | number>;
 
 /** One chip kind: its marker, its names in the editor and its payload grammar. */
 export interface ChipKind<A extends ChipFields> extends MarkerReading<A> {
@@ -26,6 +27,8 @@ export interface ChipKind<A extends ChipFields> extends MarkerReading<A> {
   toHtml(fields: A): { attrs: Record<string, string>; text: string };
   /** The fields read back from the HTML form; null when no marker could hold them (the text stays). */
   fromHtml(el: HTMLElement): A | null;
+  /** False for chips that hold an input: they are neither dragged nor selected as nodes. */
+  movable?: boolean;
 }
 
 /** The marker as stored: sigil, name, "[", payload, "]". */
@@ -36,7 +39,10 @@ export function markerText<A extends ChipFields>(kind: ChipKind<A>, fields: A): 
 /** The node's fields as the kind's record. */
 export function chipFields<A extends ChipFields>(kind: ChipKind<A>, node: ProseNode): A {
   const fields = { ...kind.defaults };
-  for (const key of Object.keys(fields) as (keyof A)[]) fields[key] = String(node.attrs[key as string] ?? "") as A[keyof A];
+  for (const key of Object.keys(fields) as (keyof A)[]) {
+    const attr: unknown = node.attrs[key as string];
+    fields[key] = (typeof fields[key] === "number" ? Number(attr ?? 0) : String(attr ?? "")) as A[keyof A];
+  }
   return fields;
 }
 
@@ -49,14 +55,17 @@ export interface ChipViewContext {
 /** A chip's DOM: built once per node view, refreshed with every new node of the kind. */
 export interface ChipDom {
   dom: HTMLElement;
-  update(node: ProseNode): void;
+  /** The node decorations a plug-in put on the chip come along (a verdict, a gap). */
+  update(node: ProseNode, decorations: readonly Decoration[]): void;
+  /** Events the editor must not handle (those aimed at an input inside the chip). */
+  stopEvent?(event: Event): boolean;
   destroy?(): void;
 }
 
 /** Builds the reader, the node, its view and its writer for one kind. */
 export function chipConstruction<A extends ChipFields>(
   kind: ChipKind<A>,
-  render: (node: ProseNode, context: ChipViewContext) => ChipDom,
+  render: (node: ProseNode, context: ChipViewContext, decorations: readonly Decoration[]) => ChipDom,
 ) {
   const remark = $remark(kind.remarkId, () =>
     function chipReader(this: { data(): unknown }) {
@@ -68,13 +77,16 @@ export function chipConstruction<A extends ChipFields>(
     },
   );
 
-  const attrs = Object.fromEntries(Object.entries(kind.defaults).map(([key, value]) => [key, { default: value }]));
+  // Number attributes are checked as numbers, so no view or writer ever sees a text there.
+  const attrs = Object.fromEntries(
+    Object.entries(kind.defaults).map(([key, value]) => [key, typeof value === "number" ? { default: value, validate: "number" } : { default: value }]),
+  );
   const schema = $nodeSchema(kind.node, () => ({
     inline: true,
     group: "inline",
     atom: true,
-    draggable: true,
-    selectable: true,
+    draggable: kind.movable ?? true,
+    selectable: kind.movable ?? true,
     attrs,
     parseDOM: [
       {
@@ -90,7 +102,9 @@ export function chipConstruction<A extends ChipFields>(
       match: (node) => node.type === kind.mdastType,
       runner: (state, node, type) => {
         const fields = { ...kind.defaults };
-        for (const key of Object.keys(fields)) if (typeof node[key] === "string") (fields as ChipFields)[key] = node[key] as string;
+        for (const key of Object.keys(fields)) {
+          if (typeof node[key] === typeof fields[key]) (fields as ChipFields)[key] = node[key] as string | number;
+        }
         state.addNode(type, fields);
       },
     },
@@ -103,16 +117,16 @@ export function chipConstruction<A extends ChipFields>(
     },
   }));
 
-  const view = $view(schema.node, () => (node, editorView, getPos): NodeView => {
-    const chip = render(node, { view: editorView, getPos });
+  const view = $view(schema.node, () => (node, editorView, getPos, decorations): NodeView => {
+    const chip = render(node, { view: editorView, getPos }, decorations);
     return {
       dom: chip.dom,
-      update: (next) => {
+      update: (next, nextDecorations) => {
         if (next.type.name !== kind.node) return false;
-        chip.update(next);
+        chip.update(next, nextDecorations);
         return true;
       },
-      stopEvent: () => false,
+      stopEvent: (event) => chip.stopEvent?.(event) ?? false,
       ignoreMutation: () => true,
       destroy: () => chip.destroy?.(),
     };

@@ -2,11 +2,20 @@
 // (later groups see the text earlier ones left). Both the rich editor and the headless editor of
 // the tests mount this list; a new group is a module under chips/ and one line here.
 import { tagGroup } from "../chips/tag/tagGroup";
+import { deadlineGroup } from "../chips/deadline/deadlineGroup";
+import { valueGroup } from "../chips/value/valueGroup";
+import { whenGroup } from "../chips/when/whenGroup";
 import { helpTriggerGroup, insertMenuGroup } from "../insertMenu/menuGroups";
 
 export const noteSyntaxGroups = [
   // 6: tags.
   tagGroup,
+  // 7: deadlines.
+  deadlineGroup,
+  // 8: when values.
+  whenGroup,
+  // 10: numbers, sums and durations.
+  valueGroup,
   // 16: the typed help trigger.
   helpTriggerGroup,
   // 17: the insert menu.
