@@ -132,5 +132,12 @@ export function chipConstruction<A extends ChipFields>(
     };
   });
 
-  return { remark, schema, view, plugins: [...remark, ...schema, view] };
+  return {
+    remark,
+    schema,
+    view,
+    plugins: [...remark, ...schema, view],
+    /** The reader, the node and its view as a group mounts them. */
+    parts: { remark: [...remark], nodes: [...schema], views: [view] },
+  };
 }

@@ -3,6 +3,7 @@
 // the tests mount this list; a new group is a module under chips/ and one line here.
 import { tagGroup } from "../chips/tag/tagGroup";
 import { deadlineGroup } from "../chips/deadline/deadlineGroup";
+import { planGroup } from "../chips/plan/planGroup";
 import { valueGroup } from "../chips/value/valueGroup";
 import { whenGroup } from "../chips/when/whenGroup";
 import { helpTriggerGroup, insertMenuGroup } from "../insertMenu/menuGroups";
@@ -16,6 +17,8 @@ export const noteSyntaxGroups = [
   whenGroup,
   // 10: numbers, sums and durations.
   valueGroup,
+  // 11: plans and roll-ups.
+  planGroup,
   // 16: the typed help trigger.
   helpTriggerGroup,
   // 17: the insert menu.

@@ -8,6 +8,7 @@ import { chipFormPlugin, closedChipForm } from "../chipFormPlugin";
 import { defineGroup } from "../noteSyntaxGroup";
 import DeadlineFormPopover from "./DeadlineFormPopover.vue";
 import { deadlineKind } from "./deadlineKind";
+import "../when/whenChips.css";
 
 export const deadlineGroup = defineGroup("deadline", (host) => {
   const state = reactive(closedChipForm());
@@ -29,9 +30,7 @@ export const deadlineGroup = defineGroup("deadline", (host) => {
     return { dom, update: show };
   });
   return {
-    remark: [...construction.remark],
-    nodes: [...construction.schema],
-    views: [construction.view],
+    ...construction.parts,
     plugins: [$prose(() => form.plugin)],
     form,
     state,

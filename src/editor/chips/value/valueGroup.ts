@@ -9,6 +9,7 @@ import { sumListRecompute } from "./sumRecompute";
 import { totalDom, valueInputDom } from "./valueInputView";
 import { insertValueChip, valueTriggerPlugin } from "./valueInsert";
 import { numKind, sumKind, tnumKind, tsumKind, valueKinds } from "./valueKinds";
+import "./valueChips.css";
 
 export const valueGroup = defineGroup("values", () => {
   const constructions = valueKinds.map((kind) =>

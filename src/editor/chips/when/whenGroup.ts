@@ -11,6 +11,7 @@ import WhenFormPopover from "./WhenFormPopover.vue";
 import { whenChipDom } from "./whenChipView";
 import { whenGapPlugin } from "./whenGap";
 import { whenKind } from "./whenKind";
+import "./whenChips.css";
 
 export const whenGroup = defineGroup("when", (host) => {
   const state = reactive(closedChipForm());
@@ -22,9 +23,7 @@ export const whenGroup = defineGroup("when", (host) => {
     }),
   );
   return {
-    remark: [...construction.remark],
-    nodes: [...construction.schema],
-    views: [construction.view],
+    ...construction.parts,
     plugins: [$prose(() => form.plugin), $prose(whenGapPlugin), $prose(() => nowTriggerPlugin(() => state.active))],
     form,
     state,
