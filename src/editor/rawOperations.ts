@@ -3,14 +3,15 @@ import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { readClipboardText, writeClipboardText } from "../api/clipboardText";
 import { lineMarker } from "./crossModeMarker";
-import type { NoteTextEditor } from "./noteTextEditor";
+import { convertMarkersInText, convertibleInText } from "../syntax";
+import type { NoteTextEditor, NumberConversions } from "./noteTextEditor";
 import { checklistInsertions } from "./rawChecklist";
 import { findOperations } from "./rawFind";
 
 const secretReference = /@secret\[[^\]]+\]/;
 
 /** Every operation but the find state, which the component publishes as it changes. */
-export function rawOperations(view: () => EditorView | null): Omit<NoteTextEditor, "findState"> {
+export function rawOperations(view: () => EditorView | null): Omit<NoteTextEditor, "findState"> & NumberConversions {
   const selected = (): string | null => {
     const current = view();
     if (!current || current.state.selection.main.empty) return null;
@@ -24,8 +25,29 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
   const placeCursor = (current: EditorView, position: number) =>
     current.dispatch({ selection: { anchor: position }, scrollIntoView: true });
 
+  // The whole lines from the selection's start to its end.
+  const selectedLines = (current: EditorView) => {
+    const { doc, selection } = current.state;
+    return { from: doc.lineAt(selection.main.from).from, to: doc.lineAt(selection.main.to).to };
+  };
+
   return {
     ...findOperations(view),
+    convertibleInSelection() {
+      const current = view();
+      if (!current) return { time: 0, number: 0 };
+      const { from, to } = selectedLines(current);
+      return convertibleInText(current.state.sliceDoc(from, to));
+    },
+    convertNumbersInSelection(kind) {
+      const current = view();
+      if (!current) return 0;
+      const { from, to } = selectedLines(current);
+      const converted = convertMarkersInText(current.state.sliceDoc(from, to), kind);
+      if (converted.count > 0) current.dispatch({ changes: { from, to, insert: converted.text } });
+      current.focus();
+      return converted.count;
+    },
     hasSelection: () => selected() !== null,
     serializeSelection: selected,
     getCursorPos: () => view()?.state.selection.main.head ?? 0,

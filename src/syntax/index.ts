@@ -13,10 +13,12 @@
 //             WhenPoint
 //   deadline  parseDeadline formatDeadline deadlineDue DeadlineValue DeadlinePrecision
 //   status    STATUS_KEYS isStatusKey StatusKey
-//   plan      parsePlan readPlan formatPlan formatPlanLabel PLAN_MARKER_PATTERN PlanValue PlanKind
+//   plan      parsePlan readPlan formatPlan formatPlanLabel planAmountLabel PLAN_MARKER_PATTERN PlanValue
+//             PlanKind
 //             PlanError
 //   planVerdict comparePlan signedGapText gapPercent PlanVerdict PlanState
 //   planArithmetic addUpPlans convertPlan NumberTarget
+//   numberMarkers convertMarkersInText convertibleInText
 //   attrs     parseRefAttrs formatRefAttrs REF_KEYS REL_KEYS DEFAULT_ENTRY_COLOR writeRefMarker
 //             readRelMention writeRelMarker relText keltoLabel Attrs EntryAttrs RelMention
 //   secret    readSecretFields parseSecretRef formatSecretAttrs DEFAULT_SECRET_PROVIDER
@@ -49,6 +51,7 @@ export * from "./image";
 export * from "./lines";
 export * from "./markers";
 export * from "./mdast";
+export * from "./numberMarkers";
 export * from "./numbers";
 export * from "./older";
 export * from "./plan";

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { cases } from "./cases/noteSyntaxCases";
 import { formatPlan, formatPlanLabel, parsePlan, readPlan, type PlanError } from "./plan";
+import { convertMarkersInText, convertibleInText } from "./numberMarkers";
 import { addUpPlans, convertPlan, type NumberTarget } from "./planArithmetic";
 import { comparePlan, gapPercent, signedGapText, type PlanVerdict } from "./planVerdict";
 
@@ -89,5 +90,19 @@ describe("plan errors, labels, verdicts and sums", () => {
       ["-1..2", "time", null], ["07:30", "time", null], ["5", "number", null], ["=", "time", null], ["abc", "time", null],
     ];
     for (const [payload, target, text] of conversions) expect(convertPlan(payload, target), `${payload} ${target}`).toBe(text);
+  });
+});
+
+describe("converting markers in text", () => {
+  it("turns numbers into durations and back, escaped brackets read and plain ones written", () => {
+    const rows: [string, NumberTarget, string, number][] = [
+      ["a +num[1.5] =sum[2] +num[-2]", "time", "a +tnum[01:30] =tsum[02:00] +num[-2]", 2],
+      ["+tnum[01:20] =tsum\\[100:00\\]", "number", "+num[1.33] =sum[100]", 2],
+      ["=plan[1.5..2] =plan[-1..2] =plan[07:30]", "time", "=plan[01:30..02:00] =plan[-1..2] =plan[07:30]", 1],
+      ["=plan[00:50] +num[3]", "number", "=plan[0.83] +num[3]", 1],
+      ["+tnum[1:30] +num[.5]", "time", "+tnum[1:30] +num[.5]", 0],
+    ];
+    for (const [text, target, converted, count] of rows) expect(convertMarkersInText(text, target), text).toStrictEqual({ text: converted, count });
+    expect(convertibleInText("+num[1] +num[-1] +tnum[01:00] =plan[5] =plan[00:30]")).toStrictEqual({ time: 2, number: 2 });
   });
 });

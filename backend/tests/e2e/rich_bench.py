@@ -2,8 +2,10 @@
 run and the same page: a bare ProseMirror editor over the CommonMark schema, its Markdown read
 with markdown-it (src/testing/floorEditor.ts, built on its own and handed to the page).
 
-- a keystroke typed in the middle of a nested list of 1,000, 5,000 and 10,000 lines and of a
-  100 KB mixed note, from the key to the frame painted after it: the 95th percentile;
+- a keystroke typed in the middle of a nested list of 1,000, 5,000 and 10,000 lines, of a
+  5,000-line nested list whose items hold totals, numbers and plans (kept current by the editor
+  on every key), and of a 100 KB mixed note, from the key to the frame painted after it: the
+  95th percentile;
 - typing with pauses (a key every 300 ms) in the 5,000-line list: the longest main-thread task;
 - opening the 100 KB note and the 5,000-line list: the first screen painted, and the whole text in
   with typing accepted (the integrity check passed), beside the floor's open.
@@ -19,6 +21,7 @@ import editor_bench as raw
 import webdriver
 
 LIST_SIZES = (1000, 5000, 10000)
+PLAN_LINES = 5000
 MIXED_SIZE = 100_000
 KEYS = 200
 WARM_KEYS = 20
@@ -103,6 +106,15 @@ def nested_list(lines):
     """A bullet list of `lines` items nested up to four levels deep, under the heading '# List N'."""
     items = [f"{'  ' * (i % 4)}- item {i} with a few words" for i in range(lines)]
     return f"# List {lines}\n\n" + "\n".join(items) + "\n"
+
+
+def plans_list(lines):
+    """The nested list of `nested_list` under '# Plans N', its items holding chips before their last
+    words: on the top level a total with an added-up plan, one level down a total with a limit,
+    below that numbers. A key typed in an item updates its total and plan and those above it."""
+    chips = ("=sum[0] =plan[=]", "=sum[0] =plan[..50]", "+num[3]", "+num[4]")
+    items = [f"{'  ' * (i % 4)}- item {i} with {chips[i % 4]} a few words" for i in range(lines)]
+    return f"# Plans {lines}\n\n" + "\n".join(items) + "\n"
 
 
 def mixed_markdown(size):
@@ -195,7 +207,9 @@ def main(argv):
         floor_script = bundle.read()
     mixed, sections = mixed_markdown(MIXED_SIZE)
     lists = {lines: nested_list(lines) for lines in LIST_SIZES}
+    plans = plans_list(PLAN_LINES)
     notes = [("Small note", "small"), ("Mixed note", mixed)] + [(f"List {lines}", text) for lines, text in lists.items()]
+    notes.append((f"Plans {PLAN_LINES}", plans))
     with webdriver.headless_driver() as headless:
         run, ids = raw.app_with_notes(headless, notes)
         run.session.execute(floor_script + "\nreturn true;")
@@ -210,6 +224,7 @@ def main(argv):
                                     statistics.median(t[1] for t in times), floor, READY_GOAL))
 
         typed = [(f"List {n}", lists[n], f"item {n // 2} with") for n in LIST_SIZES]
+        typed.append((f"Plans {PLAN_LINES}", plans, f"item {PLAN_LINES // 2} with"))
         typed.append(("Mixed note", mixed, f"item {sections // 2}.1"))
         for title, text, item in typed:
             open_note(run, title)

@@ -3,6 +3,7 @@
 // the tests mount this list; a new group is a module under chips/ and one line here.
 import { tagGroup } from "../chips/tag/tagGroup";
 import { deadlineGroup } from "../chips/deadline/deadlineGroup";
+import { linkTextGroup } from "../chips/linkText/linkTextGroup";
 import { planGroup } from "../chips/plan/planGroup";
 import { valueGroup } from "../chips/value/valueGroup";
 import { whenGroup } from "../chips/when/whenGroup";
@@ -19,6 +20,8 @@ export const noteSyntaxGroups = [
   valueGroup,
   // 11: plans and roll-ups.
   planGroup,
+  // 12: the text of links written without one.
+  linkTextGroup,
   // 16: the typed help trigger.
   helpTriggerGroup,
   // 17: the insert menu.

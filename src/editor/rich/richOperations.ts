@@ -16,7 +16,8 @@ import {
 } from "@milkdown/kit/preset/commonmark";
 import { toggleStrikethroughCommand } from "@milkdown/kit/preset/gfm";
 import { readClipboardText, writeClipboardText } from "../../api/clipboardText";
-import type { NoteTextEditor } from "../noteTextEditor";
+import { convertibleInSelection, convertNumbersInSelection } from "../chips/value/numberConversion";
+import type { NoteTextEditor, NumberConversion, NumberConversions } from "../noteTextEditor";
 import { normalizeHeadingText } from "./integrity";
 import { navigateToHit } from "./searchHitFlash";
 import { crossModeMarker, jumpToCrossModeMarker, placeCursor } from "./viewPosition";
@@ -154,8 +155,14 @@ export function richOperations(editor: () => Editor | null) {
       if (found !== null) placeCursor(view, found);
     });
 
+  const conversions: NumberConversions = {
+    convertibleInSelection: () => withCtx({ time: 0, number: 0 }, (_ctx, view) => convertibleInSelection(view)),
+    convertNumbersInSelection: (kind: NumberConversion) => withCtx(0, (_ctx, view) => convertNumbersInSelection(view, kind)),
+  };
+
   return {
     ...operations,
+    ...conversions,
     scrollToHeading,
     navigateToHit: (text: string, occurrence: number) =>
       withCtx(undefined, (_ctx, view) => navigateToHit(view.dom, text, occurrence)),

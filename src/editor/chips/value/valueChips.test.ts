@@ -5,6 +5,7 @@ import { TextSelection } from "@milkdown/kit/prose/state";
 import { afterEach, describe, expect, it } from "vitest";
 import type { HeadlessEditor } from "../../../testing/headlessEditor";
 import { useHeadlessEditors } from "../../../testing/headlessEditors";
+import { convertNumbersInSelection, convertibleInSelection } from "./numberConversion";
 
 const editorOver = useHeadlessEditors();
 afterEach(() => {
@@ -234,5 +235,23 @@ describe("creating value chips", () => {
     editor.cursorAfter("plain");
     editor.syntax.menuActions.num!(editor.view);
     expect(editor.markdown()).toContain("\nplain\n");
+  });
+});
+
+describe("converting numbers and durations", () => {
+  it("converts the chips of the selection's whole lines in one step, and the totals follow", async () => {
+    const editor = await editorOver("* Day =sum[0] =plan[1.5..2]\n  * a +num[1.5] +num[-2]\n  * b +num[0.5]\n\nafter +num[3]\n");
+    editor.cursorAfter("b");
+    const { view } = editor;
+    expect(convertibleInSelection(view)).toStrictEqual({ time: 1, number: 0 });
+    const { from } = view.state.selection;
+    view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, 3, from)));
+    expect(convertibleInSelection(view)).toStrictEqual({ time: 4, number: 0 });
+    expect(convertNumbersInSelection(view, "time")).toBe(4);
+    expect(editor.markdown()).toBe("* Day =tsum[02:00] =plan[01:30..02:00]\n  * a +tnum[01:30] +num[-2]\n  * b +tnum[00:30]\n\nafter +num[3]\n");
+    expect(convertNumbersInSelection(view, "number")).toBe(4);
+    expect(editor.markdown()).toBe("* Day =sum[0] =plan[1.5..2]\n  * a +num[1.5] +num[-2]\n  * b +num[0.5]\n\nafter +num[3]\n");
+    editor.cursorAfter("after");
+    expect(convertNumbersInSelection(view, "number")).toBe(0);
   });
 });

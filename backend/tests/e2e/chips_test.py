@@ -1,0 +1,73 @@
+"""Value chips in the real window: a list typed with "=sum " and two "+num " children, whose
+inputs take the numbers, shows their total on the parent's chip and stores it in the note's
+text; a plan typed on a child through "=plan " and its form compares with the child's number.
+Screenshots of the list and of the form go to the artifacts folder.
+
+  TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest chips_test.ValueChipsTest
+"""
+
+import unittest
+
+import editor_test
+import rich_test
+from look_test import LookCase
+
+RICH = rich_test.RICH
+ENTER = rich_test.ENTER
+TAB = "\ue004"
+RIGHT = "\ue014"
+ESCAPE = "\ue00c"
+INPUT_FOCUSED = "return document.activeElement?.classList.contains('tsl-num-chip__input') === true"
+CHIP_TEXT = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent === arguments[1]"
+
+
+class ValueChipsTest(LookCase):
+    """Typing a shopping list with its total and a plan into the rich editor of the default vault."""
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+
+    note_id = editor_test.RawEditorTest.note_id
+    stored_text = editor_test.RawEditorTest.stored_text
+    type_keys = rich_test.RichEditorTest.type_keys
+
+    def number(self, digits):
+        """Types into the chip input that has the focus, then leaves it to the right."""
+        self.assertTrue(self.app.wait_for(INPUT_FOCUSED), "the new chip's input did not take the focus")
+        self.type_keys(digits + RIGHT)
+
+    def test_a_typed_list_total_shows_and_stores_the_sum_of_its_children(self):
+        self.create("Shopping")
+        self.create("Other")
+        self.click_row("Shopping")
+        self.click(RICH)
+        self.assertTrue(self.app.wait_for(rich_test.CARET_IN_EDITOR, RICH))
+        self.type_keys("- ShoppingList =sum " + ENTER + TAB + "Milk +num ")
+        self.number("2")
+        self.type_keys(ENTER + "Eggs +num ")
+        self.number("12")
+        self.assertTrue(self.app.wait_for(CHIP_TEXT, f"{RICH} .tsl-sum-chip", "14"), "the total chip does not show 14")
+        self.assertEqual(self.app.session.execute(f"return document.querySelector('{RICH} .tsl-sum-chip').title"),
+                         "Sum of every +num value nested below this item (read-only)")
+        self.screenshot("chips-list")
+        self.assert_no_boxed_glyphs(RICH)
+
+        self.type_keys(" =plan ")
+        self.shows(".plan-form .plan-form-input")
+        self.assert_opaque_with_border(".plan-form")
+        self.screenshot("chips-plan-form")
+        self.assert_no_boxed_glyphs(".plan-form")
+        self.assertTrue(self.app.wait_for("return document.activeElement?.classList.contains('plan-form-input') === true"))
+        self.type_keys("..20" + ENTER)
+        self.assertTrue(self.app.wait_for(CHIP_TEXT, f"{RICH} .tsl-plan-chip[data-state='on']", "◎✓"), "the plan does not show on plan")
+        self.screenshot("chips-plan-on")
+        self.assert_no_boxed_glyphs(RICH)
+
+        self.click_row("Other")
+        expected = "* ShoppingList =sum[14]\n    * Milk +num[2]\n    * Eggs +num[12] =plan[..20]\n"
+        self.assertEqual(self.stored_text(self.note_id("Shopping"), expected), expected)
+
+
+if __name__ == "__main__":
+    unittest.main()
