@@ -1,0 +1,62 @@
+// The when form's rules: the end that follows a moved start, a typed length, quick picks, and
+// the value the fields give.
+import { describe, expect, it } from "vitest";
+import { addEnd, currentLength, edit, openFields, pick, typeLength, whenValue, type WhenFields } from "./whenForm";
+
+const now = new Date(2026, 9, 19, 14, 30);
+const window = (fields: Partial<WhenFields>): WhenFields => ({ precision: "window", date: "2026-10-19", time: "", endDate: "", endTime: "", remembered: null, ...fields });
+
+describe("when form", () => {
+  it("starts in Time at the current minute the first time, and from a stored value otherwise", () => {
+    expect(whenValue(openFields("", now, "time"))).toBe("2026-10-19T14:30");
+    expect(whenValue(openFields("", now, "day"))).toBe("2026-10-19T14:30");
+    expect(openFields("2026-10-20T10:00-10:30", now, "time")).toMatchObject({ precision: "window", time: "10:00", endTime: "10:30", remembered: 30 });
+    expect(openFields("nonsense", now, "window")).toMatchObject({ precision: "window", time: "14:30", endTime: "" });
+  });
+
+  it("keeps a window's length when the start, the day or now moves it", () => {
+    let fields = typeLength(window({ time: "10:00" }), "90m");
+    expect([fields.endTime, fields.remembered]).toStrictEqual(["11:30", 90]);
+    fields = edit(fields, "time", "11:00");
+    expect(fields.endTime).toBe("12:30");
+    fields = pick(fields, "tomorrow", now);
+    expect(whenValue(fields)).toBe("2026-10-20T11:00-12:30");
+    fields = pick(fields, "now", now);
+    expect(whenValue(fields)).toBe("2026-10-19T14:30-16:00");
+  });
+
+  it("spills a window past midnight onto an end date", () => {
+    const fields = typeLength(window({ time: "22:00" }), "4h");
+    expect(fields).toMatchObject({ endTime: "02:00", endDate: "2026-10-20" });
+    expect(whenValue(fields)).toBe("2026-10-19T22:00-2026-10-20T02:00");
+    expect(currentLength(fields)).toBe(240);
+  });
+
+  it("measures a window that ends at or before its start as the next day's, unless its end date says otherwise", () => {
+    const rows: [Partial<WhenFields>, number | null][] = [
+      [{ time: "09:00", endTime: "09:00" }, 1440],
+      [{ time: "23:00", endTime: "01:00" }, 120],
+      [{ time: "09:00", endTime: "08:00", endDate: "2026-10-19" }, null],
+      [{ time: "09:00", endTime: "10:00", endDate: "2026-10-21" }, 2940],
+      [{ time: "09:00" }, null],
+    ];
+    for (const [fields, length] of rows) expect(currentLength(window(fields)), JSON.stringify(fields)).toBe(length);
+  });
+
+  it("gives a value only when the fields make one", () => {
+    const rows: [WhenFields, string | null][] = [
+      [{ ...window({}), precision: "day" }, "2026-10-19"],
+      [{ ...window({}), precision: "day", date: "" }, null],
+      [{ ...window({}), precision: "time", time: "" }, null],
+      [{ ...window({ time: "08:00" }), precision: "time", date: "" }, "08:00"],
+      [addEnd(window({ time: "09:00", endTime: "10:00" })), "2026-10-19T09:00-"],
+      [window({ time: "09:00", endTime: "10:00", endDate: "2026-10-19" }), "2026-10-19T09:00-10:00"],
+    ];
+    for (const [fields, value] of rows) expect(whenValue(fields), JSON.stringify(fields)).toBe(value);
+  });
+
+  it("leaves the fields alone for a length it cannot read", () => {
+    const fields = window({ time: "10:00", endTime: "11:00", remembered: 60 });
+    expect(typeLength(fields, "abc")).toBe(fields);
+  });
+});
