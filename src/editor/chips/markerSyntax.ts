@@ -111,6 +111,8 @@ interface TreeNode {
 /** Cuts the markers out of every text node that has a parent (the escaped forms land there). */
 export function markersInText<A>(reading: MarkerReading<A>) {
   const split = (text: string): TreeNode[] | null => {
+    // Every form of the marker, escaped ones included, holds its sigil and name.
+    if (!text.includes(reading.marker)) return null;
     const pieces = readInlineMarkers(text, { names: [reading.marker] });
     if (pieces.every((piece) => typeof piece === "string")) return null;
     return pieces.map((piece) => {

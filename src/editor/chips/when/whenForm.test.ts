@@ -1,7 +1,12 @@
 // The when form's rules: the end that follows a moved start, a typed length, quick picks, and
 // the value the fields give.
-import { describe, expect, it } from "vitest";
+import { mount } from "@vue/test-utils";
+import { nextTick } from "vue";
+import { afterEach, describe, expect, it } from "vitest";
+import WhenFormPopover from "./WhenFormPopover.vue";
 import { addEnd, currentLength, edit, openFields, pick, typeLength, whenValue, type WhenFields } from "./whenForm";
+
+afterEach(() => document.body.replaceChildren());
 
 const now = new Date(2026, 9, 19, 14, 30);
 const window = (fields: Partial<WhenFields>): WhenFields => ({ precision: "window", date: "2026-10-19", time: "", endDate: "", endTime: "", remembered: null, ...fields });
@@ -58,5 +63,28 @@ describe("when form", () => {
   it("leaves the fields alone for a length it cannot read", () => {
     const fields = window({ time: "10:00", endTime: "11:00", remembered: 60 });
     expect(typeLength(fields, "abc")).toBe(fields);
+  });
+});
+
+describe("when form pop-up", () => {
+  it("shows the Ends on row for a window past midnight, and confirms its stored form", async () => {
+    const host = document.body.appendChild(document.createElement("div"));
+    host.id = "tsl-popups";
+    const wrapper = mount(WhenFormPopover, { props: { visible: true, anchorRect: null, initialValue: "2026-10-19T22:00" }, attachTo: document.body });
+    await nextTick();
+    const form = () => document.querySelector<HTMLElement>(".when-form")!;
+    form().querySelector(".when-form__add-end")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+    await nextTick();
+    expect(form().querySelector(".when-form__end-date")).toBeNull();
+    const length = form().querySelector<HTMLInputElement>(".when-form__length")!;
+    length.dispatchEvent(new Event("focus"));
+    length.value = "4h";
+    length.dispatchEvent(new Event("input"));
+    await nextTick();
+    expect(form().querySelector<HTMLInputElement>(".when-form__end")!.value).toBe("02:00");
+    expect(form().querySelector<HTMLInputElement>(".when-form__end-date")!.value).toBe("2026-10-20");
+    form().querySelector(".when-form__confirm")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+    expect(wrapper.emitted("confirm")).toStrictEqual([["2026-10-19T22:00-2026-10-20T02:00"]]);
+    wrapper.unmount();
   });
 });
