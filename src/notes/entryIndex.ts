@@ -6,24 +6,42 @@ import remarkParse from "remark-parse";
 import { unified } from "unified";
 import type { Note } from "../api/commands/notes";
 import { ancestorIds, parentMap } from "./noteChains";
-import { ENTRY_HEADING_LINE_PATTERN, type EntryField, type MdNode, parseRefAttrs, readEntryCards } from "../syntax";
+import { ENTRY_HEADING_LINE_PATTERN, type EntryCard, type EntryField, type MdNode, parseRefAttrs, readEntryCards } from "../syntax";
 
 type IndexedNote = Pick<Note, "id" | "parent_id" | "title" | "content">;
 
-/** One entry as the interface handles it. */
-export interface RefEntry {
-  /** The note that holds it; empty for a card's own hover. */
-  noteId: string;
+/** An entry's fields as the card holds them. */
+export interface EntryFields {
   name: string;
   alias: string;
+  /** "" when the marker names none. */
   color: string;
   outline: string;
   notes: string;
   /** The Tags line as written: a run of "#tag" markers. */
   tagsText: string;
   extraFields: EntryField[];
+}
+
+/** One entry as the interface handles it. */
+export interface RefEntry extends EntryFields {
+  /** The note that holds it; empty for a card's own hover. */
+  noteId: string;
   /** The note's ancestors' titles from the root down, then its own; empty for a card's own hover. */
   breadcrumb: string[];
+}
+
+/** The fields of a card as read, the extra fields a list of their own. */
+export function fieldsOfCard(card: EntryCard): EntryFields {
+  return {
+    name: card.name,
+    alias: card.alias,
+    color: card.color,
+    outline: card.outline,
+    notes: card.notes,
+    tagsText: card.tags,
+    extraFields: card.fields.map((field) => ({ ...field })),
+  };
 }
 
 /** One heading that carries an entry marker, as the cheap scan of the raw texts finds it. */
@@ -53,17 +71,7 @@ function readEntries(note: IndexedNote, breadcrumb: string[]): RefEntry[] {
   } catch {
     return [];
   }
-  return readEntryCards(blocks).map(({ card }) => ({
-    noteId: note.id,
-    name: card.name,
-    alias: card.alias,
-    color: card.color,
-    outline: card.outline,
-    notes: card.notes,
-    tagsText: card.tags,
-    extraFields: card.fields.map((field) => ({ ...field })),
-    breadcrumb,
-  }));
+  return readEntryCards(blocks).map(({ card }) => ({ noteId: note.id, ...fieldsOfCard(card), breadcrumb }));
 }
 
 const collected = new WeakMap<readonly IndexedNote[], RefEntry[]>();
