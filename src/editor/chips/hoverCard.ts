@@ -1,6 +1,7 @@
 // A chip's hover card: its reactive state and the one pending close, 250 ms after the pointer
 // leaves the chip or the card unless it enters the card again.
 import { reactive } from "vue";
+import type { Rect } from "../../popups/placePopup";
 
 const closeDelayMs = 250;
 
@@ -42,4 +43,10 @@ export function hoverCard<S extends { active: boolean }>(closed: () => S): Hover
     cancelClose,
     closeNow,
   };
+}
+
+/** An element's rectangle as the pop-ups take it. */
+export function rectOf(el: Element): Rect {
+  const rect = el.getBoundingClientRect();
+  return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
 }

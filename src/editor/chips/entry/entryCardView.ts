@@ -7,7 +7,9 @@ import { entryColor, entryTagNames } from "../../../syntax";
 import { caretRect } from "../../insertMenu/typedTrigger";
 import { entryOfFields, type EntryFields } from "./entryFields";
 import { fieldsOf, entryNodeName } from "./entryCardNode";
-import { rectOf, type EntryHover } from "./entryHover";
+import { span } from "../chipDom";
+import { rectOf } from "../hoverCard";
+import type { EntryHover } from "./entryHover";
 
 /** The dot of a tag chip whose name no tag has. */
 export const UNKNOWN_TAG_COLOR = "#6c7086";
@@ -18,11 +20,6 @@ export interface EntryCardDeps {
   edit(pos: number, fields: EntryFields, anchorRect: ReturnType<typeof caretRect>): void;
 }
 
-function span(className: string): HTMLElement {
-  const el = document.createElement("span");
-  el.className = className;
-  return el;
-}
 
 /** One small tag chip per "#tag" marker of a tags text, the dot in its tag's colour. */
 export function tagChipsOf(tagsText: string, tags: readonly Tag[]): HTMLElement[] {

@@ -26,9 +26,3 @@ export function entryHover() {
 }
 
 export type EntryHover = ReturnType<typeof entryHover>;
-
-/** An element's rectangle as the pop-ups take it. */
-export function rectOf(el: Element): Rect {
-  const rect = el.getBoundingClientRect();
-  return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom };
-}

@@ -6,7 +6,9 @@ import type { Note } from "../../../api/commands/notes";
 import { findRefEntriesByAlias, type RefEntry } from "../../../notes/entryIndex";
 import { entryColor } from "../../../syntax";
 import type { ChipDom, ChipViewContext } from "../chipConstruction";
-import { rectOf, type EntryHover } from "./entryHover";
+import { span } from "../chipDom";
+import { rectOf } from "../hoverCard";
+import type { EntryHover } from "./entryHover";
 
 export interface MentionViewDeps {
   /** The notes that may hold entries, shared by the chips of one editor. */
@@ -17,12 +19,6 @@ export interface MentionViewDeps {
 
 const ignore = () => {};
 
-function span(className: string, text = ""): HTMLElement {
-  const el = document.createElement("span");
-  el.className = className;
-  el.textContent = text;
-  return el;
-}
 
 export function mentionChipDom(initial: ProseNode, context: ChipViewContext, deps: MentionViewDeps): ChipDom {
   let alias: string | null = null;

@@ -137,3 +137,17 @@ export function relPickerLists(notes: readonly Note[], currentNoteId: string | n
   const ancestorNotes = ancestors.flatMap((id) => index.byId.get(id) ?? []);
   return { own: [...descendants, ...siblings, ...ancestorNotes, ...rest].map(rowOf), outside: outside.map(rowOf) };
 }
+
+export type RelScope = "tree" | "global";
+
+/** The rows a scope and a search show, and how many matching rows lie outside the own tree. */
+export function relPickerRows(lists: { own: RelPickerRow[]; outside: RelPickerRow[] }, scope: RelScope, search: string) {
+  const wanted = search.trim().toLowerCase();
+  const matches = (row: RelPickerRow) =>
+    wanted === "" || [row.title, ...row.breadcrumb].some((title) => title.toLowerCase().includes(wanted));
+  // Without an own tree there is nothing narrower to show.
+  const global = scope === "global" || lists.own.length === 0;
+  const own = lists.own.filter(matches);
+  const outside = lists.outside.filter(matches);
+  return { global, rows: global ? [...own, ...outside] : own, outside: global ? 0 : outside.length };
+}
