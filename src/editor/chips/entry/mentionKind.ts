@@ -13,6 +13,7 @@ export const mentionKind: ChipKind<MentionFields> = {
   node: MARKER_NODES["@ref"]!,
   dataType: "ref-chip",
   remarkId: "refChipRemark",
+  draggable: false,
   defaults: { alias: "" },
   read: (payload) => ({ alias: payload }),
   write: (fields) => fields.alias,

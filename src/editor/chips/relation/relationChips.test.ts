@@ -1,5 +1,6 @@
 // Relations in the rich editor: the marker read and written cleaned, the chip's state against the
 // notes, the card's "Update title", the jump, the picker's trigger, and the picker's section list.
+import { DOMParser, DOMSerializer } from "@milkdown/kit/prose/model";
 import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { nextTick } from "vue";
@@ -16,7 +17,7 @@ let wrapper: VueWrapper | null = null;
 beforeEach(() => {
   document.body.appendChild(document.createElement("div")).id = "tsl-popups";
   vaultNotes = [];
-  calls = installFakeBridge((name) => (name === "get_all_notes" ? vaultNotes : null));
+  calls = installFakeBridge((name) => (name === "get_all_notes" ? vaultNotes : name === "get_notes_for_ref_lookup" ? [] : null));
 });
 afterEach(async () => {
   for (const editor of open) await editor.destroy();
@@ -43,6 +44,26 @@ describe("the relation chip", () => {
       ["", "", "", "📄(untitled)"],
     ]);
     expect(editor.markdown()).toBe(`@rel[id=${id}|title=Q(1] @rel[id=x|heading=A] @rel[]\n`);
+  });
+
+  it("copies mentions, relations and cards as HTML that reads back to their own nodes", async () => {
+    const editor = await editorOver(`@ref[A.] @rel[id=${id}|title=Plans|heading=B]\n\n***\n\n### Ada #ref[alias=A.]\n\n***`);
+    const schema = editor.view.state.schema;
+    const host = document.createElement("div");
+    host.append(DOMSerializer.fromSchema(schema).serializeFragment(editor.view.state.doc.content));
+    expect(host.innerHTML).toBe(
+      `<p><span data-type="ref-chip" class="tsl-ref-chip">A.</span> ` +
+        `<span data-type="rel-chip" data-id="${id}" data-title="Plans" data-heading="B" class="tsl-rel-chip">Plans</span></p>` +
+        `<div data-type="ref-entry" class="tsl-ref-entry">Ada</div>`,
+    );
+    const read: string[] = [];
+    DOMParser.fromSchema(schema)
+      .parse(host)
+      .descendants((node) => {
+        if (!node.isText && node.type.name !== "paragraph") read.push(`${node.type.name} ${JSON.stringify(node.attrs.alias ?? node.attrs.id ?? "")}`);
+      });
+    // The mention and the card keep no alias in their HTML; the relation keeps its three fields.
+    expect(read).toEqual(['ref_chip ""', `rel_chip "${id}"`, 'ref_entry ""']);
   });
 
   it("is ok, drifted or unresolved against the notes, from one lookup for all chips", async () => {

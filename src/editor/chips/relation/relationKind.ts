@@ -17,6 +17,7 @@ export function relationKind(untitled: () => string): ChipKind<RelationFields> {
     node: MARKER_NODES["@rel"]!,
     dataType: "rel-chip",
     remarkId: "relChipRemark",
+    draggable: false,
     defaults: { id: "", title: "", heading: "" },
     read: (payload) => ({ ...readRelMention(payload) }),
     write: (fields) => relPayload(fields),
