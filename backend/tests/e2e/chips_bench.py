@@ -14,6 +14,7 @@ import sys
 
 import app
 import webdriver
+from rich_bench import ratio_line
 
 VAULT_NOTES = 5_000
 TEXT_BYTES = 2_048
@@ -59,12 +60,6 @@ def entry_cards():
     return "# People\n\n" + "\n\n".join(cards) + "\n"
 
 
-def ratio_line(what, figure, floor):
-    ratio = figure / floor if floor > 0 else float("inf")
-    verdict = "within" if ratio <= GOAL else "OVER"
-    return f"{what}: {figure:.1f} ms against the floor's {floor:.1f} ms, {ratio:.2f}× ({verdict} the goal of {GOAL}×)"
-
-
 def main(argv):
     if len(argv) != 3:
         print(__doc__.strip(), file=sys.stderr)
@@ -101,7 +96,7 @@ def main(argv):
     chip_ms = statistics.median(figures["Chips note"][1:])
     floor_ms = statistics.median(figures["Plain note"][1:])
     print(ratio_line(f"opening a note of {CHIPS} mentions and {CHIPS} relations in {VAULT_NOTES:,} notes, all chips resolved (median)",
-                     chip_ms, floor_ms), flush=True)
+                     chip_ms, floor_ms, GOAL), flush=True)
     return 0
 
 

@@ -19,9 +19,9 @@ TAB = "\ue004"
 END = "\ue010"
 ARROW_DOWN = "\ue015"
 KEYS = {"\n": ENTER, "\t": TAB}
-STYLE_OF = "const e = document.querySelector(arguments[0]); return e && e.style[arguments[1]]"
+STYLE_IS = "return document.querySelector(arguments[0])?.style[arguments[1]] === arguments[2]"
 TEXT_OF = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent.includes(arguments[1])"
-CLASS_OF = "const e = document.querySelector(arguments[0]); return e !== null && e.classList.contains(arguments[1])"
+HAS_CLASS = "return document.querySelector(arguments[0])?.classList.contains(arguments[1]) === true"
 SELECTED_TITLE = "return document.querySelector('.tree-row.selected .tree-row__title')?.textContent === arguments[0]"
 
 
@@ -77,7 +77,7 @@ class ChipsJourneyTest(JourneyCase):
         self.type_keys("", ENTER)
         chip = f"{RICH} .tsl-ref-chip"
         self.shows(chip)
-        self.assertTrue(self.app.wait_for(f"return ({STYLE_OF}) === 'rgb(137, 180, 250)'", chip, "color"))
+        self.assertTrue(self.app.wait_for(STYLE_IS, chip, "color", "rgb(137, 180, 250)"))
 
         self.hover(chip)
         self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-info-card", "Ada Lovelace"))
@@ -87,6 +87,7 @@ class ChipsJourneyTest(JourneyCase):
         self.click(chip)
         self.assertTrue(self.app.wait_for(SELECTED_TITLE, "People"))
         self.shows(f"{RICH} .tsl-ref-entry")
+        self.screenshot("entry-card")
         self.assertEqual(self.stored_text(self.note_id("Meeting"), "Met @ref[A.L.]\n"), "Met @ref[A.L.]\n")
 
     def test_a_relation_to_a_section_shows_the_drift_once_that_section_is_renamed(self):
@@ -97,6 +98,8 @@ class ChipsJourneyTest(JourneyCase):
         self.open_in_editor("Source note")
         self.type_keys("See @rel ")
         self.shows(".rel-picker")
+        # Placed, the picker's search field takes the focus, and typing goes there.
+        self.assertTrue(self.app.wait_for("return document.activeElement?.classList.contains('rel-picker__search') === true"))
         self.type_keys("Budget note")
         self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-picker__row", "Budget note"))
         self.type_keys("", ENTER)
@@ -107,14 +110,15 @@ class ChipsJourneyTest(JourneyCase):
         chip = f"{RICH} .tsl-rel-chip[data-heading='Budget']"
         self.shows(chip)
         self.assertTrue(self.app.wait_for("return document.querySelector(arguments[0])?.dataset.relStatus === 'ok'", chip))
-        self.assertFalse(self.app.session.execute(f"return ({CLASS_OF})", chip, "tsl-rel-chip--drifted"))
+        self.assertFalse(self.app.session.execute(HAS_CLASS, chip, "tsl-rel-chip--drifted"))
 
-        self.open_in_editor("Budget note")
+        self.click_row("Budget note")
         self.click(f"{RICH} h1")
+        self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
         self.type_keys("", END)
         self.type_keys(" plan")
-        self.open_in_editor("Source note")
-        self.assertTrue(self.app.wait_for(f"return ({CLASS_OF})", chip, "tsl-rel-chip--drifted"))
+        self.click_row("Source note")
+        self.assertTrue(self.app.wait_for(HAS_CLASS, chip, "tsl-rel-chip--drifted"))
         self.assertEqual(self.app.session.execute("return document.querySelector(arguments[0]).dataset.relStatus", chip), "ok")
         self.hover(chip)
         self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-info-card", "Section renamed or removed"))
