@@ -65,10 +65,15 @@ export function relText(text: string): string {
   return text.replace(/[[\]|]/g, (c) => (c === "[" ? "(" : c === "]" ? ")" : "/")).replace(/[\r\n]+/g, " ").trim();
 }
 
-/** The marker of a mention: id, then title and heading when not empty. */
-export function writeRelMarker(mention: RelMention): string {
+/** A mention's payload: id, then title and heading (cleaned) when not empty. */
+export function relPayload(mention: RelMention): string {
   const heading = relText(mention.heading.replace(/\s+/g, " "));
-  return `@rel[${formatRefAttrs({ id: mention.id, title: relText(mention.title), heading }, REL_KEYS)}]`;
+  return formatRefAttrs({ id: mention.id, title: relText(mention.title), heading }, REL_KEYS);
+}
+
+/** The marker of a mention. */
+export function writeRelMarker(mention: RelMention): string {
+  return `@rel[${relPayload(mention)}]`;
 }
 
 /** What a billing pointer ("@kelto[...]") shows: the title of an attribute list, else the payload. */

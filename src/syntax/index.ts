@@ -20,7 +20,7 @@
 //   planArithmetic addUpPlans convertPlan NumberTarget
 //   numberMarkers convertMarkersInText convertibleInText
 //   attrs     parseRefAttrs formatRefAttrs REF_KEYS REL_KEYS DEFAULT_ENTRY_COLOR writeRefMarker
-//             readRelMention writeRelMarker relText keltoLabel Attrs EntryAttrs RelMention
+//             readRelMention relPayload writeRelMarker relText keltoLabel Attrs EntryAttrs RelMention
 //   secret    readSecretFields parseSecretRef formatSecretAttrs DEFAULT_SECRET_PROVIDER
 //             DEFAULT_SECRET_VAULT SecretRef
 //   markers   MARKER_NAMES MARKER_NODES findMarkers readInlineMarkers findStoredMarkers

@@ -22,6 +22,8 @@ import { routeReports, startSession, type RichSession } from "../editor/rich/ric
 
 export interface HeadlessOptions {
   tags?: Tag[];
+  /** The open note's id; none by default. */
+  noteId?: string;
 }
 
 export async function headlessEditor(stored: string, options: HeadlessOptions = {}) {
@@ -29,6 +31,8 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   const saves: number[] = [];
   let helpOpened = 0;
   let tagsChanged = 0;
+  /** Every jump the chips asked for, as [kind, target, heading]. */
+  const navigations: [string, string, string | null][] = [];
   const tags = ref<readonly Tag[]>(options.tags ?? []);
   const insertMenuView = newInsertMenuView();
   let liveView: EditorView | null = null;
@@ -37,6 +41,9 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     insertMenuView,
     onOpenHelp: () => (helpOpened += 1),
     onTagsChanged: () => (tagsChanged += 1),
+    noteId: options.noteId ?? null,
+    onNavigateRef: (alias) => navigations.push(["ref", alias, null]),
+    onNavigateRel: (historyId, heading) => navigations.push(["rel", historyId, heading]),
     withView: (action) => {
       if (liveView) action(liveView);
     },
@@ -94,6 +101,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     session: live,
     changes,
     saves,
+    navigations,
     get helpOpened() {
       return helpOpened;
     },

@@ -15,6 +15,8 @@ export function richEditorProps(value: string, extra: Record<string, unknown> = 
     onSave: () => {},
     onPositionChange: () => {},
     onTagsChanged: () => {},
+    onNavigateRef: () => {},
+    onNavigateRel: () => {},
     onRequestRawHighlight: () => {},
     ...extra,
   };

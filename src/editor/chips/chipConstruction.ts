@@ -23,6 +23,8 @@ export interface ChipKind<A extends ChipFields> extends MarkerReading<A> {
   defaults: A;
   /** The payload the writer puts between the brackets. */
   write(fields: A): string;
+  /** Whether the chip can be dragged; true unless the kind says otherwise. */
+  draggable?: boolean;
   /** The HTML form's attributes (besides `data-type`) and its text. */
   toHtml(fields: A): { attrs: Record<string, string>; text: string };
   /** The fields read back from the HTML form; null when no marker could hold them (the text stays). */
@@ -85,7 +87,7 @@ export function chipConstruction<A extends ChipFields>(
     inline: true,
     group: "inline",
     atom: true,
-    draggable: kind.movable ?? true,
+    draggable: kind.draggable ?? kind.movable ?? true,
     selectable: kind.movable ?? true,
     attrs,
     parseDOM: [

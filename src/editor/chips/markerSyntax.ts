@@ -90,8 +90,8 @@ export function markerTreeBuilder<A>(reading: MarkerReading<A>) {
   return {
     enter: {
       [type](this: CompileContext, token: Token) {
-        const payload = this.sliceSerialize(token).slice(payloadStart, -1);
-        this.enter({ type: reading.mdastType, ...reading.read(payload) }, token);
+        const text = this.sliceSerialize(token);
+        this.enter({ type: reading.mdastType, ...reading.read(text.slice(payloadStart, -1)), markerText: text }, token);
       },
     },
     exit: {
@@ -105,6 +105,7 @@ export function markerTreeBuilder<A>(reading: MarkerReading<A>) {
 interface TreeNode {
   type: string;
   value?: string;
+  markerText?: string;
   children?: TreeNode[];
 }
 
@@ -120,7 +121,7 @@ export function markersInText<A>(reading: MarkerReading<A>) {
       if (typeof piece === "string" || fields === null) {
         return { type: "text", value: typeof piece === "string" ? piece : text.slice(piece.from, piece.to) };
       }
-      return { type: reading.mdastType, ...fields };
+      return { type: reading.mdastType, ...fields, markerText: text.slice(piece.from, piece.to) };
     });
   };
   const walk = (node: TreeNode) => {

@@ -14,8 +14,14 @@ export interface NoteSyntaxHost {
   tags: Ref<readonly Tag[]>;
   /** The insert menu's view state, which its pop-up reads. */
   insertMenuView: InsertMenuViewState;
+  /** The open note's id; null when none. */
+  noteId: string | null;
   onOpenHelp(): void;
   onTagsChanged(): void;
+  /** A mention's click: jump to the entry of this alias. */
+  onNavigateRef(alias: string): void;
+  /** A relation's click: open the note of this history id, at the heading when one is given. */
+  onNavigateRel(historyId: string, heading: string | null): void;
   /** Runs with the editor's view while the editor exists; does nothing otherwise. */
   withView(action: (view: EditorView) => void): void;
 }
@@ -39,6 +45,8 @@ export interface MountedGroup {
   /** Insert-menu item id → what it does. */
   menuActions?: Record<string, MenuAction>;
   popups?: GroupPopup[];
+  /** Operations the note editor asks for by name ("scroll-to-entry"), with one text argument. */
+  operations?: Record<string, (view: EditorView, arg: string) => void>;
   dispose?(): void;
 }
 

@@ -22,9 +22,11 @@ export interface PickerViewState {
   insertPos: number;
   query: string;
   anchorRect: Rect | null;
+  /** The insert menu opened it: there is no trigger to replace. */
+  fromMenu: boolean;
 }
 
-export const closedPickerView = (): PickerViewState => ({ active: false, insertPos: 0, query: "", anchorRect: null });
+export const closedPickerView = (): PickerViewState => ({ active: false, insertPos: 0, query: "", anchorRect: null, fromMenu: false });
 
 type PickerMeta = { open: { startPos: number; fromMenu: boolean } } | { close: true };
 
@@ -47,6 +49,8 @@ export interface Picker {
   commit(view: EditorView, position: number, node: ProseNode): void;
   /** Removes the trigger and the query, unless the menu opened the picker. */
   cancel(view: EditorView): void;
+  /** Marks a transaction of the caller's own as the one that closes the picker. */
+  close(tr: Transaction): Transaction;
 }
 
 export function pickerPlugin(options: PickerOptions): Picker {
@@ -61,6 +65,7 @@ export function pickerPlugin(options: PickerOptions): Picker {
       insertPos: state.startPos,
       query: state.query,
       anchorRect: caretRect(view, state.startPos),
+      fromMenu: state.fromMenu,
     });
   };
 
@@ -113,6 +118,7 @@ export function pickerPlugin(options: PickerOptions): Picker {
   const picker: Picker = {
     key,
     plugin,
+    close,
     openFromMenu(view) {
       const startPos = view.state.selection.from;
       view.dispatch(view.state.tr.setMeta(key, { open: { startPos, fromMenu: true } } satisfies PickerMeta));

@@ -111,11 +111,11 @@ describe("typed menu", () => {
     expect(editor.markdown()).toBe("* item\n");
   });
 
-  it("acts on the block items, help and the tag, and on nothing whose chip or form is not built", async () => {
+  it("acts on the block items, help, the tag, the entry and the relation items, and on nothing whose chip or form is not built", async () => {
     const editor = await editorOver("");
     const built = insertCatalog.filter((item) => editor.menu.commands.isBuilt(item.id)).map((item) => item.id);
     expect(built).toStrictEqual([
-      "tag", "deadline", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list", "task-list",
+      "tag", "ref-entry", "ref-chip", "rel-chip", "deadline", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list", "task-list",
       "code", "table", "math", "help",
     ]);
   });

@@ -1,6 +1,7 @@
 // Mounts the note syntax's ordered list on one editor: every group's Milkdown plug-ins in the
 // list's order, their insert-menu actions and pop-ups gathered, and one clean-up for them all.
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
+import type { EditorView } from "@milkdown/kit/prose/view";
 import type { GroupPopup, MenuAction, MountedGroup, NoteSyntaxHost } from "../chips/noteSyntaxGroup";
 import { leadingWhitespace } from "./leadingWhitespace";
 import { noteSyntaxGroups } from "./noteSyntax";
@@ -20,12 +21,14 @@ export function mountNoteSyntax(host: NoteSyntaxHost) {
   const groups = mounted.map(([, group]) => group);
   const menuActions: Record<string, MenuAction> = Object.assign({}, ...groups.map((group) => group.menuActions ?? {}));
   const popups: GroupPopup[] = groups.flatMap((group) => group.popups ?? []);
+  const operations: Record<string, (view: EditorView, arg: string) => void> = Object.assign({}, ...groups.map((group) => group.operations ?? {}));
   return {
     ...(Object.fromEntries(mounted) as MountedByName),
     // A paragraph's leading white space, as written, before any group.
     plugins: [leadingWhitespace, ...groups.flatMap(pluginsOf)],
     menuActions,
     popups,
+    operations,
     dispose: () => groups.forEach((group) => group.dispose?.()),
   };
 }

@@ -1,6 +1,8 @@
 // The note syntax in the rich editor: its groups in the one fixed order they are registered in
 // (later groups see the text earlier ones left). Both the rich editor and the headless editor of
 // the tests mount this list; a new group is a module under chips/ and one line here.
+import { entryGroup } from "../chips/entry/entryGroup";
+import { relationGroup } from "../chips/relation/relationGroup";
 import { tagGroup } from "../chips/tag/tagGroup";
 import { deadlineGroup } from "../chips/deadline/deadlineGroup";
 import { linkTextGroup } from "../chips/linkText/linkTextGroup";
@@ -22,6 +24,10 @@ export const noteSyntaxGroups = [
   planGroup,
   // 12: the text of links written without one.
   linkTextGroup,
+  // 14: entry cards and their mentions.
+  entryGroup,
+  // 15: relations between notes.
+  relationGroup,
   // 16: the typed help trigger.
   helpTriggerGroup,
   // 17: the insert menu.

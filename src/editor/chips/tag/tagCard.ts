@@ -1,7 +1,6 @@
-// The hover card of an unknown tag chip: its state and the one pending close, 250 ms after the
-// pointer leaves the chip or the card unless it enters the card again.
-import { reactive } from "vue";
+// The hover card of an unknown tag chip: the tag's name beside the chip it was opened from.
 import type { Rect } from "../../../popups/placePopup";
+import { hoverCard, type HoverCard } from "../hoverCard";
 
 export interface TagCardState {
   active: boolean;
@@ -9,38 +8,8 @@ export interface TagCardState {
   tagName: string;
 }
 
-const closeDelayMs = 250;
-
-export interface TagCardController {
-  state: TagCardState;
-  open(next: { anchorRect: Rect | null; tagName: string }): void;
-  scheduleClose(): void;
-  cancelClose(): void;
-  closeNow(): void;
-}
+export type TagCardController = HoverCard<TagCardState>;
 
 export function tagCardController(): TagCardController {
-  const state = reactive<TagCardState>({ active: false, anchorRect: null, tagName: "" });
-  let timer: ReturnType<typeof setTimeout> | null = null;
-  const cancelClose = () => {
-    if (timer !== null) clearTimeout(timer);
-    timer = null;
-  };
-  const closeNow = () => {
-    cancelClose();
-    Object.assign(state, { active: false, anchorRect: null, tagName: "" });
-  };
-  return {
-    state,
-    open(next) {
-      cancelClose();
-      Object.assign(state, { active: true, ...next });
-    },
-    scheduleClose() {
-      cancelClose();
-      timer = setTimeout(closeNow, closeDelayMs);
-    },
-    cancelClose,
-    closeNow,
-  };
+  return hoverCard<TagCardState>(() => ({ active: false, anchorRect: null, tagName: "" }));
 }

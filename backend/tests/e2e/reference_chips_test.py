@@ -1,0 +1,129 @@
+"""Entry cards, mentions and relations in the real window, as a user makes them: an entry card
+made through "#ref " and its form, mentioned from another note through "@ref " and its picker,
+its card shown on hover and reached by a click; a relation to another note's section made
+through "@rel " and its picker, shown as drifted once that section is renamed.
+
+  TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest reference_chips_test.ChipsJourneyTest
+"""
+
+import os
+import unittest
+
+import app
+import editor_test
+from rich_test import CARET_IN_EDITOR, RICH
+from vault_test import JourneyCase
+
+ENTER = "\ue007"
+TAB = "\ue004"
+END = "\ue010"
+ARROW_DOWN = "\ue015"
+KEYS = {"\n": ENTER, "\t": TAB}
+STYLE_IS = "return document.querySelector(arguments[0])?.style[arguments[1]] === arguments[2]"
+TEXT_OF = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent.includes(arguments[1])"
+HAS_CLASS = "return document.querySelector(arguments[0])?.classList.contains(arguments[1]) === true"
+SELECTED_TITLE = "return document.querySelector('.tree-row.selected .tree-row__title')?.textContent === arguments[0]"
+
+
+class ChipsJourneyTest(JourneyCase):
+    """The entry and relation chips on a fresh vault, one window for the class."""
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+
+    note_id = editor_test.RawEditorTest.note_id
+    stored_text = editor_test.RawEditorTest.stored_text
+
+    def type_keys(self, text, *special):
+        keys = [{"type": kind, "value": KEYS.get(key, key)} for key in text for kind in ("keyDown", "keyUp")]
+        keys += [{"type": kind, "value": key} for key in special for kind in ("keyDown", "keyUp")]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": keys}]})
+        self.app.session._call("DELETE", "/actions")
+
+    def open_in_editor(self, title):
+        self.click_row(title)
+        self.click(RICH)
+        self.assertTrue(self.app.wait_for(CARET_IN_EDITOR, RICH))
+
+    def screenshot(self, name):
+        self.app.session.screenshot(os.path.join(app.artifacts_dir(), f"chips-{name}.png"))
+
+    def test_an_entry_is_mentioned_from_another_note_shows_its_card_on_hover_and_a_click_jumps_to_it(self):
+        self.create("People")
+        self.create("Meeting")
+        self.open_in_editor("People")
+        self.type_keys("#ref ")
+        self.shows(".ref-entry-form .ref-entry-form__name")
+        self.type_into(".ref-entry-form__name", "Ada Lovelace")
+        # The alias follows the name until it is typed.
+        self.assertTrue(self.app.wait_for("return document.querySelector('.ref-entry-form__alias').value === 'A.L.'"))
+        self.type_into(".ref-entry-form input[placeholder='Short summary']", "Analyst")
+        self.screenshot("entry-form")
+        self.click(".ref-entry-form__confirm")
+        self.shows(f"{RICH} .tsl-ref-entry")
+        self.assertTrue(self.app.wait_for(TEXT_OF, f"{RICH} .tsl-ref-entry__alias", "(A.L.)"))
+
+        self.open_in_editor("Meeting")
+        stored = self.app.call("get_note", {"id": self.note_id("People")})["content"]
+        self.assertIn("### Ada Lovelace #ref[alias=A.L.|color=#89b4fa]", stored)
+        self.type_keys("Met @ref ")
+        self.shows(".ref-picker")
+        # People is no ancestor of Meeting: its entry is one more outside this note's tree.
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-picker__more", "+1 more outside this note's tree"))
+        self.type_keys("", TAB)
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-picker__row", "Ada Lovelace"))
+        self.screenshot("mention-picker")
+        self.type_keys("", ENTER)
+        chip = f"{RICH} .tsl-ref-chip"
+        self.shows(chip)
+        self.assertTrue(self.app.wait_for(STYLE_IS, chip, "color", "rgb(137, 180, 250)"))
+
+        self.hover(chip)
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-info-card", "Ada Lovelace"))
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-info-card", "Analyst"))
+        self.screenshot("mention-card")
+
+        self.click(chip)
+        self.assertTrue(self.app.wait_for(SELECTED_TITLE, "People"))
+        self.shows(f"{RICH} .tsl-ref-entry")
+        self.screenshot("entry-card")
+        self.assertEqual(self.stored_text(self.note_id("Meeting"), "Met @ref[A.L.]\n"), "Met @ref[A.L.]\n")
+
+    def test_a_relation_to_a_section_shows_the_drift_once_that_section_is_renamed(self):
+        self.create("Budget note")
+        self.create("Source note")
+        self.open_in_editor("Budget note")
+        self.type_keys("# Budget\nFirst line")
+        self.open_in_editor("Source note")
+        self.type_keys("See @rel ")
+        self.shows(".rel-picker")
+        # Placed, the picker's search field takes the focus, and typing goes there.
+        self.assertTrue(self.app.wait_for("return document.activeElement?.classList.contains('rel-picker__search') === true"))
+        self.type_keys("Budget note")
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-picker__row", "Budget note"))
+        self.type_keys("", ENTER)
+        # The note has a heading: its sections come next.
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-picker", "Whole note"))
+        self.screenshot("relation-sections")
+        self.type_keys("", ARROW_DOWN, ENTER)
+        chip = f"{RICH} .tsl-rel-chip[data-heading='Budget']"
+        self.shows(chip)
+        self.assertTrue(self.app.wait_for("return document.querySelector(arguments[0])?.dataset.relStatus === 'ok'", chip))
+        self.assertFalse(self.app.session.execute(HAS_CLASS, chip, "tsl-rel-chip--drifted"))
+
+        self.click_row("Budget note")
+        self.click(f"{RICH} h1")
+        self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
+        self.type_keys("", END)
+        self.type_keys(" plan")
+        self.click_row("Source note")
+        self.assertTrue(self.app.wait_for(HAS_CLASS, chip, "tsl-rel-chip--drifted"))
+        self.assertEqual(self.app.session.execute("return document.querySelector(arguments[0]).dataset.relStatus", chip), "ok")
+        self.hover(chip)
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-info-card", "Section renamed or removed"))
+        self.screenshot("relation-drift")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,43 @@
+// The jumps the note syntax asks for: from a mention to its entry's card (the first entry of the
+// alias in list order, also when the alias is ambiguous) and from a relation to its note and
+// section. The target note is selected as the tree selects it; the editor scrolls once it shows it.
+import { nextTick } from "vue";
+import type { Note } from "../api/commands/notes";
+import { findRefEntriesByAlias } from "../notes/entryIndex";
+
+/** What a newly selected note's editor needs before it can scroll: its rebuild and first frame. */
+const settleMs = 250;
+
+export interface NoteJumpDeps {
+  notes: () => readonly Note[];
+  selectedId: () => string | null;
+  byHistoryId: (historyId: string) => Note | undefined;
+  select: (id: string) => Promise<void>;
+  scrollToRefEntry: (alias: string) => void;
+  scrollToHeading: (heading: string) => void;
+}
+
+export function createNoteJumps(deps: NoteJumpDeps) {
+  async function show(noteId: string): Promise<void> {
+    if (deps.selectedId() === noteId) return nextTick();
+    await deps.select(noteId);
+    await nextTick();
+    await new Promise((resolve) => setTimeout(resolve, settleMs));
+  }
+
+  return {
+    async toEntry(alias: string): Promise<void> {
+      // A copy: the list's entries change in place, and the index keeps a reading per list.
+      const [first] = findRefEntriesByAlias([...deps.notes()], alias);
+      if (!first) return;
+      await show(first.noteId);
+      deps.scrollToRefEntry(alias);
+    },
+    async toRelated(historyId: string, heading: string | null): Promise<void> {
+      const target = deps.byHistoryId(historyId);
+      if (!target) return;
+      await show(target.id);
+      if (heading) deps.scrollToHeading(heading);
+    },
+  };
+}

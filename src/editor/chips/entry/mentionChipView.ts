@@ -1,0 +1,67 @@
+// The mention chip in plain DOM: a badge and the alias, in the entry's colour once exactly one
+// entry carries the alias, drawn unresolved when none or several do (an ambiguous alias never picks
+// one). Hovering shows the entries found; a click jumps to the alias's entry.
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import type { Note } from "../../../api/commands/notes";
+import { findRefEntriesByAlias, type RefEntry } from "../../../notes/entryIndex";
+import { entryColor } from "../../../syntax";
+import type { ChipDom, ChipViewContext } from "../chipConstruction";
+import { span } from "../chipDom";
+import { rectOf } from "../hoverCard";
+import type { EntryHover } from "./entryHover";
+
+export interface MentionViewDeps {
+  /** The notes that may hold entries, shared by the chips of one editor. */
+  lookup: () => Promise<Note[]>;
+  hover: EntryHover;
+  navigate(alias: string): void;
+}
+
+const ignore = () => {};
+
+
+export function mentionChipDom(initial: ProseNode, context: ChipViewContext, deps: MentionViewDeps): ChipDom {
+  let alias: string | null = null;
+  let found: RefEntry[] = [];
+  const dom = span("tsl-ref-chip");
+  dom.dataset.type = "ref-chip";
+  dom.contentEditable = "false";
+  const badge = span("tsl-ref-chip__badge", "🔗");
+  const label = span("tsl-ref-chip__label");
+  dom.append(badge, label);
+
+  const paint = (color: string | null) => {
+    dom.style.borderColor = color ?? "";
+    dom.style.color = color ?? "";
+    badge.style.background = color === null ? "" : `${color}22`;
+  };
+
+  const show = (next: string) => {
+    if (next === alias) return;
+    alias = next;
+    found = [];
+    label.textContent = next;
+    paint(null);
+    dom.classList.remove("tsl-ref-chip--unresolved");
+    deps.lookup().then((notes) => {
+      if (alias !== next) return;
+      found = findRefEntriesByAlias(notes, next);
+      const [only] = found;
+      paint(found.length === 1 && only ? entryColor(only) : null);
+      dom.classList.toggle("tsl-ref-chip--unresolved", found.length !== 1);
+    }, ignore);
+  };
+
+  dom.addEventListener("mouseenter", () => deps.hover.open(rectOf(dom), found));
+  dom.addEventListener("mouseleave", () => deps.hover.close());
+  dom.addEventListener("mousedown", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  dom.addEventListener("click", () => {
+    if (alias !== null && context.getPos() !== undefined) deps.navigate(alias);
+  });
+
+  show(String(initial.attrs.alias ?? ""));
+  return { dom, update: (next) => show(String(next.attrs.alias ?? "")) };
+}

@@ -1,0 +1,95 @@
+// The relation chip in plain DOM: a badge and the stored title (never the live one), marked
+// drifted when the target was renamed or its section is gone and unresolved when no note has its
+// identity. Each lookup takes a number and only the newest is applied. Hovering opens the card and
+// looks again; a click opens the target.
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import type { Note } from "../../../api/commands/notes";
+import type { ChipDom, ChipViewContext } from "../chipConstruction";
+import { span } from "../chipDom";
+import { rectOf } from "../hoverCard";
+import type { RelationCard } from "./relationCard";
+import type { RelationFields } from "./relationKind";
+import { resolveRelation, type RelResolution } from "./relationResolve";
+
+export interface RelationViewDeps {
+  /** Every note, shared by the chips of one editor. */
+  lookup: () => Promise<Note[]>;
+  card: RelationCard;
+  untitled: () => string;
+  navigate(historyId: string, heading: string | null): void;
+}
+
+const ignore = () => {};
+
+
+const fieldsOf = (node: ProseNode): RelationFields => ({
+  id: String(node.attrs.id ?? ""),
+  title: String(node.attrs.title ?? ""),
+  heading: String(node.attrs.heading ?? ""),
+});
+
+export function relationChipDom(initial: ProseNode, context: ChipViewContext, deps: RelationViewDeps): ChipDom {
+  let fields: RelationFields | null = null;
+  let last: RelResolution | null = null;
+  let lookups = 0;
+  const dom = span("tsl-rel-chip");
+  dom.dataset.type = "rel-chip";
+  dom.contentEditable = "false";
+  const label = span("tsl-rel-chip__label");
+  dom.append(span("tsl-rel-chip__badge", "📄"), label);
+
+  const show = (resolution: RelResolution) => {
+    last = resolution;
+    dom.classList.toggle("tsl-rel-chip--drifted", resolution.status === "drifted" || resolution.headingMissing);
+    dom.classList.toggle("tsl-rel-chip--unresolved", resolution.status === "missing");
+    dom.dataset.relStatus = resolution.status;
+  };
+
+  const look = () => {
+    const number = ++lookups;
+    const asked = fields!;
+    deps.lookup().then((notes) => {
+      if (number !== lookups) return;
+      const resolution = resolveRelation(asked, notes);
+      show(resolution);
+      if (deps.card.state.id === asked.id) deps.card.patch({ resolution });
+    }, ignore);
+  };
+
+  const render = (next: RelationFields) => {
+    if (fields && fields.id === next.id && fields.title === next.title && fields.heading === next.heading) return;
+    fields = next;
+    dom.dataset.id = next.id;
+    dom.dataset.title = next.title;
+    dom.dataset.heading = next.heading;
+    label.textContent = next.title === "" ? deps.untitled() : next.title;
+    look();
+  };
+
+  dom.addEventListener("mouseenter", () => {
+    const { id, title, heading } = fields!;
+    deps.card.open({
+      anchorRect: rectOf(dom),
+      id,
+      storedTitle: title,
+      storedHeading: heading,
+      resolution: last,
+      nodePos: context.getPos() ?? null,
+    });
+    look();
+  });
+  dom.addEventListener("mouseleave", () => deps.card.scheduleClose());
+  dom.addEventListener("mousedown", (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  dom.addEventListener("click", () => {
+    const { id, heading } = fields!;
+    if (id === "") return;
+    deps.card.closeNow();
+    deps.navigate(id, heading === "" ? null : heading);
+  });
+
+  render(fieldsOf(initial));
+  return { dom, update: (next) => render(fieldsOf(next)) };
+}

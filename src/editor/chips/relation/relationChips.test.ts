@@ -1,0 +1,160 @@
+// Relations in the rich editor: the marker read and written cleaned, the chip's state against the
+// notes, the card's "Update title", the jump, the picker's trigger, and the picker's section list.
+import { DOMParser, DOMSerializer } from "@milkdown/kit/prose/model";
+import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { nextTick } from "vue";
+import type { Note } from "../../../api/commands/notes";
+import { installFakeBridge, type RecordedCall } from "../../../testing/fakeBridge";
+import { headlessEditor, type HeadlessEditor } from "../../../testing/headlessEditor";
+import { note, noteId } from "../../../testing/notes";
+import RelPickerPopover from "./RelPickerPopover.vue";
+
+let vaultNotes: Note[] = [];
+let calls: RecordedCall[] = [];
+let open: HeadlessEditor[] = [];
+let wrapper: VueWrapper | null = null;
+beforeEach(() => {
+  document.body.appendChild(document.createElement("div")).id = "tsl-popups";
+  vaultNotes = [];
+  calls = installFakeBridge((name) => (name === "get_all_notes" ? vaultNotes : name === "get_notes_for_ref_lookup" ? [] : null));
+});
+afterEach(async () => {
+  for (const editor of open) await editor.destroy();
+  open = [];
+  wrapper?.unmount();
+  wrapper = null;
+  document.body.replaceChildren();
+});
+async function editorOver(stored: string) {
+  const editor = await headlessEditor(stored);
+  open.push(editor);
+  return editor;
+}
+const chips = (editor: HeadlessEditor) => [...editor.view.dom.querySelectorAll<HTMLElement>(".tsl-rel-chip")];
+const plans = () => note("Plans", null, 0, { title: "Plans 2025", content: "## Budget\n\nFirst line" });
+const id = noteId("Plans");
+
+describe("the relation chip", () => {
+  it("reads id, title and heading, escaped or not, and writes them cleaned in their order", async () => {
+    const editor = await editorOver(`@rel[title=Q[1|id=${id}] @rel\\[heading=A|id=x] @rel[]`);
+    expect(chips(editor).map((chip) => [chip.dataset.id, chip.dataset.title, chip.dataset.heading, chip.textContent])).toEqual([
+      [id, "Q[1", "", "📄Q[1"],
+      ["x", "", "A", "📄(untitled)"],
+      ["", "", "", "📄(untitled)"],
+    ]);
+    expect(editor.markdown()).toBe(`@rel[id=${id}|title=Q(1] @rel[id=x|heading=A] @rel[]\n`);
+  });
+
+  it("copies mentions, relations and cards as HTML that reads back to their own nodes", async () => {
+    const editor = await editorOver(`@ref[A.] @rel[id=${id}|title=Plans|heading=B]\n\n***\n\n### Ada #ref[alias=A.]\n\n***`);
+    const schema = editor.view.state.schema;
+    const host = document.createElement("div");
+    host.append(DOMSerializer.fromSchema(schema).serializeFragment(editor.view.state.doc.content));
+    expect(host.innerHTML).toBe(
+      `<p><span data-type="ref-chip" class="tsl-ref-chip">A.</span> ` +
+        `<span data-type="rel-chip" data-id="${id}" data-title="Plans" data-heading="B" class="tsl-rel-chip">Plans</span></p>` +
+        `<div data-type="ref-entry" class="tsl-ref-entry">Ada</div>`,
+    );
+    const read: string[] = [];
+    DOMParser.fromSchema(schema)
+      .parse(host)
+      .descendants((node) => {
+        if (!node.isText && node.type.name !== "paragraph") read.push(`${node.type.name} ${JSON.stringify(node.attrs.alias ?? node.attrs.id ?? "")}`);
+      });
+    // The mention and the card keep no alias in their HTML; the relation keeps its three fields.
+    expect(read).toEqual(['ref_chip ""', `rel_chip "${id}"`, 'ref_entry ""']);
+  });
+
+  it("is ok, drifted or unresolved against the notes, from one lookup for all chips", async () => {
+    vaultNotes = [plans()];
+    const editor = await editorOver(
+      [`@rel[id=${id}|title=Plans 2025]`, `@rel[id=${id}|title=Old]`, `@rel[id=${id}|title=Plans 2025|heading=Gone]`, "@rel[id=none|title=X]", "@rel[]"].join(" "),
+    );
+    const all = chips(editor);
+    await vi.waitFor(() => expect(all[0]!.dataset.relStatus).toBe("ok"));
+    expect(all.map((chip) => [chip.dataset.relStatus, chip.className.replace("tsl-rel-chip", "").trim()])).toEqual([
+      ["ok", ""],
+      ["drifted", "tsl-rel-chip--drifted"],
+      ["ok", "tsl-rel-chip--drifted"],
+      ["missing", "tsl-rel-chip--unresolved"],
+      ["missing", "tsl-rel-chip--unresolved"],
+    ]);
+    expect(calls.filter((call) => call.name === "get_all_notes")).toHaveLength(1);
+    // The label keeps the stored title.
+    expect(all[1]!.textContent).toBe("📄Old");
+  });
+
+  it("takes the live title through the card's Update title, and then resolves ok", async () => {
+    vaultNotes = [note("Plans", null, 0, { title: "Plans | 2026" })];
+    const editor = await editorOver(`See @rel[id=${id}|title=Plans 2025]`);
+    const chip = chips(editor)[0]!;
+    await vi.waitFor(() => expect(chip.dataset.relStatus).toBe("drifted"));
+    chip.dispatchEvent(new MouseEvent("mouseenter"));
+    const relations = editor.syntax.relations;
+    expect(relations.card.state).toMatchObject({ active: true, id, storedTitle: "Plans 2025" });
+    await vi.waitFor(() => expect(relations.card.state.resolution?.liveTitle).toBe("Plans / 2026"));
+    relations.updateTitle(editor.view);
+    expect(relations.card.state.active).toBe(false);
+    expect(editor.markdown()).toBe(`See @rel[id=${id}|title=Plans / 2026]\n`);
+    await vi.waitFor(() => expect(chips(editor)[0]!.dataset.relStatus).toBe("ok"));
+  });
+
+  it("opens the target at its section on a click, and does nothing without an identity", async () => {
+    const editor = await editorOver(`@rel[id=${id}|title=P|heading=Budget] @rel[id=${id}|title=P] @rel[]`);
+    for (const chip of chips(editor)) chip.click();
+    expect(editor.navigations).toEqual([
+      ["rel", id, "Budget"],
+      ["rel", id, null],
+    ]);
+  });
+
+  it("is put in place of the trigger by the picker's choice", async () => {
+    const editor = await editorOver("Link");
+    editor.cursorAfter("Link");
+    editor.type("@rel ");
+    const relations = editor.syntax.relations;
+    expect(relations.pickerView.active).toBe(true);
+    relations.insertRelation(editor.view, relations.pickerView.insertPos, { id, title: "Q[1]", heading: "A|B" });
+    expect(editor.markdown()).toBe(`Link@rel[id=${id}|title=Q(1)|heading=A/B]\n`);
+  });
+});
+
+describe("the relation picker", () => {
+  const press = (key: string) => document.body.dispatchEvent(new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }));
+  const rowTitles = () => [...document.querySelectorAll(".rel-picker__row")].map((row) => row.textContent!.trim());
+
+  it("lists the own tree, widens on Tab, and opens the section list of a note with headings", async () => {
+    vaultNotes = [note("Home", null, 0), note("Me", "Home", 0), note("Kid", "Me", 0), plans()];
+    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me") } });
+    await flushPromises();
+    expect(rowTitles()).toEqual(["📄KidHome › Me", "📄Home"]);
+    expect(document.querySelector(".rel-picker__more")!.textContent).toContain("+1 more outside this note's tree");
+    press("Tab");
+    await nextTick();
+    expect(rowTitles()).toEqual(["📄KidHome › Me", "📄Home", "📄Plans 2025"]);
+    press("ArrowUp");
+    press("Enter");
+    await nextTick();
+    expect(rowTitles()).toEqual(["Whole note", "Budget"]);
+    // Escape goes back to the notes instead of closing.
+    press("Escape");
+    await nextTick();
+    expect(wrapper.emitted("cancel")).toBeUndefined();
+    expect(rowTitles()).toHaveLength(3);
+    press("ArrowUp");
+    press("Enter");
+    await nextTick();
+    press("ArrowDown");
+    press("Enter");
+    expect(wrapper.emitted("select")).toEqual([[{ id, title: "Plans 2025", heading: "Budget" }]]);
+  });
+
+  it("chooses a note without headings at once", async () => {
+    vaultNotes = [note("Home", null, 0), note("Me", "Home", 0)];
+    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me") } });
+    await flushPromises();
+    press("Enter");
+    expect(wrapper.emitted("select")).toEqual([[{ id: noteId("Home"), title: "Home" }]]);
+  });
+});
