@@ -6,6 +6,7 @@ import { closeTopOnEscape } from "../popups/popupStack";
 import { commandsKey } from "../shell/commands";
 import { recordingCommands } from "../testing/commands";
 import { installFakeBridge } from "../testing/fakeBridge";
+import { note, noteId } from "../testing/notes";
 import ImportDialog from "./ImportDialog.vue";
 
 const preview = (warnings: ImportIssue[] = []): ImportPreview => ({
@@ -118,5 +119,38 @@ describe("ImportDialog", () => {
     await escape();
     expect(named("import_cancel")).toHaveLength(1);
     expect(wrapper.emitted("close")).toHaveLength(1);
+  });
+
+  it("places a branch and the default under notes picked by history id; a pick the list no longer holds changes nothing", async () => {
+    const vault = [note("Inbox", null, 0, { content: "# Plans\n## Later" }), note("Sub", "Inbox", 0)];
+    let reads = 0;
+    // The dialog's read at the last pick answers a list without "Sub".
+    answers.get_all_notes = () => (++reads === 6 ? vault.slice(0, 1) : vault);
+    const { wrapper } = await dialogWith(preview());
+    const press = async (css: string) => {
+      document.querySelector<HTMLElement>(css)!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+      await flushPromises();
+    };
+
+    await wrapper.get(".import-row__target").trigger("click");
+    await press(".import-menu-note");
+    expect(document.querySelector(".import-target-menu")).toBeNull();
+    expect([...document.querySelectorAll(".rel-picker__title")].map((e) => e.textContent)).toStrictEqual(["Inbox", "Sub"]);
+    await press(`.rel-picker__row[data-note-id="${noteId("Sub")}"]`);
+    expect(wrapper.get(".import-row__dest").text()).toBe("Inbox › Sub");
+    expect(document.querySelector(".rel-picker")).toBeNull();
+
+    // A note with headings offers its sections first; the whole note or a section both name it.
+    await wrapper.get(".import-default-note").trigger("click");
+    await flushPromises();
+    await press(`.rel-picker__row[data-note-id="${noteId("Inbox")}"]`);
+    expect([...document.querySelectorAll(".rel-picker__section")].map((e) => e.textContent!.trim())).toStrictEqual(["Whole note", "Plans", "Later"]);
+    await press(".rel-picker__section:nth-of-type(3)");
+    expect(wrapper.get(".import-default").text()).toBe("Inbox");
+
+    await wrapper.get(".import-default-note").trigger("click");
+    await flushPromises();
+    await press(`.rel-picker__row[data-note-id="${noteId("Sub")}"]`);
+    expect([reads, wrapper.get(".import-default").text()]).toStrictEqual([6, "Inbox"]);
   });
 });
