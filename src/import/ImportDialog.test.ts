@@ -153,4 +153,17 @@ describe("ImportDialog", () => {
     await press(`.rel-picker__row[data-note-id="${noteId("Sub")}"]`);
     expect([reads, wrapper.get(".import-default").text()]).toStrictEqual([6, "Inbox"]);
   });
+
+  it("draws a screenful of a large tree, the rest held as space, and finds a row far down by the filter", async () => {
+    const children = Array.from({ length: 2_000 }, (_, i) => ({ key: i + 2, title: `Note ${i}`, source: `Big/Note ${i}.md`, hasContent: true, imageCount: 0, children: [] }));
+    const big = { ...preview(), roots: [{ key: 1, title: "Big", source: "Big", hasContent: false, imageCount: 0, children }] };
+    const { wrapper } = await dialogWith(big);
+    const drawn = wrapper.findAll(".import-row");
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(100);
+    const spacers = wrapper.findAll(".import-tree > div:not(.import-row)").map((e) => parseFloat((e.element as HTMLElement).style.height));
+    expect(spacers[0]! + spacers[1]!).toBe((2_001 - drawn.length) * 24);
+    await wrapper.get(".import-filter").setValue("note 1999");
+    expect(wrapper.findAll(".import-row__title").map((e) => e.text())).toStrictEqual(["Big", "Note 1999"]);
+  });
 });
