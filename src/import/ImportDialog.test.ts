@@ -6,6 +6,7 @@ import { closeTopOnEscape } from "../popups/popupStack";
 import { commandsKey } from "../shell/commands";
 import { recordingCommands } from "../testing/commands";
 import { installFakeBridge } from "../testing/fakeBridge";
+import { note, noteId } from "../testing/notes";
 import ImportDialog from "./ImportDialog.vue";
 
 const preview = (warnings: ImportIssue[] = []): ImportPreview => ({
@@ -118,5 +119,51 @@ describe("ImportDialog", () => {
     await escape();
     expect(named("import_cancel")).toHaveLength(1);
     expect(wrapper.emitted("close")).toHaveLength(1);
+  });
+
+  it("places a branch and the default under notes picked by history id; a pick the list no longer holds changes nothing", async () => {
+    const vault = [note("Inbox", null, 0, { content: "# Plans\n## Later" }), note("Sub", "Inbox", 0)];
+    let reads = 0;
+    // The dialog's read at the last pick answers a list without "Sub".
+    answers.get_all_notes = () => (++reads === 6 ? vault.slice(0, 1) : vault);
+    const { wrapper } = await dialogWith(preview());
+    const press = async (css: string) => {
+      document.querySelector<HTMLElement>(css)!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true }));
+      await flushPromises();
+    };
+
+    await wrapper.get(".import-row__target").trigger("click");
+    await press(".import-menu-note");
+    expect(document.querySelector(".import-target-menu")).toBeNull();
+    expect([...document.querySelectorAll(".rel-picker__title")].map((e) => e.textContent)).toStrictEqual(["Inbox", "Sub"]);
+    await press(`.rel-picker__row[data-note-id="${noteId("Sub")}"]`);
+    expect(wrapper.get(".import-row__dest").text()).toBe("Inbox › Sub");
+    expect(document.querySelector(".rel-picker")).toBeNull();
+
+    // A note with headings offers its sections first; the whole note or a section both name it.
+    await wrapper.get(".import-default-note").trigger("click");
+    await flushPromises();
+    await press(`.rel-picker__row[data-note-id="${noteId("Inbox")}"]`);
+    expect([...document.querySelectorAll(".rel-picker .rel-picker__row")].map((e) => e.textContent!.trim())).toStrictEqual(["Whole note", "Plans", "Later"]);
+    await press(".rel-picker__section:nth-of-type(3)");
+    expect(wrapper.get(".import-default").text()).toBe("Inbox");
+
+    await wrapper.get(".import-default-note").trigger("click");
+    await flushPromises();
+    await press(`.rel-picker__row[data-note-id="${noteId("Sub")}"]`);
+    expect([reads, wrapper.get(".import-default").text()]).toStrictEqual([6, "Inbox"]);
+  });
+
+  it("draws a screenful of a large tree, the rest held as space, and finds a row far down by the filter", async () => {
+    const children = Array.from({ length: 2_000 }, (_, i) => ({ key: i + 2, title: `Note ${i}`, source: `Big/Note ${i}.md`, hasContent: true, imageCount: 0, children: [] }));
+    const big = { ...preview(), roots: [{ key: 1, title: "Big", source: "Big", hasContent: false, imageCount: 0, children }] };
+    const { wrapper } = await dialogWith(big);
+    const drawn = wrapper.findAll(".import-row");
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(100);
+    const spacers = wrapper.findAll(".import-tree > div:not(.import-row)").map((e) => parseFloat((e.element as HTMLElement).style.height));
+    expect(spacers[0]! + spacers[1]!).toBe((2_001 - drawn.length) * 24);
+    await wrapper.get(".import-filter").setValue("note 1999");
+    expect(wrapper.findAll(".import-row__title").map((e) => e.text())).toStrictEqual(["Big", "Note 1999"]);
   });
 });

@@ -63,9 +63,9 @@ void add_rows(std::vector<dispatch::Command>& table) {
   table.push_back(sync_row(
       "delete_template", [](AppState& state, std::string id) { return delete_template(state, id); }, Text{"id"}));
 
-  table.push_back(sync_row("get_all_notes", [](AppState& state) { return on_open_vault(state, list_all_notes); }));
+  table.push_back(sync_row("get_all_notes", [](AppState& state) { return on_open_vault(state, page_reads_all_notes); }));
   table.push_back(sync_row(
-      "get_note", [](AppState& state, CheckedId id) { return on_open_vault(state, load_note_record, id.id); },
+      "get_note", [](AppState& state, CheckedId id) { return on_open_vault(state, page_reads_note, id.id); },
       Id{"id"}));
   table.push_back(sync_row("get_notes_for_ref_lookup",
                            [](AppState& state) { return on_open_vault(state, list_notes_for_ref_lookup); }));

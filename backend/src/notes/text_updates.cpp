@@ -30,8 +30,13 @@ Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const ItemId& note, cons
   return create_snapshot(vault, note, meta, text, *breadcrumb, vault::SnapshotKind::Automatic, std::nullopt);
 }
 
+struct Replaced {
+  bool changed = false;
+  bool checkpoint = false;
+};
+
 // Both writes of a text; without a set no checkpoint is ever due. `except` gets no merge base.
-Result<bool> replace_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
+Result<Replaced> replace_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
                           const std::set<std::string>* checkpoints, const std::optional<PeerId>& except) {
   if (auto checked = check_note_size(title, text); !checked) return checked.failure();
   auto row = vault.connection().get_item_meta_row(note);
@@ -43,7 +48,7 @@ Result<bool> replace_text(vault::Vault& vault, const ItemId& note, std::string_v
   if (!loaded) return loaded.failure();
   // The stored text is note plaintext: wiped whatever way the update ends.
   const SecureString stored = SecureString::take(std::move(*loaded).value_or(std::string()));
-  if (title == meta->title && text == stored.view()) return false;
+  if (title == meta->title && text == stored.view()) return Replaced{};
 
   auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.view(), except);
   if (!bases) return bases.failure();
@@ -62,7 +67,7 @@ Result<bool> replace_text(vault::Vault& vault, const ItemId& note, std::string_v
   auto sealed = vault::seal_note_row(vault, note, ItemKind::Note, updated, bytes_of(text));
   if (!sealed) return sealed.failure();
   if (auto put = db::tx_put_note_items(vault.connection(), snapshot, *sealed); !put) return put.failure();
-  return snapshot.has_value();
+  return Replaced{true, snapshot.has_value()};
 }
 
 }  // namespace
@@ -71,18 +76,36 @@ std::string checkpoint_key(const ItemId& note) { return item_id_hex(note); }
 
 Result<bool> update_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
                               const std::set<std::string>& checkpoints) {
-  return replace_text(vault, note, title, text, &checkpoints, std::nullopt);
+  auto replaced = replace_text(vault, note, title, text, &checkpoints, std::nullopt);
+  if (!replaced) return replaced.failure();
+  return replaced->checkpoint;
 }
 
 Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
                              const std::optional<PeerId>& except) {
   auto written = replace_text(vault, note, title, text, nullptr, except);
   if (!written) return written.failure();
+  // Only a paired device's version is one the page has not seen.
+  if (except && written->changed) vault.unread_sync_writes().insert(note);
   return {};
+}
+
+Result<std::vector<Note>> page_reads_all_notes(vault::Vault& vault) {
+  auto notes = list_all_notes(vault);
+  if (notes) vault.unread_sync_writes().clear();
+  return notes;
+}
+
+Result<std::optional<Note>> page_reads_note(vault::Vault& vault, const ItemId& note) {
+  auto record = load_note_record(vault, note);
+  if (record) vault.unread_sync_writes().erase(note);
+  return record;
 }
 
 Result<bool> update_note(AppState& state, const ItemId& note, std::string_view title, std::string_view text) {
   return with_open_vault(state, [&](vault::Vault& vault) -> Result<bool> {
+    // The page retries this answer once the run has ended and it has read the note again.
+    if (vault.unread_sync_writes().contains(note)) return fail(std::string(kSyncRunningMessage));
     auto checkpoints = lock_auto_checkpoints(state);
     if (!checkpoints) return checkpoints.failure();
     auto wrote = update_note_text(vault, note, title, text, **checkpoints);

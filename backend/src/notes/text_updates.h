@@ -8,9 +8,11 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/ids.h"
 #include "base/result.h"
+#include "notes/note_records.h"
 #include "state/app_state.h"
 #include "vault/vault.h"
 
@@ -26,11 +28,19 @@ std::string checkpoint_key(const ItemId& note);
 Result<bool> update_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
                               const std::set<std::string>& checkpoints);
 // The same replacement without any checkpoint. `except` gets no merge base: the paired device
-// whose version this is, which holds the note so already.
+// whose version this is, which holds the note so already; a change it names is one the page has
+// not read yet (Vault::unread_sync_writes).
 Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::string_view title, std::string_view text,
                              const std::optional<PeerId>& except = std::nullopt);
 
-// The body of the editor's save: true when this call took the note's automatic checkpoint.
+// The page's reads of the whole list and of one note: what they answer the page has seen, so its
+// saves of those notes are its own again.
+Result<std::vector<Note>> page_reads_all_notes(vault::Vault& vault);
+Result<std::optional<Note>> page_reads_note(vault::Vault& vault, const ItemId& note);
+
+// The body of the editor's save: true when this call took the note's automatic checkpoint. A
+// note a sync run replaced since the page last read it answers kSyncRunningMessage, as while the
+// run holds the vault: the page merges what it typed into what the run brought, then saves.
 Result<bool> update_note(AppState& state, const ItemId& note, std::string_view title, std::string_view text);
 
 // Rewrites the flag even when it is unchanged; `updated` stays and no merge base is recorded,

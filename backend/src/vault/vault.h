@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,9 @@ class Vault {
   db::Connection& connection() { return connection_; }
   // Where each note stands among its siblings, for placing new ones.
   SiblingOrders& sibling_orders() { return sibling_orders_; }
+  // Notes whose title or text a sync run replaced since the page last read them: a save the page
+  // sends of one was typed over a version it has not seen, so it is held back until that read.
+  std::set<ItemId>& unread_sync_writes() { return unread_sync_writes_; }
 
  private:
   Vault(VaultHeader header, db::Connection connection, std::optional<crypto::VaultKey> key)
@@ -77,6 +81,7 @@ class Vault {
   db::Connection connection_;
   std::optional<crypto::VaultKey> key_;  // VaultKey wipes itself when dropped
   SiblingOrders sibling_orders_;
+  std::set<ItemId> unread_sync_writes_;
 };
 
 // A new vault file (or an empty one): sealed and unlocked with a passphrase (an empty one counts),

@@ -121,16 +121,33 @@ class ImportWizardTest(JourneyCase):
         self.assertTrue(x11.choose_folder(self.headless.display, self.app.session.browser_pid, path))
 
     def test_a_folder_imported_through_the_wizard_shows_in_the_tree_and_the_export_writes_the_notes(self):
+        created = self.app.call("create_note", {"title": "Inbox"})
+        inbox = created if isinstance(created, str) else created["id"]
         self.click(".db-switcher")
         self.click(".vault-menu__import")
         self.click(".import-choose")
         self.answer_chooser(self.folder)
         self.shows(".import-row")
         self.app.session.screenshot(os.path.join(app.artifacts_dir(), "ImportWizardTest-preview.png"))
+        # The first branch goes under a note picked by its title; the rest into an import root.
+        self.click(".import-row__target")
+        self.click(".import-menu-note")
+        self.type_into(".rel-picker__search", "inb")
+        self.assertTrue(self.app.wait_for(
+            "return [...document.querySelectorAll('.rel-picker__title')].map((e) => e.textContent).join() === 'Inbox'"),
+            "the search does not narrow the picker to the note")
+        self.app.session.screenshot(os.path.join(app.artifacts_dir(), "ImportWizardTest-note-picker.png"))
+        self.click(f'.rel-picker__row[data-note-id="{inbox}"]')
+        self.assertTrue(self.app.wait_for(
+            "const e = document.querySelector('.import-row__dest--explicit'); return e !== null && e.textContent.trim() === 'Inbox'"),
+            "the branch does not name the picked note")
         self.click(".import-create-root")
         self.click(".import-confirm")
         self.assertTrue(self.app.wait_for("return document.querySelector('.import-dialog') === null"), "the import never ended")
         self.assertTrue(self.app.wait_for(HAS_ROW, "Research Vault"), "the imported folder does not show in the tree")
+        notes = self.app.call("get_all_notes")
+        first = next(note for note in notes if note["title"] == "Areas")
+        self.assertEqual(first["parent_id"], inbox)
 
         target = os.path.join(self.headless.home, "Exported")
         os.makedirs(target)

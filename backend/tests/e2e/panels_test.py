@@ -19,6 +19,11 @@ ENTER = "\ue007"
 TEXT = "const e = document.querySelector(arguments[0]); return e && e.textContent.trim()"
 HAS_ROW = "return [...document.querySelectorAll('.tree-row .tree-row__title')].some((e) => e.textContent === arguments[0])"
 EDITOR_TEXT = "const e = document.querySelector('.cm-content'); return e && e.innerText.replace(/\\n$/, '')"
+UNCOVERED = (
+    "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+    "const at = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);"
+    "return at !== null && at.closest(arguments[0]) !== null"
+)
 EDITOR_SHOWS = "const e = document.querySelector('.cm-content'); return e !== null && e.innerText.replace(/\\n$/, '') === arguments[0]"
 
 
@@ -39,10 +44,10 @@ class Side(JourneyCase):
         self.click(".sync-indicator")
         self.shows(".sync-panel")
 
-    def press(self, css):
-        """A click from the page's side: the join's notice may lie over the button."""
+    def uncovered(self, css):
+        """Whether a pointer aimed at the middle of the element reaches it, not a layer above."""
         self.shows(css)
-        self.app.session.execute("document.querySelector(arguments[0]).click()", css)
+        return self.app.session.execute(UNCOVERED, css)
 
     def type_keys(self, text):
         keys = [{"type": kind, "value": ENTER if key == "\n" else key} for key in text for kind in ("keyDown", "keyUp")]
@@ -86,8 +91,13 @@ class SyncPanelsTest(TwoWindows):
         joiner.click(".pairing-join__join")
         self.assertTrue(joiner.app.wait_for("return document.querySelector('.pair-device-panel') === null"), "the join never ended")
         self.assertTrue(holder.app.wait_for("return document.querySelector('.pair-device-panel') === null"), "the holder never heard")
-        # The joined vault fills with the first run; the sync panel stayed open below the pairing.
-        joiner.press(".sync-reconcile")
+        # The joined vault fills with the first run; the sync panel stayed open below the pairing,
+        # and the notice of the join leaves its buttons within reach.
+        joiner.shows(".error-toast--info")
+        self.assertTrue(joiner.uncovered(".sync-reconcile"), "the join's notice lies over Sync now")
+        self.assertTrue(joiner.uncovered(".sync-pair"), "the join's notice lies over Pair a device")
+        self.screenshot(joiner, "sync-panel-joined")
+        joiner.click(".sync-reconcile")
         self.assertTrue(joiner.app.wait_for(HAS_ROW, "Shared"), "the joined vault's note does not show")
 
         # Both edit: the joiner stores a change of the last line; the holder types into the first
@@ -103,14 +113,14 @@ class SyncPanelsTest(TwoWindows):
             "const line = document.querySelector('.cm-content .cm-line'); const range = document.createRange();"
             "range.selectNodeContents(line); range.collapse(false); const s = getSelection(); s.removeAllRanges(); s.addRange(range);")
         holder.type_keys(", holder")
-        joiner.press(".sync-reconcile")
+        joiner.click(".sync-reconcile")
 
         merged = BASE.replace("first line", "first line, holder").replace("last line", "last line, joiner")
         # The holder merges what it received into the keys it holds and stores the merge; the
         # next run takes that to the joiner.
         self.assertEqual(self.stored(holder, merged), merged)
         self.assertTrue(holder.app.wait_for(EDITOR_SHOWS, merged), holder.app.session.execute(EDITOR_TEXT))
-        joiner.press(".sync-reconcile")
+        joiner.click(".sync-reconcile")
         self.assertEqual(self.stored(joiner, merged), merged)
         self.assertIn("Desktop", joiner.text(".sync-result"))
         self.screenshot(joiner, "sync-results")

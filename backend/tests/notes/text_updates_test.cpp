@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,6 +213,55 @@ TEST_F(TextUpdatesTest, WriteNoteTextTakesNoCheckpoint) {
   EXPECT_EQ(stored_meta(id_of(2)).blobs, (std::vector<std::string>{std::string(32, 'c')}));
   EXPECT_TRUE(lock_auto_checkpoints(state()).value()->empty());
   EXPECT_TRUE(save(2, "Title", "saved"));  // the editor's first save still takes one
+}
+
+// A paired device's version written while the page held the note open: the page's next save of
+// that note was typed over the older text, so it is held back as while the run holds the vault,
+// until the page has read the note again; other notes and the system's own writes hold nothing.
+TEST_F(TextUpdatesTest, ASaveOfANoteASyncReplacedWaitsForThePageToReadIt) {
+  put_note(id_of(3), note_meta("Other"), "other text");
+  struct Case {
+    const char* name;
+    std::optional<std::uint8_t> from;  // the paired device whose version is written, none for seeding
+    std::string_view written;
+    bool held;  // the first save is held back
+    std::function<void(vault::Vault&)> read;  // the page's read before its second save
+    bool held_after_read;
+  };
+  const auto read_all = [](vault::Vault& vault) { ASSERT_TRUE(page_reads_all_notes(vault)); };
+  const auto read_it = [](vault::Vault& vault) { ASSERT_TRUE(page_reads_note(vault, id_of(2))); };
+  const auto read_other = [](vault::Vault& vault) { ASSERT_TRUE(page_reads_note(vault, id_of(3))); };
+  const auto read_nothing = [](vault::Vault&) {};
+  const Case cases[] = {
+      {"the list read", 1, "theirs 1", true, read_all, false},
+      {"the note read", 1, "theirs 2", true, read_it, false},
+      {"another note read", 1, "theirs 3", true, read_other, true},
+      {"a version equal to the stored one", 1, "theirs 3", false, read_nothing, false},
+      {"the system's own write", std::nullopt, "seeded", false, read_nothing, false},
+  };
+  with_vault([](vault::Vault& vault) { pair_device(vault, 1); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    with_vault([&](vault::Vault& vault) {
+      std::optional<PeerId> from;
+      if (c.from) from = peer_of(*c.from);
+      ASSERT_TRUE(write_note_text(vault, id_of(2), "Title", c.written, from));
+    });
+    if (c.held) {
+      EXPECT_EQ(update_note(state(), id_of(2), "Title", "mine").error(), kSyncRunningMessage);
+    }
+    with_vault(c.read);
+    auto saved = update_note(state(), id_of(2), "Title", "mine");
+    if (c.held_after_read) {
+      EXPECT_EQ(saved.error(), kSyncRunningMessage);
+      EXPECT_EQ(text_of(id_of(2)), c.written);
+      with_vault(read_it);
+    } else {
+      EXPECT_TRUE(saved) << saved.error();
+      EXPECT_EQ(text_of(id_of(2)), "mine");
+    }
+    ASSERT_TRUE(update_note(state(), id_of(2), "Title", std::string(c.written)));
+  }
 }
 
 // --- the "Vault Details" note ------------------------------------------------------------------

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { qrModules } from "../frame/qrModules";
+import { inkSwapped, lightness, qrModules } from "../frame/qrModules";
 import { qrDecode } from "./qrDecode";
 import addressQr from "./fixtures/address-qr.txt?raw";
 
@@ -40,5 +40,21 @@ describe("qrDecode", () => {
     expect(qrDecode(inverted.pixels, inverted.side, inverted.side)).toBeNull();
     const blank = new Uint8ClampedArray(64 * 64 * 4).fill(255);
     expect(qrDecode(blank, 64, 64)).toBeNull();
+  });
+
+  // The ground takes the theme's main text colour and the modules the toolbar's; a light theme
+  // turns the two round, so the darker one must draw the modules or no camera reads the code.
+  it.each([
+    ["the dark default", "rgb(205, 214, 244)", "rgb(24, 24, 37)"],
+    ["a light theme", "rgb(30, 30, 46)", "rgb(245, 245, 250)"],
+  ])("stays readable in %s", (_, text, toolbar) => {
+    const [ground, module] = inkSwapped(text, toolbar) ? [toolbar, text] : [text, toolbar];
+    const { pixels, side } = picture(Math.round(lightness(module)! * 255), Math.round(lightness(ground)! * 255));
+    expect(qrDecode(pixels, side, side)).toBe("192.168.1.24:51413");
+  });
+
+  it("keeps the theme's roles when a colour cannot be read", () => {
+    expect(inkSwapped("var(--x)", "rgb(255, 255, 255)")).toBe(false);
+    expect(lightness("rgba(255, 255, 255, 0.5)")).toBeCloseTo(1);
   });
 });
