@@ -2,7 +2,8 @@
 window, to the frame painted after every chip was resolved (each mention coloured or marked
 unresolved, each relation given its status); beside it, in the same run and the same window, the
 floor: the same text with its markers defused (one letter changed, so they stay plain text and
-nothing is looked up), opened to the frame painted after its last line showed.
+nothing is looked up), opened to the frame painted after its last line showed. Beside them, the
+round trip of each list the chips are resolved against, asked alone in the same window.
 
   /usr/bin/python3 chips_bench.py <tessaline> <make_notes_vault>
 """
@@ -47,6 +48,12 @@ const check = () => {
 };
 check();
 """
+# One command's round trip through the bridge, to the answer parsed in the page.
+COMMAND_TIMED = """
+const [name, done] = arguments;
+const start = performance.now();
+window.__tsl.invoke(name, {}).then(() => done(performance.now() - start));
+"""
 
 
 def chip_text(targets):
@@ -76,9 +83,12 @@ def main(argv):
         chips = chip_text(targets)
         # The floor: every marker's name loses its last letter's case, so no chip is read.
         defused = chips.replace("@ref[", "@reF[").replace("@rel[", "@reL[")
-        for title, content in (("Small note", "small"), ("People", entry_cards()), ("Chips note", chips), ("Plain note", defused)):
+        made = (("Small note", "small"), ("People", entry_cards()), ("Chips note", chips), ("Plain note", defused))
+        for place, (title, content) in enumerate(made):
             note_id = run.call("create_note", {"title": title, "parentId": None})
             run.call("update_note", {"id": note_id, "title": title, "content": content})
+            # First among the roots, so that their rows are on the tree's first screen.
+            run.call("move_note", {"noteId": note_id, "newParentId": None, "newSortOrder": place})
         run.session.execute("location.reload()")
         if not run.wait_for("return [...document.querySelectorAll('.tree-row__title')].some((e) => e.textContent === 'Plain note')"):
             raise RuntimeError("the notes never showed after the reload")
@@ -91,12 +101,17 @@ def main(argv):
                 if not run.wait_for(SMALL_SHOWN):
                     raise RuntimeError("the small note never showed")
                 figures[title].append(run.session.execute_async(OPEN_TIMED, title, count, last))
+        # What the chips wait for: the two lists they are resolved against, each asked alone.
+        lookups = {name: statistics.median(run.session.execute_async(COMMAND_TIMED, name) for _ in range(OPEN_RUNS))
+                   for name in ("get_notes_for_ref_lookup", "get_all_notes")}
         run.close()
     # The first open of each loads the editor's code.
     chip_ms = statistics.median(figures["Chips note"][1:])
     floor_ms = statistics.median(figures["Plain note"][1:])
     print(ratio_line(f"opening a note of {CHIPS} mentions and {CHIPS} relations in {VAULT_NOTES:,} notes, all chips resolved (median)",
                      chip_ms, floor_ms, GOAL), flush=True)
+    for name, ms in lookups.items():
+        print(f"  of which the chips wait for {name}: {ms:.1f} ms a call (median, asked alone)", flush=True)
     return 0
 
 
