@@ -69,6 +69,19 @@ describe("RawEditor", () => {
     expect(editor.turnSelectionIntoChecklist()).toBe(false);
   });
 
+  it("converts numbers and durations on the selection's whole lines in one change", () => {
+    const { editor, view, calls } = open("- a +num[1.5] =plan[1..2]\n- b +num\\[-2]\n- c +tnum[01:20]");
+    select(view, 4, 20);
+    expect(editor.convertibleInSelection()).toStrictEqual({ time: 2, number: 0 });
+    expect(editor.convertNumbersInSelection("time")).toBe(2);
+    expect(view.state.doc.toString()).toBe("- a +tnum[01:30] =plan[01:00..02:00]\n- b +num\\[-2]\n- c +tnum[01:20]");
+    expect(calls.change).toHaveLength(1);
+    select(view, view.state.doc.length - 2, view.state.doc.length);
+    expect(editor.convertNumbersInSelection("number")).toBe(1);
+    expect(view.state.doc.toString().endsWith("- c +num[1.33]")).toBe(true);
+    expect(editor.convertNumbersInSelection("number")).toBe(0);
+  });
+
   it("finds across line breaks with \\n, marks the matches and replaces them", () => {
     const { editor, view, wrapper } = open("one\ntwo\nOne\ntwo");
     editor.openFindBar("one\\ntwo");

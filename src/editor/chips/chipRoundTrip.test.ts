@@ -3,7 +3,10 @@ import fc from "fast-check";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
+import { formatPlan, type PlanValue } from "../../syntax";
+import { planKind } from "./plan/planKind";
 import { tagKind, isWritableTagName } from "./tag/tagKind";
+import { valueKinds } from "./value/valueKinds";
 
 let editor: HeadlessEditor;
 beforeAll(async () => {
@@ -20,7 +23,7 @@ function chipsOf(doc: ProseNode, node: string): Record<string, unknown>[] {
 }
 
 /** A paragraph of text, the chip, and text, as the picker would leave it. */
-function writtenWith(node: string, attrs: Record<string, string>, before: string, after: string): string {
+function writtenWith(node: string, attrs: Record<string, string | number>, before: string, after: string): string {
   const { schema } = editor.view.state;
   const paragraph = schema.nodes.paragraph!.create(null, [
     ...(before ? [schema.text(before)] : []),
@@ -47,6 +50,44 @@ describe("chip round trip", () => {
         const second = editor.read(editor.write(first));
         expect(chipsOf(second, tagKind.node)).toStrictEqual([{ tagName }]);
         expect(editor.write(second)).toBe(editor.write(first));
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it("parse → write → parse keeps every value chip, whatever its number", () => {
+    const values = fc.oneof(fc.double({ noNaN: true, noDefaultInfinity: true }), fc.integer({ min: 0, max: 10_000_000 }));
+    fc.assert(
+      fc.property(fc.constantFrom(...valueKinds), values, surrounding, surrounding, (kind, raw, before, after) => {
+        // What a chip can hold: any number, or whole minutes of at least 0.
+        const value = kind.measure === "dur" ? Math.round(Math.abs(raw)) : raw === 0 ? 0 : raw;
+        if (!Number.isSafeInteger(value) && kind.measure === "dur") return;
+        const written = writtenWith(kind.node, { value }, before, after);
+        const first = editor.read(written);
+        expect(chipsOf(first, kind.node)).toStrictEqual([{ value }]);
+        expect(editor.write(editor.read(editor.write(first)))).toBe(editor.write(first));
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it("parse → write → parse keeps every plan chip the plan form can store", () => {
+    const bound = fc.option(fc.oneof(fc.integer({ min: -500, max: 500 }), fc.double({ min: -1e6, max: 1e6, noNaN: true })), { nil: null });
+    const plans = fc
+      .record({ addedUp: fc.boolean(), duration: fc.boolean(), low: bound, high: bound, range: fc.boolean() })
+      .map(({ addedUp, duration, low, high, range }): PlanValue => {
+        const at = (x: number | null) => (x === null ? null : duration ? Math.round(Math.abs(x)) : x);
+        const [a, b] = [at(low) ?? at(high) ?? 1, at(high)];
+        if (!range) return { addedUp, kind: duration ? "duration" : "number", low: a, high: a, range: false };
+        const sorted = b === null ? [a, null] : [Math.min(a, b), Math.max(a, b)];
+        return { addedUp, kind: duration ? "duration" : "number", low: sorted[0]!, high: sorted[1]!, range: true };
+      });
+    fc.assert(
+      fc.property(plans, surrounding, surrounding, (plan, before, after) => {
+        const value = formatPlan(plan);
+        const written = writtenWith(planKind.node, { value }, before, after);
+        expect(written).toContain(`=plan[${value}]`);
+        expect(chipsOf(editor.read(written), planKind.node)).toStrictEqual([{ value }]);
       }),
       { numRuns: 300 },
     );

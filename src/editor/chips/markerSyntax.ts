@@ -124,13 +124,17 @@ export function markersInText<A>(reading: MarkerReading<A>) {
       return { type: reading.mdastType, ...fields, markerText: text.slice(piece.from, piece.to) };
     });
   };
+  // A children array is rebuilt only where one of its text nodes holds a marker.
   const walk = (node: TreeNode) => {
-    if (!node.children) return;
-    node.children = node.children.flatMap((child) => {
-      if (child.type === "text") return split(child.value ?? "") ?? [child];
-      walk(child);
-      return [child];
+    const children = node.children;
+    if (!children) return;
+    let rebuilt: TreeNode[] | null = null;
+    children.forEach((child, index) => {
+      const pieces = child.type === "text" ? split(child.value ?? "") : (walk(child), null);
+      if (pieces && !rebuilt) rebuilt = children.slice(0, index);
+      if (rebuilt) rebuilt.push(...(pieces ?? [child]));
     });
+    if (rebuilt) node.children = rebuilt;
   };
   return walk;
 }
