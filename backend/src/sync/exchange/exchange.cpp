@@ -68,23 +68,35 @@ Result<std::uint64_t> max_tombstone(vault::Vault& vault) {
   return max->value_or(0);
 }
 
+asio::awaitable<Result<void, SyncError>> send_text(SecureChannel& channel, const SecureString& text) {
+  auto sent = co_await send_bytes(channel, bytes_of(text.view()));
+  if (!sent) co_return sync_error::Link{std::move(sent).error()};
+  co_return Result<void, SyncError>{};
+}
+
+// round_trip with the message written out already.
+asio::awaitable<Result<Message, SyncError>> round_trip_text(SecureChannel& channel, bool initiator,
+                                                             const SecureString& text) {
+  if (initiator) {
+    auto sent = co_await send_text(channel, text);
+    if (!sent) co_return std::move(sent).error();
+    co_return co_await recv_message(channel);
+  }
+  auto received = co_await recv_message(channel);
+  if (!received) co_return received;
+  auto sent = co_await send_text(channel, text);
+  if (!sent) co_return std::move(sent).error();
+  co_return received;
+}
+
 }  // namespace
 
 asio::awaitable<Result<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
                                                         const Message& message) {
-  if (initiator) {
-    auto sent = co_await send_message(channel, message);
-    if (!sent) co_return std::move(sent).error();
-    co_return co_await recv_message(channel);
-  }
   // Written out before the wait: the answer, often the next page, is ready when the other
   // device's message arrives, and its preparing overlaps the other device's intake.
   const SecureString text = SecureString::take(write_message(message));
-  auto received = co_await recv_message(channel);
-  if (!received) co_return received;
-  auto sent = co_await send_bytes(channel, bytes_of(text.view()));
-  if (!sent) co_return sync_error::Link{std::move(sent).error()};
-  co_return received;
+  co_return co_await round_trip_text(channel, initiator, text);
 }
 
 std::uint64_t next_ack_watermark(std::uint64_t recorded, std::uint64_t acknowledged,
@@ -145,9 +157,15 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   // The images the received notes link and this vault lacks, gathered page by page.
   std::set<std::string> to_fetch;
 
-  // The next page this device sends; the first carries the deletions and the catalogue.
+  // The next page this device sends, written out; the first carries the deletions and the
+  // catalogue.
+  struct ReadyPage {
+    SecureString text;
+    bool more = false;
+    std::uint64_t notes = 0;
+  };
   bool first_page = true;
-  const auto build_page = [&]() -> Result<message::Send> {
+  const auto build_page = [&]() -> Result<ReadyPage> {
     message::Send page;
     auto read = next_note_page(vault, *order, next_note);
     if (!read) return read.failure();
@@ -159,9 +177,11 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
       first_page = false;
     }
     page.more = next_note < order->size() || next_snapshot < snapshots->size();
-    return page;
+    const bool page_more = page.more;
+    const std::uint64_t notes = page.notes.size();
+    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, notes};
   };
-  std::optional<message::Send> ready;  // the next page, when read before the last one's answer came
+  std::optional<ReadyPage> ready;  // the next page, when read before the last one's answer came
   bool applied_one = false;
   bool more = false;
   bool their_more = false;
@@ -171,17 +191,17 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
       if (!built) co_return local(built.failure());
       ready.emplace(std::move(*built));
     }
-    more = ready->more;
-    const std::uint64_t sent_now = ready->notes.size();
-    const Message send = std::move(*ready);
+    const ReadyPage page = std::move(*ready);
     ready.reset();
+    more = page.more;
+    const std::uint64_t sent_now = page.notes;
     std::optional<Result<Message, SyncError>> received;
     if (initiator) {
-      auto sent = co_await send_message(channel, send);
+      auto sent = co_await send_text(channel, page.text);
       if (!sent) co_return std::move(sent).error();
-      // The next page is read while the other device takes this one in, its answer waiting in the
-      // socket meanwhile. Not before the first answer is applied: it carries the deletions, and a
-      // note they delete here is not sent.
+      // The next page is read and written out while the other device takes this one in, its
+      // answer waiting in the socket meanwhile. Not before the first answer is applied: it
+      // carries the deletions, and a note they delete here is not sent.
       if (more && applied_one) {
         auto built = build_page();
         if (!built) co_return local(built.failure());
@@ -190,7 +210,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
       auto answer = co_await recv_message(channel);
       received.emplace(std::move(answer));
     } else {
-      auto answer = co_await round_trip(channel, initiator, send);
+      auto answer = co_await round_trip_text(channel, initiator, page.text);
       received.emplace(std::move(answer));
     }
     if (!*received) co_return std::move(*received).error();
