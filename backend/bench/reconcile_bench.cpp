@@ -19,6 +19,7 @@
 #include "db/changes.h"
 #include "sync/exchange/apply_note.h"
 #include "sync/exchange/merge.h"
+#include "sync_store/bases.h"
 #include "sync_store/codecs.h"
 #include "sync_store/records.h"
 #include "vault/codecs.h"
@@ -151,8 +152,13 @@ void BM_IntakeOfAPageOf64EditedNotes(benchmark::State& bench) {
     page.reset();
     bench.ResumeTiming();
     ReconcileCounts counts;
+    // Listed once for the page, as the exchange lists them.
+    const auto others = sync_store::paired_peers_except(page.vault(), page.peer());
+    if (!others) bench.SkipWithError("no list of paired devices");
     for (const auto& body : page.received()) {
-      if (!apply_note_body(page.vault(), page.peer(), body, false, counts)) bench.SkipWithError("intake failed");
+      if (!others || !apply_note_body(page.vault(), page.peer(), body, false, *others, counts)) {
+        bench.SkipWithError("intake failed");
+      }
     }
     if (counts.merged != kPageNotes) bench.SkipWithError("every note should merge");
   }

@@ -23,18 +23,30 @@ bool only_blanks(const char* text) {
   return true;
 }
 
+// A savepoint inside a gathered transaction (each change of a received page is one) journals
+// the pages it touches; past SQLite's default of 64 KiB that journal is a temporary file, written
+// page by page, and those writes cost the page's intake more than its own rows did. Held in
+// memory up to 16 MiB, beyond which SQLite spills to the file as before. A process-wide setting,
+// which SQLite takes only before its first use: later it answers SQLITE_MISUSE and nothing changes.
+void keep_statement_journals_in_memory() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, 16 << 20);
+  (void)configured;
+}
+
 }  // namespace
 
 struct Connection::State {
   sqlite3* db = nullptr;
-  StatementCache cache;
+  StatementCache reads;
+  StatementCache writes;
   std::optional<std::set<ItemId>> written_items;  // none until someone asks for them
 
   State() = default;
   State(const State&) = delete;
   State& operator=(const State&) = delete;
   ~State() {
-    cache.clear();
+    reads.clear();
+    writes.clear();
     sqlite3_close_v2(db);
   }
 
@@ -53,6 +65,13 @@ struct Connection::State {
       return fail("Multiple statements provided");
     }
     return stmt;
+  }
+
+  Result<Statement> from_cache(StatementCache& cache, std::string_view sql) {
+    if (sqlite3_stmt* held = cache.take(sql)) return Statement(db, held, &cache, std::string(sql));
+    auto stmt = prepare(sql, SQLITE_PREPARE_PERSISTENT);
+    if (!stmt) return stmt.failure();
+    return Statement(db, *stmt, &cache, std::string(sql));
   }
 };
 
@@ -75,14 +94,9 @@ Result<Statement> Connection::prepare(std::string_view sql) {
   return Statement(state_->db, *stmt, nullptr, {});
 }
 
-Result<Statement> Connection::cached(std::string_view sql) {
-  if (sqlite3_stmt* held = state_->cache.take(sql)) {
-    return Statement(state_->db, held, &state_->cache, std::string(sql));
-  }
-  auto stmt = state_->prepare(sql, SQLITE_PREPARE_PERSISTENT);
-  if (!stmt) return stmt.failure();
-  return Statement(state_->db, *stmt, &state_->cache, std::string(sql));
-}
+Result<Statement> Connection::cached(std::string_view sql) { return state_->from_cache(state_->reads, sql); }
+
+Result<Statement> Connection::cached_write(std::string_view sql) { return state_->from_cache(state_->writes, sql); }
 
 bool Connection::in_autocommit() const { return sqlite3_get_autocommit(state_->db) != 0; }
 
@@ -111,6 +125,7 @@ Result<std::int64_t> Connection::data_version() {
 
 Result<Connection> open_connection(const std::filesystem::path& path,
                                    std::chrono::milliseconds busy_timeout, OpenMode mode) {
+  keep_statement_journals_in_memory();
   auto state = std::make_unique<Connection::State>();
   const std::string name = path.string();
   const bool read_only = mode == OpenMode::kReadOnly;

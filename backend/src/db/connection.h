@@ -38,7 +38,13 @@ class Connection final : public Store {
   // A statement prepared for one use and finalized after it.
   Result<Statement> prepare(std::string_view sql);
   // A statement from the cache of 16 (least recently used evicted); it returns there reset.
+  // For the row reads.
   Result<Statement> cached(std::string_view sql);
+  // The same from a second cache of 16, for the writes (and the existence check and savepoint
+  // beside them) that run once per item of a batch, such as a page of received notes: preparing
+  // them anew for each item cost more than the writing. Apart from the reads' cache, so that
+  // neither evicts the other.
+  Result<Statement> cached_write(std::string_view sql);
 
   // False while a transaction is open.
   bool in_autocommit() const;

@@ -1,5 +1,5 @@
 #pragma once
-// Inside the module only: the connection's cache of prepared row reads, keyed by SQL text.
+// Inside the module only: one of the connection's caches of prepared statements, keyed by SQL text.
 #include <cstddef>
 #include <list>
 #include <string>

@@ -184,7 +184,7 @@ Result<std::optional<ItemBodyRow>> Store::get_item_body_row(const ItemId& id) {
 Result<void> Store::put_item_row(const ItemRow& row) { return put_item_rows(std::span(&row, 1)); }
 
 Result<void> Store::put_item_rows(std::span<const ItemRow> rows) {
-  auto stmt = connection().prepare(kPut);
+  auto stmt = connection().cached_write(kPut);
   if (!stmt) return stmt.failure();
   for (const ItemRow& row : rows) {
     connection().note_item_written(row.id);
@@ -201,7 +201,7 @@ Result<void> Store::put_item_rows(std::span<const ItemRow> rows) {
 }
 
 Result<void> Store::update_item_meta_row(const ItemMetaRow& row) {
-  auto stmt = connection().prepare(kUpdateMeta);
+  auto stmt = connection().cached_write(kUpdateMeta);
   if (!stmt) return stmt.failure();
   connection().note_item_written(row.id);
   if (auto r = bind_meta(*stmt, row.id, row.kind, row.enc, row.meta_nonce, row.meta); !r) return r;
@@ -220,7 +220,7 @@ Result<bool> Store::delete_item_row(const ItemId& id) {
 }
 
 Result<bool> Store::item_exists(const ItemId& id) {
-  auto stmt = connection().prepare(kExists);
+  auto stmt = connection().cached_write(kExists);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_blob(1, id.view()); !r) return r.failure();
   auto count = single_count(*stmt);

@@ -116,9 +116,8 @@ Result<std::optional<SealedRow>> get_sealed(Connection& connection, std::string_
   return std::optional(std::move(*row));
 }
 
-// A DELETE by its keys; answers how many rows it removed.
-Result<std::uint64_t> delete_by(Connection& connection, std::string_view sql, Keys keys) {
-  auto stmt = connection.prepare(sql);
+// A DELETE by its keys, prepared or cached as the caller chose; answers how many rows it removed.
+Result<std::uint64_t> delete_by(Connection& connection, Result<Statement> stmt, Keys keys) {
   if (!stmt) return stmt.failure();
   if (auto r = bind_keys(*stmt, keys); !r) return r.failure();
   if (auto r = stmt->run(); !r) return r.failure();
@@ -176,7 +175,7 @@ Result<void> Store::put_sync_peer_row(const PeerRow& row) {
 }
 
 Result<bool> Store::delete_sync_peer_row(const PeerId& id) {
-  return deleted_any(delete_by(connection(), kDeletePeer, {id.view()}));
+  return deleted_any(delete_by(connection(), connection().prepare(kDeletePeer), {id.view()}));
 }
 
 Result<std::optional<BaseRow>> Store::get_sync_base_row(const ItemId& note, const PeerId& peer) {
@@ -187,7 +186,7 @@ Result<std::optional<BaseRow>> Store::get_sync_base_row(const ItemId& note, cons
 }
 
 Result<void> Store::put_sync_base_row(const BaseRow& row) {
-  auto stmt = connection().prepare(kPutBase);
+  auto stmt = connection().cached_write(kPutBase);
   if (!stmt) return stmt.failure();
   if (auto r = stmt->bind_blob(1, row.note.view()); !r) return r;
   if (auto r = stmt->bind_blob(2, row.peer.view()); !r) return r;
@@ -196,11 +195,11 @@ Result<void> Store::put_sync_base_row(const BaseRow& row) {
 }
 
 Result<bool> Store::delete_sync_base_row(const ItemId& note, const PeerId& peer) {
-  return deleted_any(delete_by(connection(), kDeleteBase, {note.view(), peer.view()}));
+  return deleted_any(delete_by(connection(), connection().cached_write(kDeleteBase), {note.view(), peer.view()}));
 }
 
 Result<std::uint64_t> Store::delete_sync_bases_of_peer(const PeerId& peer) {
-  return delete_by(connection(), kDeleteBasesOfPeer, {peer.view()});
+  return delete_by(connection(), connection().prepare(kDeleteBasesOfPeer), {peer.view()});
 }
 
 Result<std::vector<ItemId>> Store::sync_base_notes_of_peer(const PeerId& peer) {
@@ -240,7 +239,7 @@ Result<void> Store::put_view_state_row(const ViewStateRow& row) {
 }
 
 Result<bool> Store::delete_view_state_row(const ItemId& note) {
-  return deleted_any(delete_by(connection(), kDeleteViewState, {note.view()}));
+  return deleted_any(delete_by(connection(), connection().prepare(kDeleteViewState), {note.view()}));
 }
 
 Result<void> Store::put_tombstone(const Tombstone& tombstone) {
@@ -287,7 +286,7 @@ Result<std::optional<std::uint64_t>> Store::max_tombstone_seq() {
 }
 
 Result<bool> Store::delete_tombstone(const ItemId& item) {
-  return deleted_any(delete_by(connection(), kDeleteTombstone, {item.view()}));
+  return deleted_any(delete_by(connection(), connection().cached_write(kDeleteTombstone), {item.view()}));
 }
 
 Result<std::uint64_t> Store::prune_tombstones(std::uint64_t seq) {

@@ -46,13 +46,22 @@ Result<std::uint64_t> write_bases(vault::Vault& vault, db::Store& store, std::sp
 
 }  // namespace
 
-Result<std::uint64_t> record_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view title,
-                                        std::string_view content, const std::optional<PeerId>& except) {
-  db::Store& store = vault.connection();
-  auto peers = paired_peers(vault, store);
+Result<std::vector<PeerId>> paired_peers_except(vault::Vault& vault, const std::optional<PeerId>& except) {
+  auto peers = paired_peers(vault, vault.connection());
   if (!peers) return peers.failure();
   if (except) std::erase(*peers, *except);
-  return write_bases(vault, store, *peers, NoteBase{note, title, content});
+  return peers;
+}
+
+Result<std::uint64_t> record_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view title,
+                                        std::string_view content, const std::optional<PeerId>& except) {
+  auto peers = paired_peers_except(vault, except);
+  if (!peers) return peers.failure();
+  return record_sync_bases_for(vault, *peers, NoteBase{note, title, content});
+}
+
+Result<std::uint64_t> record_sync_bases_for(vault::Vault& vault, std::span<const PeerId> peers, const NoteBase& base) {
+  return write_bases(vault, vault.connection(), peers, base);
 }
 
 Result<std::uint64_t> record_sync_bases(vault::Vault& vault, std::span<const NoteBase> notes) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/ids.h"
 #include "base/result.h"
@@ -26,6 +27,14 @@ struct NoteBase {
 // holds the note as it now stands here, so its base would be removed again at once.
 Result<std::uint64_t> record_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view title,
                                         std::string_view content, const std::optional<PeerId>& except = std::nullopt);
+
+// Every paired device but `except`, each record opened so that one that cannot be read stops a
+// change before any base is written: the list record_sync_bases writes to, for a batch of changes
+// that lists the devices once.
+Result<std::vector<PeerId>> paired_peers_except(vault::Vault& vault, const std::optional<PeerId>& except);
+
+// The same rule for devices listed before by paired_peers_except.
+Result<std::uint64_t> record_sync_bases_for(vault::Vault& vault, std::span<const PeerId> peers, const NoteBase& base);
 
 // The same rule for several notes of one change, written in one transaction: all of them or none.
 Result<std::uint64_t> record_sync_bases(vault::Vault& vault, std::span<const NoteBase> notes);

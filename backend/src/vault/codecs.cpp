@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/unicode.h"
 #include "json/record.h"
 #include "vault/codec_rules.h"
 
@@ -205,6 +206,22 @@ Result<void> update_template_meta(Vault& vault, const ItemId& id, ItemKind kind,
 Result<void> update_snapshot_meta(Vault& vault, const ItemId& id, ItemKind kind,
                                   const SnapshotMeta& meta) {
   return update_meta(vault, id, kind, encode_snapshot_meta(meta));
+}
+
+Result<void> visit_notes_with_texts(
+    Vault& vault, ItemKind kind, const std::function<Result<void>(const ItemId&, NoteMeta&&, std::string_view)>& visit) {
+  const crypto::SealingKeys keys = vault.sealing_keys();
+  return vault.connection().visit_item_rows_with_bodies(kind, [&](db::ItemRow&& row) -> Result<void> {
+    auto meta = detail::open_record(keys, {row.enc, row.meta_nonce, row.meta}, meta_binding(row.id),
+                                    &note_meta_from_json, kDecodeItem);
+    if (!meta) return meta.failure();
+    if (!row.body) return visit(row.id, std::move(*meta), {});
+    auto text = detail::open_stored(keys, {row.enc, row.body->body_nonce, row.body->body},
+                                    {row.id.bytes, std::nullopt, crypto::SealDomain::ItemBody});
+    if (!text) return text.failure();
+    if (!is_valid_utf8(text->text())) return fail("note body is not valid UTF-8");
+    return visit(row.id, std::move(*meta), text->text());
+  });
 }
 
 }  // namespace tsl::vault

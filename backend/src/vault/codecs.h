@@ -2,6 +2,7 @@
 // Item metadata records on their way into and out of the items table: encoded and sealed under
 // the item id (plain in a vault without key), opened and parsed strictly. Lists are complete or
 // fail whole; loads answer none for a missing row.
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,11 @@ Result<ItemList<SnapshotMeta>> list_snapshots(Vault& vault, ItemKind kind);
 Result<ItemList<BlobMeta>> list_blobs(Vault& vault, ItemKind kind);
 Result<ItemList<json::Value>> list_meta_values(Vault& vault, ItemKind kind);
 Result<std::vector<ItemWithBody>> list_items_with_bodies(Vault& vault, ItemKind kind);
+// Every note of the kind with its text (empty for a note stored without a body), in one pass,
+// each row opened as the store reads it and handed to `visit`; the text lives only for the call.
+// The first failure, a text that is not UTF-8 among them, ends the walk.
+Result<void> visit_notes_with_texts(
+    Vault& vault, ItemKind kind, const std::function<Result<void>(const ItemId&, NoteMeta&&, std::string_view)>& visit);
 
 Result<std::optional<NoteMeta>> load_note_meta(Vault& vault, const ItemId& id);
 Result<std::optional<TagMeta>> load_tag_meta(Vault& vault, const ItemId& id);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -12,6 +13,7 @@
 
 #include "db/fixture.h"
 #include "db/store.h"
+#include "db/transaction.h"
 
 namespace tsl::db {
 namespace {
@@ -112,12 +114,24 @@ TEST_F(ConnectionTest, ABatchStopsAtItsFirstFailingStatement) {
   EXPECT_EQ(query_int("SELECT count(*) FROM sqlite_master WHERE name IN ('a', 'b')"), 1);
 }
 
-TEST_F(ConnectionTest, RowReadsKeepTheirStatementsPreparedAndEverythingElseIsFinalized) {
+// Row reads come from one cache; the writes that a batch such as a received page of notes runs
+// once per item come from the other, with the existence check and the savepoint beside them.
+// Every other statement is prepared for its call and finalized after it.
+TEST_F(ConnectionTest, RowReadsAndPerItemWritesKeepTheirStatementsPreparedAndEverythingElseIsFinalized) {
   const ItemId id = testing::item_id(1);
   const PeerId peer = testing::peer_id(1);
-  ASSERT_TRUE(db_.put_item_row(testing::plain_item(id, ItemKind::Note, "{}", "body")));
+  const ItemRow item = testing::plain_item(id, ItemKind::Note, "{}", "body");
+  const BaseRow base{id, peer, SealedRow{EncState::Plain, std::nullopt, testing::bytes_of("base")}};
   // Twice each: a second call must find its statement in the cache, not prepare another.
-  for (int round = 0; round < 2; ++round) {
+  for (std::uint64_t round = 0; round < 2; ++round) {
+    ASSERT_TRUE(db_.put_item_row(item));
+    ASSERT_TRUE(db_.update_item_meta_row(testing::meta_of(item)));
+    ASSERT_TRUE(db_.put_sync_base_row(base));
+    ASSERT_TRUE(db_.delete_sync_base_row(id, peer));
+    ASSERT_TRUE(db_.delete_tombstone(id));
+    ASSERT_TRUE(with_transaction(db_, [&](Transaction&) {
+      return with_transaction(db_, [&](Transaction& nested) { return nested.put_item_row(item); });
+    }));
     ASSERT_TRUE(db_.get_item_meta_row(id));
     ASSERT_TRUE(db_.list_item_meta_rows(ItemKind::Note));
     ASSERT_TRUE(db_.list_item_rows_with_bodies(ItemKind::Note));
@@ -132,7 +146,10 @@ TEST_F(ConnectionTest, RowReadsKeepTheirStatementsPreparedAndEverythingElseIsFin
     ASSERT_TRUE(db_.item_exists(id));
     ASSERT_TRUE(db_.count_items_of_kind(ItemKind::Note));
     ASSERT_TRUE(db_.max_tombstone_seq());
+    ASSERT_TRUE(db_.put_tombstone(Tombstone{testing::item_id(2), ItemKind::Note, 1 + round}));
+    ASSERT_TRUE(db_.delete_view_state_row(id));
   }
+  ASSERT_TRUE(db_.delete_item_row(id));
   EXPECT_THAT(
       prepared_statements(db_),
       UnorderedElementsAre(
@@ -146,24 +163,50 @@ TEST_F(ConnectionTest, RowReadsKeepTheirStatementsPreparedAndEverythingElseIsFin
           "SELECT note FROM sync_bases WHERE peer = ?1 ORDER BY note",
           "SELECT enc, nonce, payload FROM note_view_state WHERE note = ?1",
           "SELECT item, kind, seq FROM sync_tombstones WHERE seq > ?1 ORDER BY seq",
-          "SELECT enc, nonce, payload FROM sync_identity WHERE slot = 1"));
-  // Returned statements are reset: none of them keeps a read open.
+          "SELECT enc, nonce, payload FROM sync_identity WHERE slot = 1",
+          "INSERT OR REPLACE INTO items\n"
+          "               (id, kind, enc, meta_nonce, meta, body_nonce, body)\n"
+          "             VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+          "UPDATE items SET kind = ?2, enc = ?3, meta_nonce = ?4, meta = ?5 WHERE id = ?1",
+          "SELECT COUNT(*) FROM items WHERE id = ?1",
+          "INSERT OR REPLACE INTO sync_bases (note, peer, enc, nonce, payload)\n"
+          "                 VALUES (?1, ?2, ?3, ?4, ?5)",
+          "DELETE FROM sync_bases WHERE note = ?1 AND peer = ?2",
+          "DELETE FROM sync_tombstones WHERE item = ?1",
+          "SAVEPOINT tsl_nested",
+          "RELEASE tsl_nested"));
+  // Returned statements are reset: none of them keeps a read open or a write under way.
   for (sqlite3_stmt* s = sqlite3_next_stmt(db_.handle(), nullptr); s != nullptr;
        s = sqlite3_next_stmt(db_.handle(), s)) {
     EXPECT_FALSE(sqlite3_stmt_busy(s)) << sqlite3_sql(s);
   }
 }
 
-TEST_F(ConnectionTest, TheCacheHoldsSixteenStatementsAndEvictsTheLeastRecentlyUsed) {
-  auto text = [](int n) { return fmt::format("SELECT {}", n); };
-  for (int n = 0; n < 16; ++n) ASSERT_TRUE(db_.cached(text(n)));
-  ASSERT_TRUE(db_.cached(text(0)));  // now the most recently used; 1 is the oldest
-  ASSERT_TRUE(db_.cached(text(16)));
-  auto held = prepared_statements(db_);
-  EXPECT_EQ(held.size(), 16u);
-  EXPECT_NE(std::find(held.begin(), held.end(), text(0)), held.end());
-  EXPECT_EQ(std::find(held.begin(), held.end(), text(1)), held.end());
-  EXPECT_NE(std::find(held.begin(), held.end(), text(16)), held.end());
+// Each cache on its own: filling one evicts nothing of the other.
+TEST_F(ConnectionTest, EachCacheHoldsSixteenStatementsAndEvictsItsOwnLeastRecentlyUsed) {
+  using Cache = Result<Statement> (Connection::*)(std::string_view);
+  struct Case {
+    std::string_view name;
+    Cache filled;
+    Cache other;
+  };
+  const Case kCaches[] = {{"reads", &Connection::cached, &Connection::cached_write},
+                          {"writes", &Connection::cached_write, &Connection::cached}};
+  for (const auto& c : kCaches) {
+    SCOPED_TRACE(c.name);
+    Connection db = create_schema(dir_.path() / fmt::format("{}.db", c.name)).value();
+    ASSERT_TRUE((db.*c.other)("SELECT 'the other cache'"));
+    auto text = [](int n) { return fmt::format("SELECT {}", n); };
+    for (int n = 0; n < 16; ++n) ASSERT_TRUE((db.*c.filled)(text(n)));
+    ASSERT_TRUE((db.*c.filled)(text(0)));  // now the most recently used; 1 is the oldest
+    ASSERT_TRUE((db.*c.filled)(text(16)));
+    auto held = prepared_statements(db);
+    EXPECT_EQ(held.size(), 17u);
+    EXPECT_NE(std::find(held.begin(), held.end(), text(0)), held.end());
+    EXPECT_EQ(std::find(held.begin(), held.end(), text(1)), held.end());
+    EXPECT_NE(std::find(held.begin(), held.end(), text(16)), held.end());
+    EXPECT_NE(std::find(held.begin(), held.end(), "SELECT 'the other cache'"), held.end());
+  }
 }
 
 TEST_F(ConnectionTest, TwoUsersOfOneCachedTextEachGetAStatementAndOneIsKept) {

@@ -21,6 +21,7 @@
 #include "sync/exchange/counts.h"
 #include "sync/exchange/intake.h"
 #include "sync/exchange/offers.h"
+#include "sync_store/bases.h"
 #include "sync_store/codecs.h"
 #include "sync_store/records.h"
 #include "vault/codecs.h"
@@ -123,7 +124,10 @@ class Device {
 
   ReconcileCounts apply(const PeerId& sender, const NoteBody& body, bool first_reconcile) {
     ReconcileCounts counts;
-    auto applied = apply_note_body(vault_, sender, body, first_reconcile, counts);
+    auto others = sync_store::paired_peers_except(vault_, sender);
+    EXPECT_TRUE(others) << others.error();
+    if (!others) return counts;
+    auto applied = apply_note_body(vault_, sender, body, first_reconcile, *others, counts);
     EXPECT_TRUE(applied) << applied.error();
     return counts;
   }
@@ -173,8 +177,8 @@ inline std::pair<ReconcileCounts, ReconcileCounts> reconcile(Device& a, Device& 
     out.catalogue = catalogue_entries(self.vault()).value();
     return out;
   };
-  auto offer_a = offer_notes(a.vault(), b.id(), first_reconcile).value();
-  auto offer_b = offer_notes(b.vault(), a.id(), first_reconcile).value();
+  auto offer_a = offer_notes(a.vault(), b.id(), first_reconcile).value().notes;
+  auto offer_b = offer_notes(b.vault(), a.id(), first_reconcile).value().notes;
   const Outgoing from_a = prepare(a, b, offer_a);
   const Outgoing from_b = prepare(b, a, offer_b);
 
@@ -184,8 +188,11 @@ inline std::pair<ReconcileCounts, ReconcileCounts> reconcile(Device& a, Device& 
     EXPECT_TRUE(deleted) << deleted.error();
     auto catalogue = apply_catalogue(self.vault(), in.catalogue, counts);
     EXPECT_TRUE(catalogue) << catalogue.error();
+    auto others = sync_store::paired_peers_except(self.vault(), sender.id());
+    EXPECT_TRUE(others) << others.error();
+    if (!others) return counts;
     for (const auto& note : in.notes) {
-      auto applied = apply_note_body(self.vault(), sender.id(), note, first_reconcile, counts);
+      auto applied = apply_note_body(self.vault(), sender.id(), note, first_reconcile, *others, counts);
       EXPECT_TRUE(applied) << applied.error();
     }
     auto snapshots = apply_snapshots(self.vault(), in.snapshots);

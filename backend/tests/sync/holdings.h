@@ -33,7 +33,7 @@ std::vector<ItemId> ids_of(const vault::ItemList<R>& list) {
 
 inline Holdings holdings(vault::Vault& vault) {
   Holdings held;
-  held.notes = offer_notes(vault, PeerId{}, true).value();  // on a first exchange every note
+  held.notes = offer_notes(vault, PeerId{}, true).value().notes;  // on a first exchange every note
   std::sort(held.notes.begin(), held.notes.end());
   held.snapshots = ids_of(vault::list_snapshots(vault, ItemKind::Snapshot).value());
   held.blobs = ids_of(vault::list_blobs(vault, ItemKind::Blob).value());

@@ -26,9 +26,9 @@ using vault::NoteMeta;
 
 // A note new here, as it came; a parent this vault does not hold makes it a top-level note. The
 // other paired devices get their bases; the sender needs none, as it holds the note so.
-Result<void> create_received(vault::Vault& vault, const ItemId& note, const PeerId& sender, const NoteBody& body,
-                             ReconcileCounts& counts) {
-  if (auto bases = sync_store::record_sync_bases(vault, note, "", "", sender); !bases) return bases.failure();
+Result<void> create_received(vault::Vault& vault, const ItemId& note, std::span<const PeerId> others,
+                             const NoteBody& body, ReconcileCounts& counts) {
+  if (auto bases = sync_store::record_sync_bases_for(vault, others, {note, "", ""}); !bases) return bases.failure();
   std::optional<std::string> parent;
   if (body.parent) {
     auto parent_id = parse_item_id(*body.parent);
@@ -120,13 +120,13 @@ Result<void> reconcile_existing(vault::Vault& vault, const ItemId& note, const P
 }  // namespace
 
 Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const NoteBody& body,
-                             bool first_reconcile, ReconcileCounts& counts) {
+                             bool first_reconcile, std::span<const PeerId> others, ReconcileCounts& counts) {
   auto note = parse_item_id(body.id);
   if (!note) return note.failure();
   auto stored = vault::load_note_meta(vault, *note);
   if (!stored) return stored.failure();
   auto applied = *stored ? reconcile_existing(vault, *note, peer, body, **stored, first_reconcile, counts)
-                         : create_received(vault, *note, peer, body, counts);
+                         : create_received(vault, *note, others, body, counts);
   if (!applied) return applied.failure();
   // One statement, atomic by itself; a base left from before a deletion here goes too.
   auto agreed = vault.connection().delete_sync_base_row(*note, peer);

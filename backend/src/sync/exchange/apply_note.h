@@ -5,6 +5,7 @@
 // decided by the two sides' updated times with a fixed tie-break. Where the texts conflict, one
 // whole version stays the note and the other becomes a conflict snapshot whose id both devices
 // derive alike, so that both end with the same note and the same snapshot.
+#include <span>
 #include <string_view>
 
 #include "base/ids.h"
@@ -24,12 +25,14 @@ struct Version {
   bool operator==(const Version&) const = default;
 };
 
-// `first_reconcile` is true while no exchange with the sender has completed. Adds to received,
-// merged and conflicted. Its writes join the caller's transaction when one is open (a page is
-// applied as one); on their own they are not one transaction: on an error, what was written
-// stays and the sender's base stays with it, so a later exchange applies the note again.
+// `first_reconcile` is true while no exchange with the sender has completed. `others` are the
+// paired devices but the sender (sync_store::paired_peers_except), listed once for a page: a note
+// new here gets their bases. Adds to received, merged and conflicted. Its writes join the
+// caller's transaction when one is open (a page is applied as one); on their own they are not one
+// transaction: on an error, what was written stays and the sender's base stays with it, so a
+// later exchange applies the note again.
 Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const NoteBody& body,
-                             bool first_reconcile, ReconcileCounts& counts);
+                             bool first_reconcile, std::span<const PeerId> others, ReconcileCounts& counts);
 
 // Keeps the losing version as a snapshot of kind conflict, labelled with the sender's name;
 // nothing is written when an item with the derived id exists already. "Note not found" when the

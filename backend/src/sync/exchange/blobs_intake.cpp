@@ -67,7 +67,6 @@ Result<std::vector<BlobPayload>> next_blob_page(vault::Vault& vault, std::span<c
                                                 std::size_t& next) {
   std::vector<BlobPayload> page;
   std::size_t counted = 0;
-  const auto page_full = [&] { return page.size() == kPageItems || counted > kPageBytes; };
   for (; next < requested.size(); ++next) {
     auto id = parse_item_id(requested[next]);
     if (!id) return id.failure();
@@ -75,7 +74,7 @@ Result<std::vector<BlobPayload>> next_blob_page(vault::Vault& vault, std::span<c
     if (!meta) return meta.failure();
     if (!*meta) continue;
     // A full page ends at the next blob held: it starts the next page.
-    if (page_full()) break;
+    if (page_full(page.size(), counted)) break;
     auto bytes = vault::load_item_body(vault, *id);
     if (!bytes) return bytes.failure();
     if (!*bytes) continue;

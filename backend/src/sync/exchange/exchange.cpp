@@ -68,23 +68,35 @@ Result<std::uint64_t> max_tombstone(vault::Vault& vault) {
   return max->value_or(0);
 }
 
+asio::awaitable<Result<void, SyncError>> send_text(SecureChannel& channel, const SecureString& text) {
+  auto sent = co_await send_bytes(channel, bytes_of(text.view()));
+  if (!sent) co_return sync_error::Link{std::move(sent).error()};
+  co_return Result<void, SyncError>{};
+}
+
+// round_trip with the message written out already.
+asio::awaitable<Result<Message, SyncError>> round_trip_text(SecureChannel& channel, bool initiator,
+                                                             const SecureString& text) {
+  if (initiator) {
+    auto sent = co_await send_text(channel, text);
+    if (!sent) co_return std::move(sent).error();
+    co_return co_await recv_message(channel);
+  }
+  auto received = co_await recv_message(channel);
+  if (!received) co_return received;
+  auto sent = co_await send_text(channel, text);
+  if (!sent) co_return std::move(sent).error();
+  co_return received;
+}
+
 }  // namespace
 
 asio::awaitable<Result<Message, SyncError>> round_trip(SecureChannel& channel, bool initiator,
                                                         const Message& message) {
-  if (initiator) {
-    auto sent = co_await send_message(channel, message);
-    if (!sent) co_return std::move(sent).error();
-    co_return co_await recv_message(channel);
-  }
   // Written out before the wait: the answer, often the next page, is ready when the other
   // device's message arrives, and its preparing overlaps the other device's intake.
   const SecureString text = SecureString::take(write_message(message));
-  auto received = co_await recv_message(channel);
-  if (!received) co_return received;
-  auto sent = co_await send_bytes(channel, bytes_of(text.view()));
-  if (!sent) co_return sync_error::Link{std::move(sent).error()};
-  co_return received;
+  co_return co_await round_trip_text(channel, initiator, text);
 }
 
 std::uint64_t next_ack_watermark(std::uint64_t recorded, std::uint64_t acknowledged,
@@ -107,9 +119,9 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
 
   auto offered = offer_notes(vault, peer, first_reconcile);
   if (!offered) co_return local(offered.failure());
-  const std::vector<std::string> offered_list = offered_ids(*offered);
+  const std::vector<std::string> offered_list = offered_ids(offered->notes);
   // Every message is a named local: GCC 12 destroys a temporary of a co_await expression twice.
-  const Message offer = message::Offer{1, std::move(*offered), record.applied_watermark,
+  const Message offer = message::Offer{1, std::move(offered->notes), record.applied_watermark,
                                        record.applied_snapshot_seq, sync_port};
   auto their_offer = co_await step<message::Offer>(channel, initiator, offer, "Offer");
   if (!their_offer) co_return std::move(their_offer).error();
@@ -128,9 +140,10 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   report(progress);
   auto a = max_tombstone(vault);
   if (!a) co_return local(a.failure());
-  auto order = send_order(vault, their_want->ids);
+  auto order = send_order(vault, their_want->ids, offered->parents);
   if (!order) co_return local(order.failure());
   std::size_t next_note = 0;
+  std::size_t next_snapshot = 0;
   ReconcileCounts counts;
   counts.sent = order->size();
   auto snapshots = snapshots_since(vault, their_offer->applied_snapshot_seq);
@@ -144,31 +157,71 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   // The images the received notes link and this vault lacks, gathered page by page.
   std::set<std::string> to_fetch;
 
+  // The next page this device sends, written out; the first carries the deletions and the
+  // catalogue.
+  struct ReadyPage {
+    SecureString text;
+    bool more = false;
+    std::uint64_t notes = 0;
+  };
   bool first_page = true;
-  bool more = false;
-  bool their_more = false;
-  do {
+  const auto build_page = [&]() -> Result<ReadyPage> {
     message::Send page;
     auto read = next_note_page(vault, *order, next_note);
-    if (!read) co_return local(read.failure());
+    if (!read) return read.failure();
     page.notes = std::move(*read);
-    page.snapshots = take_page(*snapshots);
+    page.snapshots = take_page(std::span(*snapshots), next_snapshot);
     if (first_page) {
       page.deletions = std::move(*deletions);
       page.catalogue = std::move(*catalogue);
       first_page = false;
     }
-    more = next_note < order->size() || !snapshots->empty();
-    page.more = more;
-    const std::uint64_t sent_now = page.notes.size();
-    const Message send = std::move(page);
-    auto theirs = co_await step<message::Send>(channel, initiator, send, "Send");
+    page.more = next_note < order->size() || next_snapshot < snapshots->size();
+    const bool page_more = page.more;
+    const std::uint64_t notes = page.notes.size();
+    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, notes};
+  };
+  std::optional<ReadyPage> ready;  // the next page, when read before the last one's answer came
+  bool applied_one = false;
+  bool more = false;
+  bool their_more = false;
+  do {
+    if (!ready) {
+      auto built = build_page();
+      if (!built) co_return local(built.failure());
+      ready.emplace(std::move(*built));
+    }
+    const ReadyPage page = std::move(*ready);
+    ready.reset();
+    more = page.more;
+    const std::uint64_t sent_now = page.notes;
+    std::optional<Result<Message, SyncError>> received;
+    if (initiator) {
+      auto sent = co_await send_text(channel, page.text);
+      if (!sent) co_return std::move(sent).error();
+      // The next page is read and written out while the other device takes this one in, its
+      // answer waiting in the socket meanwhile. Not before the first answer is applied: it
+      // carries the deletions, and a note they delete here is not sent.
+      if (more && applied_one) {
+        auto built = build_page();
+        if (!built) co_return local(built.failure());
+        ready.emplace(std::move(*built));
+      }
+      auto answer = co_await recv_message(channel);
+      received.emplace(std::move(answer));
+    } else {
+      auto answer = co_await round_trip_text(channel, initiator, page.text);
+      received.emplace(std::move(answer));
+    }
+    if (!*received) co_return std::move(*received).error();
+    auto theirs = expect<message::Send>(std::move(**received), "Send");
     if (!theirs) co_return std::move(theirs).error();
     if (auto checked = check_page(vault, *theirs, awaited); !checked) {
       co_return sync_error::Unexpected{checked.error()};
     }
     auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts);
     if (!applied) co_return local(applied.failure());
+    applied_one = true;
     received_deletion_seq = std::max(received_deletion_seq, applied->deletion_seq);
     received_snapshot_seq = std::max(received_snapshot_seq, applied->snapshot_seq);
     auto linked = blobs_to_fetch(vault, theirs->notes);

@@ -1,14 +1,15 @@
 #include "sync/exchange/fingerprint.h"
 
-#include <sodium.h>
+#include <openssl/evp.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "base/bytes.h"
 #include "base/hex.h"
-#include "base/secure_array.h"
 #include "sync/exchange/note_text.h"
 #include "vault/codecs.h"
 
@@ -16,14 +17,22 @@ namespace tsl::sync {
 namespace {
 
 // SHA-256 fed piece by piece, so that no record is assembled in one buffer before it is hashed.
+// OpenSSL's, for its use of the processor's SHA instructions: the first exchange hashes every
+// note's text, and libsodium's portable SHA-256 took half of that pass. The context has seen note
+// text; OpenSSL clears it when it is freed.
 class Digest {
  public:
-  Digest() { crypto_hash_sha256_init(state()); }
+  static constexpr std::size_t kSha256Bytes = 32;
+
+  Digest() : context_(EVP_MD_CTX_new()) {
+    // OpenSSL fails here only when it cannot allocate.
+    if (!context_ || EVP_DigestInit_ex2(context_.get(), sha256(), nullptr) != 1) throw std::bad_alloc();
+  }
   Digest(const Digest&) = delete;
   Digest& operator=(const Digest&) = delete;
 
   Digest& add(std::span<const std::uint8_t> bytes) {
-    crypto_hash_sha256_update(state(), bytes.data(), bytes.size());
+    EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size());
     return *this;
   }
   Digest& add(std::string_view text) { return add(bytes_of(text)); }
@@ -34,17 +43,26 @@ class Digest {
     return add_byte(0x01).add(*text);
   }
 
-  std::array<std::uint8_t, crypto_hash_sha256_BYTES> finish() {
-    std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256_final(state(), digest.data());
+  std::array<std::uint8_t, kSha256Bytes> finish() {
+    std::array<std::uint8_t, kSha256Bytes> digest{};
+    EVP_DigestFinal_ex(context_.get(), digest.data(), nullptr);
     return digest;
   }
   std::string finish_hex() { return hex_string(finish()); }
 
  private:
-  crypto_hash_sha256_state* state() { return state_.as<crypto_hash_sha256_state>(); }
+  struct Free {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+  };
 
-  SecureArray<sizeof(crypto_hash_sha256_state)> state_;  // has seen note text
+  // Fetched once: an implicit fetch at every note costs a lookup under OpenSSL's locks.
+  static const EVP_MD* sha256() {
+    static const EVP_MD* const md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (md == nullptr) throw std::bad_alloc();
+    return md;
+  }
+
+  std::unique_ptr<EVP_MD_CTX, Free> context_;
 };
 
 constexpr std::string_view kConflictLabel = "tsl-conflict-v1";

@@ -15,17 +15,30 @@
 namespace tsl::sync {
 namespace {
 
-Result<std::vector<OfferedNote>> offer_all_notes(vault::Vault& vault) {
-  auto notes = vault::list_notes(vault, ItemKind::Note);
-  if (!notes) return notes.failure();
-  stable_sort_by(
-      *notes, [](const auto& note) { return NoteOrderKey{note.second.sort, note.first.view()}; }, note_order);
-  std::vector<OfferedNote> offered;
-  offered.reserve(notes->size());
-  for (const auto& [id, meta] : *notes) {
-    auto text = load_note_text(vault, id);
-    if (!text) return text.failure();
-    offered.emplace_back(item_id_hex(id), note_fingerprint(meta, text->view()));
+// Each note once, its row opened as it is read: the fingerprint for the offer, the parent for the
+// send order.
+Result<OfferedNotes> offer_all_notes(vault::Vault& vault) {
+  struct Listed {
+    ItemId id;
+    std::int64_t sort = 0;
+    std::string fingerprint;
+    std::optional<std::string> parent;
+  };
+  std::vector<Listed> listed;
+  auto walked = vault::visit_notes_with_texts(
+      vault, ItemKind::Note, [&](const ItemId& id, vault::NoteMeta&& meta, std::string_view text) -> Result<void> {
+        listed.push_back(Listed{id, meta.sort, note_fingerprint(meta, text), std::move(meta.parent)});
+        return {};
+      });
+  if (!walked) return walked.failure();
+  stable_sort_by(listed, [](const Listed& note) { return NoteOrderKey{note.sort, note.id.view()}; }, note_order);
+  OfferedNotes offered;
+  offered.notes.reserve(listed.size());
+  offered.parents.reserve(listed.size());
+  for (auto& note : listed) {
+    std::string id = item_id_hex(note.id);
+    offered.parents.emplace(id, std::move(note.parent));
+    offered.notes.emplace_back(std::move(id), std::move(note.fingerprint));
   }
   return offered;
 }
@@ -44,8 +57,11 @@ Result<std::vector<OfferedNote>> offer_changed_notes(vault::Vault& vault, const 
 
 }  // namespace
 
-Result<std::vector<OfferedNote>> offer_notes(vault::Vault& vault, const PeerId& peer, bool first_reconcile) {
-  return first_reconcile ? offer_all_notes(vault) : offer_changed_notes(vault, peer);
+Result<OfferedNotes> offer_notes(vault::Vault& vault, const PeerId& peer, bool first_reconcile) {
+  if (first_reconcile) return offer_all_notes(vault);
+  auto changed = offer_changed_notes(vault, peer);
+  if (!changed) return changed.failure();
+  return OfferedNotes{std::move(*changed), {}};
 }
 
 std::vector<std::string> offered_ids(std::span<const OfferedNote> offered) {
@@ -100,14 +116,25 @@ Result<std::vector<NoteBody>> notes_for_want(vault::Vault& vault, std::span<cons
   return notes;
 }
 
-Result<std::vector<std::string>> send_order(vault::Vault& vault, std::span<const std::string> wanted) {
+Result<std::vector<std::string>> send_order(vault::Vault& vault, std::span<const std::string> wanted,
+                                            const NoteParents& known) {
+  // Records with their ids and parents alone: all that parents_first looks at.
   std::vector<NoteBody> placed;
+  placed.reserve(wanted.size());
   for (const auto& id_text : wanted) {
-    auto id = parse_item_id(id_text);
-    if (!id) return id.failure();
-    auto meta = vault::load_note_meta(vault, *id);
-    if (!meta) return meta.failure();
-    if (*meta) placed.push_back(record_of(id_text, std::move(**meta), std::string()));
+    NoteBody note;
+    note.id = id_text;
+    if (const auto found = known.find(id_text); found != known.end()) {
+      note.parent = found->second;
+    } else {
+      auto id = parse_item_id(id_text);
+      if (!id) return id.failure();
+      auto meta = vault::load_note_meta(vault, *id);
+      if (!meta) return meta.failure();
+      if (!*meta) continue;
+      note.parent = std::move((*meta)->parent);
+    }
+    placed.push_back(std::move(note));
   }
   std::vector<std::string> order;
   order.reserve(placed.size());
@@ -120,7 +147,7 @@ Result<std::vector<NoteBody>> next_note_page(vault::Vault& vault, std::span<cons
   std::vector<NoteBody> page;
   std::size_t counted = 0;
   for (; next < order.size(); ++next) {
-    if (page.size() == kPageItems || counted > kPageBytes) break;
+    if (page_full(page.size(), counted)) break;
     auto record = load_record(vault, order[next]);
     if (!record) return record.failure();
     if (!*record) continue;

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,10 +23,20 @@ namespace tsl::sync {
 // A note's id and fingerprint as texts, as one pair of an Offer.
 using OfferedNote = std::pair<std::string, std::string>;
 
-// On the first exchange with the peer every note, by sort number and then id bytes; afterwards the
-// notes changed here since the last agreement (those with a base for the peer), by id bytes. A
-// note gone meanwhile is left out.
-Result<std::vector<OfferedNote>> offer_notes(vault::Vault& vault, const PeerId& peer, bool first_reconcile);
+// The parent of each note as the offer read it, by id text.
+using NoteParents = std::unordered_map<std::string, std::optional<std::string>>;
+
+// The notes of an Offer, with the parents of those whose metadata the offer read, so that the
+// send order of a first exchange needs no second pass over every note.
+struct OfferedNotes {
+  std::vector<OfferedNote> notes;
+  NoteParents parents;
+};
+
+// On the first exchange with the peer every note, by sort number and then id bytes, read in one
+// pass; afterwards the notes changed here since the last agreement (those with a base for the
+// peer), by id bytes. A note gone meanwhile is left out.
+Result<OfferedNotes> offer_notes(vault::Vault& vault, const PeerId& peer, bool first_reconcile);
 std::vector<std::string> offered_ids(std::span<const OfferedNote> offered);
 
 // The offered ids, in their order, whose note this vault lacks or holds with another fingerprint.
@@ -38,9 +50,11 @@ Result<std::vector<NoteBody>> notes_for_want(vault::Vault& vault, std::span<cons
 // order, and records caught in a parent cycle come last with everything below them.
 std::vector<NoteBody> parents_first(std::vector<NoteBody> notes);
 
-// The wanted notes' ids in the order they travel: parents_first's order, read from the notes'
-// metadata alone, so that their texts are read only page by page (next_note_page).
-Result<std::vector<std::string>> send_order(vault::Vault& vault, std::span<const std::string> wanted);
+// The wanted notes' ids in the order they travel: parents_first's order, from the parents in
+// `known` and the metadata of the notes not in it, so that their texts are read only page by page
+// (next_note_page).
+Result<std::vector<std::string>> send_order(vault::Vault& vault, std::span<const std::string> wanted,
+                                            const NoteParents& known = {});
 
 // The next Send page of records from `next` on, read as the page rule cuts (sync/wire/pages.h);
 // a note gone meanwhile is skipped. `next` moves past the page.

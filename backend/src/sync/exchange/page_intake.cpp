@@ -12,6 +12,7 @@
 #include "notes/field_checks.h"
 #include "sync/exchange/apply_note.h"
 #include "sync/exchange/intake.h"
+#include "sync_store/bases.h"
 
 namespace tsl::sync {
 namespace {
@@ -115,8 +116,12 @@ Result<PageApplied> apply_page(vault::Vault& vault, const PeerId& peer, const me
     if (!deleted) return deleted.failure();
     applied.deletion_seq = *deleted;
     if (auto taken = apply_catalogue(vault, page.catalogue, page_counts); !taken) return taken.failure();
+    auto others = sync_store::paired_peers_except(vault, peer);
+    if (!others) return others.failure();
     for (const NoteBody& note : page.notes) {
-      if (auto done = apply_note_body(vault, peer, note, first_reconcile, page_counts); !done) return done.failure();
+      if (auto done = apply_note_body(vault, peer, note, first_reconcile, *others, page_counts); !done) {
+        return done.failure();
+      }
     }
     auto snapshots = apply_snapshots(vault, page.snapshots);
     if (!snapshots) return snapshots.failure();

@@ -7,6 +7,7 @@
 
 #include "base/secure.h"
 #include "json/record.h"
+#include "json/writer.h"
 
 namespace tsl::sync {
 
@@ -186,37 +187,8 @@ class Fields {
   bool first_ = true;
 };
 
-// Quoted, with what would break the line or the quotes escaped.
-void show_quoted(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (byte < 0x20 || byte == 0x7f) {
-          fmt::format_to(std::back_inserter(out), "\\u{{{:x}}}", byte);
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
+// Quoted, with what would break the line or the quotes escaped as in a JSON string.
+void show_quoted(std::string& out, std::string_view text) { json::append_string(text, out); }
 
 void show(std::string& out, const std::string& text) { show_quoted(out, text); }
 

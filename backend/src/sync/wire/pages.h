@@ -3,7 +3,8 @@
 // 1,048,575 counted bytes the item that crossed the mark ends the page, so one large item still
 // travels, alone or last.
 #include <cstddef>
-#include <iterator>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "sync/wire/messages.h"
@@ -19,25 +20,28 @@ inline std::size_t page_size(const NoteBody& note) { return note.title.size() + 
 inline std::size_t page_size(const SnapshotPayload& snapshot) { return snapshot.content.size(); }
 inline std::size_t page_size(const BlobPayload& blob) { return blob.bytes_base64.size(); }
 
-// Removes the next page from the front of `list` and answers it; the rest stays for later pages.
+// Whether a page of `items` items counting `counted` bytes is full: the next item starts another.
+inline bool page_full(std::size_t items, std::size_t counted) {
+  return items == kPageItems || counted > kPageBytes;
+}
+
+// Moves the next page out of `list`, from `next` on, and answers it; `next` moves past the page.
+// The list itself keeps its length, so that taking every page costs one pass over it.
 template <class Item, class Size>
-std::vector<Item> take_page(std::vector<Item>& list, Size size_of) {
-  std::size_t taken = 0;
-  std::size_t total = 0;
-  while (taken < list.size() && (taken == 0 || (taken < kPageItems && total <= kPageBytes))) {
-    total += size_of(list[taken]);
-    ++taken;
+std::vector<Item> take_page(std::span<Item> list, std::size_t& next, Size size_of) {
+  std::vector<Item> page;
+  std::size_t counted = 0;
+  for (; next < list.size() && !page_full(page.size(), counted); ++next) {
+    counted += size_of(list[next]);
+    page.push_back(std::move(list[next]));
   }
-  std::vector<Item> page(std::make_move_iterator(list.begin()),
-                         std::make_move_iterator(list.begin() + static_cast<std::ptrdiff_t>(taken)));
-  list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(taken));
   return page;
 }
 
 // The same with the item's own page size.
 template <class Item>
-std::vector<Item> take_page(std::vector<Item>& list) {
-  return take_page(list, [](const Item& item) { return page_size(item); });
+std::vector<Item> take_page(std::span<Item> list, std::size_t& next) {
+  return take_page(list, next, [](const Item& item) { return page_size(item); });
 }
 
 }  // namespace tsl::sync

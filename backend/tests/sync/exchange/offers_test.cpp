@@ -58,23 +58,26 @@ class Offers : public testing::TwoDevices {};
 
 TEST_F(Offers, OfferEveryNoteBySortThenIdOnAFirstExchange) {
   a_.put_note(id_of(3), note_meta("c", std::nullopt, 0));
-  a_.put_note(id_of(1), note_meta("a", std::nullopt, 0));
+  a_.put_note(id_of(1), note_meta("a", hex(3), 0), "text of a");
   a_.put_note(id_of(2), note_meta("b", std::nullopt, -5));
   auto offered = offer_notes(a_.vault(), b_.id(), true);
   ASSERT_TRUE(offered) << offered.error();
-  EXPECT_EQ(offered_ids(*offered), (std::vector<std::string>{hex(2), hex(1), hex(3)}));
-  EXPECT_EQ((*offered)[1].second, note_fingerprint(note_meta("a", std::nullopt, 0), ""));
+  EXPECT_EQ(offered_ids(offered->notes), (std::vector<std::string>{hex(2), hex(1), hex(3)}));
+  EXPECT_EQ(offered->notes[1].second, note_fingerprint(note_meta("a", hex(3), 0), "text of a"));
+  EXPECT_EQ(offered->notes[2].second, note_fingerprint(note_meta("c", std::nullopt, 0), ""));
+  EXPECT_EQ(offered->parents,
+            (NoteParents{{hex(1), hex(3)}, {hex(2), std::nullopt}, {hex(3), std::nullopt}}));
 }
 
 TEST_F(Offers, OfferOnlyTheNotesChangedForThePeerAfterwards) {
   a_.put_note(id_of(1), note_meta("a"));
   a_.put_note(id_of(2), note_meta("b"));
-  EXPECT_TRUE(offer_notes(a_.vault(), b_.id(), false)->empty()) << "no base, nothing to offer";
+  EXPECT_TRUE(offer_notes(a_.vault(), b_.id(), false)->notes.empty()) << "no base, nothing to offer";
   a_.put_base(id_of(2), b_.id(), "", "");
   // A base of a note deleted since, and a base of the first note for another device.
   a_.put_base(id_of(7), b_.id(), "", "");
   a_.put_base(id_of(1), testing::peer_of(0xC3), "", "");
-  EXPECT_EQ(offered_ids(offer_notes(a_.vault(), b_.id(), false).value()), std::vector<std::string>{hex(2)});
+  EXPECT_EQ(offered_ids(offer_notes(a_.vault(), b_.id(), false).value().notes), std::vector<std::string>{hex(2)});
 }
 
 TEST_F(Offers, WantTheNotesMissingOrDifferentHere) {
@@ -117,6 +120,10 @@ TEST_F(Offers, SendTheWantedNotesParentsFirstAPageAtATime) {
   ASSERT_TRUE(order) << order.error();
   ASSERT_EQ(order->size(), 70u) << "the gone note is left out";
   EXPECT_EQ(order->back(), hex(1)) << "the child after its parent";
+  // The parents a first offer read give the same order; a wanted note it did not read is looked up.
+  NoteParents known = offer_notes(a_.vault(), b_.id(), true).value().parents;
+  known.erase(hex(1));
+  EXPECT_EQ(send_order(a_.vault(), wanted, known).value(), *order);
   std::size_t next = 0;
   const auto first = next_note_page(a_.vault(), *order, next);
   ASSERT_TRUE(first) << first.error();
@@ -178,8 +185,8 @@ TEST(TakePage, CutsAtSixtyFourItemsOrAfterTheItemThatCrossesTheMark) {
     std::vector<std::size_t> list = c.sizes;
     std::vector<std::size_t> pages;
     std::vector<std::size_t> order;
-    while (!list.empty()) {
-      auto page = take_page(list, [](std::size_t size) { return size; });
+    for (std::size_t next = 0; next < list.size();) {
+      auto page = take_page(std::span(list), next, [](std::size_t size) { return size; });
       pages.push_back(page.size());
       order.insert(order.end(), page.begin(), page.end());
     }
@@ -187,7 +194,9 @@ TEST(TakePage, CutsAtSixtyFourItemsOrAfterTheItemThatCrossesTheMark) {
     EXPECT_EQ(order, c.sizes);
   }
   std::vector<std::size_t> empty;
-  EXPECT_TRUE(take_page(empty, [](std::size_t size) { return size; }).empty());
+  std::size_t next = 0;
+  EXPECT_TRUE(take_page(std::span(empty), next, [](std::size_t size) { return size; }).empty());
+  EXPECT_EQ(next, 0u);
 }
 
 TEST(TakePage, CountsTheTextsOfEachRecord) {

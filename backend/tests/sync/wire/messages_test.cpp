@@ -254,6 +254,16 @@ TEST(MessageDiagnostic, ShowsTitlesAndTagsOnlyByTheirSize) {
   }
 }
 
+// The description is one line of a log: a text's quotes, backslashes and control characters are
+// escaped as in a JSON string.
+TEST(MessageDiagnostic, EscapesWhatWouldBreakTheLineOrTheQuotes) {
+  NoteBody note = note_body();
+  note.content = "a\"b\\c\nd\te\x01\x1f";
+  const std::string shown = describe_message(message::Send{1, {note}, {}, {}, {}, false});
+  EXPECT_NE(shown.find(R"(content: "a\"b\\c\nd\te\u0001\u001f", parent)"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+}
+
 TEST(MessageDiagnostic, CutsNoteTextsAndImageDataAfter64Characters) {
   const std::string fits(64, 'x');
   // 65 characters in 130 bytes: the cut counts characters, never splitting one.
