@@ -13,8 +13,8 @@ import { markdownChunks, type MarkdownChunk } from "./markdownChunks";
 // About a screen of text first, then pieces the reader is quickest on.
 const firstScreenChars = 3_000;
 const pieceChars = 4_000;
-// How long one slice reads before the page gets its turn.
-const sliceMs = 12;
+// How long one slice reads before the page gets its turn (a turn costs a few milliseconds here).
+const sliceMs = 40;
 
 /** A piece's blocks after the blocks read before it, its opening items put back into the list
  * that ends them. */
