@@ -54,8 +54,8 @@ function readInPieces(text: string): { doc: ProseNode; pieces: number } {
 describe("a note read in pieces", () => {
   it("gives the blocks and the Markdown of the note read whole", () => {
     fc.assert(
-      fc.property(fc.array(fc.constantFrom(...blocks), { maxLength: 14 }), fc.constantFrom("\n\n", "\n"), (picked, gap) => {
-        const text = picked.join(gap);
+      fc.property(fc.constantFrom("", "\n\n"), fc.array(fc.constantFrom(...blocks), { maxLength: 14 }), fc.constantFrom("\n\n", "\n"), (lead, picked, gap) => {
+        const text = lead + picked.join(gap);
         const whole = editor.read(text);
         const { doc } = readInPieces(text);
         expect(withoutIds(doc)).toStrictEqual(withoutIds(whole));

@@ -48,7 +48,7 @@ export function markdownChunks(markdown: string, first: number, rest: number): M
   let start = 0;
   let continues = false;
   const cut = (at: number, continuesList: boolean) => {
-    if (at === start || at - start < (chunks.length === 0 ? first : rest)) return;
+    if (at - start < (chunks.length === 0 ? first : rest) || !/\S/.test(markdown.slice(start, at))) return;
     chunks.push({ text: markdown.slice(start, at), continuesList: continues });
     start = at;
     continues = continuesList;
