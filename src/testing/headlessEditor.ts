@@ -17,6 +17,7 @@ import type { Tag } from "../api/commands/tags";
 import { insertMenuActions } from "../editor/insertMenu/insertMenuActions";
 import { newInsertMenuView } from "../editor/insertMenu/insertMenuPlugin";
 import { mountNoteSyntax } from "../editor/rich/mountSyntax";
+import { noPauses, progressiveOpen } from "../editor/rich/progressiveOpen";
 import { useRichBase } from "../editor/rich/richBase";
 import { routeReports, startSession, type RichSession } from "../editor/rich/richSession";
 
@@ -52,10 +53,11 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   const root = document.createElement("div");
   document.body.append(root);
   let session: RichSession | null = null;
+  const opening = progressiveOpen(stored);
   const editor = Editor.make()
     .config((ctx) => {
       ctx.set(rootCtx, root);
-      ctx.set(defaultValueCtx, stored);
+      ctx.set(defaultValueCtx, opening.first);
       ctx.update(indentConfig.key, (value) => ({ ...value, size: 4 }));
     })
     .use(commonmark)
@@ -65,9 +67,11 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     .use(clipboard)
     .use(gfm);
   useRichBase(editor);
-  editor.use(syntax.plugins);
+  editor.use([opening.plugin, syntax.plugins].flat());
   routeReports(editor, () => session);
   await editor.create();
+  // Read in the same pieces as in the window, without waiting between them.
+  await opening.load(editor, noPauses);
   session = startSession(editor, stored, {
     onChange: (markdown) => changes.push(markdown),
     onSave: () => saves.push(Date.now()),

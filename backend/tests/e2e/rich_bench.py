@@ -162,14 +162,17 @@ def longest_task(run, root, item):
 
 
 def open_note(run, title):
-    """Opens the note in the rich editor, after the small note, so that it is built anew."""
+    """Opens the note in the rich editor, after the small note, so that it is built anew, and
+    waits until it takes typing."""
     run.session.execute(raw.CLICK_ROW, "Small note")
     if not run.wait_for(SMALL_SHOWN):
         raise RuntimeError("the small note never showed")
     if title == "Small note":
         return
     run.session.execute(raw.CLICK_ROW, title)
-    if not run.wait_for(f"return document.querySelector('{RICH} h1')?.textContent === arguments[0]", title):
+    # A big note takes typing once its whole text is in.
+    if not run.wait_for(f"const e = document.querySelector('{RICH}');"
+                        "return e?.querySelector('h1')?.textContent === arguments[0] && e.contentEditable === 'true'", title):
         raise RuntimeError(f"{title} never showed")
 
 

@@ -2,6 +2,7 @@
 // last keystrokes handed over when it goes away, and the tag picker and card through its pop-ups.
 import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { undo } from "@milkdown/kit/prose/history";
 import { TextSelection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Tag } from "../../api/commands/tags";
@@ -139,5 +140,46 @@ describe("tags", () => {
     await flushPromises();
     expect(document.querySelector(".tag-info-card__create")).toBeNull();
     expect(document.querySelector(".tag-info-card__refused")!.textContent).toContain("cannot hold “]” or a line break");
+  });
+});
+
+describe("opening a big note", () => {
+  const items = Array.from({ length: 2000 }, (_, i) => `${"  ".repeat(i % 4)}- item ${i} of the list`).join("\n");
+  const big = `# Big\n\n${items}\n\nlast paragraph\n`;
+
+  it("takes no typing and reports nothing until the whole text is in, and keeps it out of the undo history", async () => {
+    const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
+    wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
+    const exposed = wrapper.vm as unknown as { editorView(): EditorView | null; selectAll(): void };
+    await vi.waitFor(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
+    const editable = wrapper.find(".ProseMirror");
+    expect(editable.text()).toContain("item 0 of the list");
+    expect(editable.text()).not.toContain("last paragraph");
+    expect(editable.attributes("contenteditable")).toBe("false");
+    // The operations wait for the whole text too.
+    expect(exposed.editorView()).toBeNull();
+    exposed.selectAll();
+
+    await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull(), { timeout: 20_000 });
+    const view = exposed.editorView()!;
+    expect(view.state.doc.textContent).toContain("item 1999 of the list");
+    expect(view.state.doc.lastChild!.textContent).toBe("last paragraph");
+    expect(view.editable).toBe(true);
+    expect(undo(view.state, view.dispatch)).toBe(false);
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    expect(callbacks.onChange).not.toHaveBeenCalled();
+    expect(callbacks.onSave).not.toHaveBeenCalled();
+  }, 30_000);
+
+  it("going away before the whole text is in hands over nothing", async () => {
+    const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
+    wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
+    await vi.waitFor(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
+    wrapper.unmount();
+    wrapper = null;
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(callbacks.onChange).not.toHaveBeenCalled();
+    expect(callbacks.onPositionChange).not.toHaveBeenCalled();
+    expect(console.error).not.toHaveBeenCalled();
   });
 });

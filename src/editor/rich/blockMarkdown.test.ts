@@ -4,33 +4,11 @@
 import fc from "fast-check";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
+import { awkwardBlocks } from "../../testing/markdownBlocks";
 import { BlockMarkdown } from "./blockMarkdown";
 
 // Blocks whose writing depends on their neighbours or on their place in the note.
-const blocks = [
-  "plain text",
-  "- a\n- b",
-  "* c\n\n  * nested",
-  "1. one\n2. two",
-  "3) three",
-  "- [ ] task\n- [x] done",
-  "***",
-  "- - -",
-  "# Heading",
-  "```js\ncode\n\n\nmore\n```",
-  "    indented code",
-  "> quote\n>\n> - in quote",
-  "| a | b |\n|---|---|\n| 1 | 2 |",
-  "$$\nx^2\n$$",
-  "<div>\nhtml\n</div>",
-  "<br>",
-  "[ref]: /target",
-  "a [ref] b[^1]",
-  "[^1]: a note",
-  "&#x20;   four spaces",
-  "#tag[x] and #tag[y]",
-  "line  \nbreak",
-];
+const blocks = awkwardBlocks;
 
 let editor: HeadlessEditor;
 beforeAll(async () => {

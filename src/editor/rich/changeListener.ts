@@ -4,10 +4,17 @@
 // whole note once when the editor starts and again after every pause; here the receiver writes
 // it, through the per-block store.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
-import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
 import { $prose } from "@milkdown/kit/utils";
 
 const quietMs = 200;
+
+/** Whether the undo history records the transaction: what a plug-in appended goes with the
+ * transaction it was appended to, as the history judges it. */
+function recorded(tr: Transaction): boolean {
+  const root = tr.getMeta("appendedTransaction") as Transaction | undefined;
+  return tr.getMeta("addToHistory") !== false && root?.getMeta("addToHistory") !== false;
+}
 
 export function changeListener(onChanged: (doc: ProseNode) => void) {
   return $prose(() => {
@@ -27,7 +34,7 @@ export function changeListener(onChanged: (doc: ProseNode) => void) {
           reported = state.doc;
         },
         apply: (tr) => {
-          if (!(tr.docChanged || tr.storedMarksSet) || tr.getMeta("addToHistory") === false) return;
+          if (!(tr.docChanged || tr.storedMarksSet) || !recorded(tr)) return;
           latest = tr.doc;
           if (timer !== null) clearTimeout(timer);
           timer = setTimeout(fire, quietMs);

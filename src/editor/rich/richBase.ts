@@ -1,13 +1,15 @@
 // What both the rich and the headless editor put on top of the CommonMark preset, before the
-// note syntax: heading ids and ordered-list labels kept by plug-ins that look only at what a
-// change touched, in place of the preset's own, which walk the whole document.
+// note syntax: a quicker Markdown reader, and heading ids and ordered-list labels kept by
+// plug-ins that look only at what a change touched, in place of the preset's own, which walk
+// the whole document.
 import type { Editor } from "@milkdown/kit/core";
 import { syncHeadingIdPlugin, syncListOrderPlugin } from "@milkdown/kit/preset/commonmark";
 import { headingIdPlugin, headingIdsAtParse } from "./headingIds";
 import { listOrderPlugin } from "./listOrder";
+import { quickParser } from "./quickParser";
 
 /** Swaps the preset's whole-document plug-ins for ours; call before the editor is created. */
 export function useRichBase(editor: Editor): void {
   void editor.remove([syncHeadingIdPlugin, syncListOrderPlugin].flat());
-  editor.config(headingIdsAtParse).use([headingIdPlugin, listOrderPlugin].flat());
+  editor.config(headingIdsAtParse).use([quickParser, headingIdPlugin, listOrderPlugin].flat());
 }

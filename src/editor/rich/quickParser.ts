@@ -1,0 +1,46 @@
+// The Markdown reader with the node and mark types it tries kept in one list, made once: the
+// framework's reader gathers that list anew for every node of the syntax tree it turns into a
+// document, which is most of the time a big note takes to read. Types are tried in the same
+// order, so every node is read by the same type as before.
+import { editorStateTimerCtx, ParserReady, parserCtx, remarkCtx, schemaCtx } from "@milkdown/kit/core";
+import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
+import { parserMatchError } from "@milkdown/kit/exception";
+import type { MarkType, NodeType, Schema } from "@milkdown/kit/prose/model";
+import { ParserState, type MarkdownNode } from "@milkdown/kit/transformer";
+
+class QuickParserState extends ParserState {
+  constructor(schema: Schema) {
+    super(schema);
+    const types: (NodeType | MarkType)[] = Object.values({ ...schema.nodes, ...schema.marks });
+    const typeOf = (node: MarkdownNode) => {
+      const type = types.find((candidate) => candidate.spec.parseMarkdown.match(node));
+      if (!type) throw parserMatchError(node);
+      return type;
+    };
+    this.next = (nodes = []) => {
+      for (const node of [nodes].flat()) {
+        const type = typeOf(node);
+        type.spec.parseMarkdown.runner(this, node, type as NodeType & MarkType);
+      }
+      return this;
+    };
+  }
+}
+
+const QuickParserReady = createTimer("QuickParserReady");
+
+/** Puts the quicker reader in place before the editor reads the note. */
+export const quickParser: MilkdownPlugin = (ctx) => {
+  ctx.record(QuickParserReady);
+  ctx.update(editorStateTimerCtx, (timers) => [...timers, QuickParserReady]);
+  return async () => {
+    await ctx.wait(ParserReady);
+    const state = new QuickParserState(ctx.get(schemaCtx));
+    const remark = ctx.get(remarkCtx);
+    ctx.set(parserCtx, (text: string) => state.run(remark, text).toDoc());
+    ctx.done(QuickParserReady);
+    return () => {
+      ctx.clearTimer(QuickParserReady);
+    };
+  };
+};
