@@ -156,8 +156,9 @@ class ImportWizardTest(JourneyCase):
         self.click(".confirm-btn--confirm")
         self.answer_chooser(target)
         deadline = time.monotonic() + webdriver.STEP_SECONDS
+        # The export writes note by note: wait for the whole set, not the first file.
         written = []
-        while not written and time.monotonic() < deadline:
+        while "Welcome home.md" not in written and time.monotonic() < deadline:
             written = [name for _, _, names in os.walk(target) for name in names if name.endswith(".md")]
             time.sleep(0.1)
         self.assertIn("Welcome home.md", written)
