@@ -9,6 +9,7 @@ import { findRefEntriesByAlias } from "../notes/entryIndex";
 const settleMs = 250;
 
 export interface NoteJumpDeps {
+  /** The list as a new array after each change: the entry index keeps a reading per list. */
   notes: () => readonly Note[];
   selectedId: () => string | null;
   byHistoryId: (historyId: string) => Note | undefined;
@@ -27,8 +28,7 @@ export function createNoteJumps(deps: NoteJumpDeps) {
 
   return {
     async toEntry(alias: string): Promise<void> {
-      // A copy: the list's entries change in place, and the index keeps a reading per list.
-      const [first] = findRefEntriesByAlias([...deps.notes()], alias);
+      const [first] = findRefEntriesByAlias(deps.notes(), alias);
       if (!first) return;
       await show(first.noteId);
       deps.scrollToRefEntry(alias);

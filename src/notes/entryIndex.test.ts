@@ -57,6 +57,20 @@ describe("the entry index", () => {
     expect(collectRefEntries([...vault])).not.toBe(collectRefEntries(vault));
   });
 
+  it("follows a new list: a changed note's cards, and a breadcrumb after an ancestor's rename", () => {
+    const changed = (name: string, fields: Partial<(typeof vault)[number]>) =>
+      vault.map((entry) => (entry.id === noteId(name) ? { ...entry, ...fields } : entry));
+    collectRefEntries(vault);
+    const team = collectRefEntries(changed("Team", { content: card("Ada King", "alias=A.K.") }));
+    expect(team.map((e) => [e.name, e.alias])).toEqual([
+      ["Ada Lovelace", "A.L."],
+      ["Charles Babbage", "C.B."],
+      ["Ada King", "A.K."],
+    ]);
+    // People's record is the same, its ancestor's title is not.
+    expect(collectRefEntries(changed("Work", { title: "Job" }))[0]!.breadcrumb).toEqual(["Home", "Job", "People"]);
+  });
+
   it("lists other headings using the alias, not the entry being edited", () => {
     const names = (alias: string, exclude: { noteId: string; alias: string }) =>
       findAliasDuplicates(vault, alias, exclude).map((h) => `${h.name} (${h.breadcrumb.join(" › ")})`);

@@ -1,7 +1,9 @@
 // The entry index: pure functions over the flat note list that find every entry card of the vault,
 // the entries of one alias, and the other entries that already use an alias. Mentions, the entry
 // form's duplicate hint and the jump to an entry read it. The full reading of a list is kept by
-// the list's identity, so the chips of one editor that got the same answer parse it once.
+// the list's identity, so the chips of one editor reading the same list parse it once; the cards
+// of each note record are kept by the record's identity, so a list that changed one note parses
+// that note alone.
 import remarkParse from "remark-parse";
 import { unified } from "unified";
 import type { Note } from "../api/commands/notes";
@@ -64,14 +66,23 @@ function breadcrumbOf(note: IndexedNote, parents: ReadonlyMap<string, string | n
   return [...ancestors.map((id) => byId.get(id)?.title ?? UNTITLED_ANCESTOR), note.title];
 }
 
-function readEntries(note: IndexedNote, breadcrumb: string[]): RefEntry[] {
+function readFields(note: IndexedNote): EntryFields[] {
+  if (typeof note.content !== "string" || !entryMarker.test(note.content)) return [];
   let blocks: MdNode[];
   try {
     blocks = (parser.parse(note.content) as MdNode).children ?? [];
   } catch {
     return [];
   }
-  return readEntryCards(blocks).map(({ card }) => ({ noteId: note.id, ...fieldsOfCard(card), breadcrumb }));
+  return readEntryCards(blocks).map(({ card }) => fieldsOfCard(card));
+}
+
+const readByRecord = new WeakMap<IndexedNote, EntryFields[]>();
+
+function fieldsOfNote(note: IndexedNote): EntryFields[] {
+  let fields = readByRecord.get(note);
+  if (!fields) readByRecord.set(note, (fields = readFields(note)));
+  return fields;
 }
 
 const collected = new WeakMap<readonly IndexedNote[], RefEntry[]>();
@@ -82,9 +93,12 @@ export function collectRefEntries(notes: readonly IndexedNote[]): RefEntry[] {
   if (known) return known;
   const parents = parentMap(notes);
   const byId = new Map(notes.map((note) => [note.id, note]));
-  const entries = notes.flatMap((note) =>
-    typeof note.content === "string" && entryMarker.test(note.content) ? readEntries(note, breadcrumbOf(note, parents, byId)) : [],
-  );
+  const entries = notes.flatMap((note) => {
+    const fields = fieldsOfNote(note);
+    if (fields.length === 0) return [];
+    const breadcrumb = breadcrumbOf(note, parents, byId);
+    return fields.map((entry) => ({ noteId: note.id, ...entry, extraFields: entry.extraFields.map((field) => ({ ...field })), breadcrumb }));
+  });
   collected.set(notes, entries);
   return entries;
 }

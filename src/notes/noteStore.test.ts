@@ -90,8 +90,12 @@ describe("the note store", () => {
     const store = createNoteStore();
     store.load(start);
     const answer = backend(start).sort(byOrder);
+    const listedBefore = store.listed.value;
     change(store, answer);
     expect(store.notes.value).toStrictEqual(answer);
+    // Readers that keep a reading per list see a new list after every kind of change.
+    expect(store.listed.value).not.toBe(listedBefore);
+    expect(store.listed.value).toStrictEqual(answer);
     expect(store.roots.value).toStrictEqual(buildNoteTree(answer));
     expect([...store.parents.value].sort()).toStrictEqual([...new Set(answer.flatMap((entry) => entry.parent_id ?? []))].sort());
     for (const entry of answer) {

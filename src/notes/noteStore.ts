@@ -3,7 +3,7 @@
 // lists only, so that a save in a vault of a hundred thousand notes costs what it costs in a small
 // one. The list keeps the backend's order (ascending sort number, ties by id); the tree's siblings
 // keep the same order.
-import { shallowRef, triggerRef } from "vue";
+import { computed, shallowRef, triggerRef } from "vue";
 import type { Note } from "../api/commands/notes";
 import type { TreeNode } from "./noteTree";
 
@@ -32,6 +32,11 @@ function removeFrom(ordered: Note[], note: Note): void {
 export function createNoteStore() {
   /** The list in the backend's order; the same array, triggered, after each change. */
   const notes = shallowRef<Note[]>([]);
+  /**
+   * The list as a new array after each change, copied when first read: for readers that keep what
+   * they derived from a list by the list's identity, which the list changed in place never alters.
+   */
+  const listed = computed<readonly Note[]>(() => notes.value.slice());
   /** The root nodes, a new array after each change, so that the tree's readers see it. */
   const roots = shallowRef<readonly TreeNode[]>([]);
   /** The ids of the notes that have children; a new set only when that set changes. */
@@ -198,6 +203,7 @@ export function createNoteStore() {
 
   return {
     notes,
+    listed,
     roots,
     parents,
     load,

@@ -1,7 +1,7 @@
 // The rich editor without Crepe's view features, for tests: the same base plug-ins, remark
 // transforms, schema and note-syntax plug-ins, over a detached element. Markdown in → typing,
 // keys and operations → Markdown out, with every report the parent would receive.
-import { ref } from "vue";
+import { ref, shallowRef } from "vue";
 import { Editor, defaultValueCtx, editorViewCtx, parserCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
 import type { Ctx } from "@milkdown/kit/ctx";
 import { clipboard } from "@milkdown/kit/plugin/clipboard";
@@ -13,6 +13,7 @@ import { gfm } from "@milkdown/kit/preset/gfm";
 import { TextSelection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import type { Note } from "../api/commands/notes";
 import type { Tag } from "../api/commands/tags";
 import { insertMenuActions } from "../editor/insertMenu/insertMenuActions";
 import { newInsertMenuView } from "../editor/insertMenu/insertMenuPlugin";
@@ -23,6 +24,8 @@ import { routeReports, startSession, type RichSession } from "../editor/rich/ric
 
 export interface HeadlessOptions {
   tags?: Tag[];
+  /** The vault's notes as the application would hold them; none by default. */
+  notes?: readonly Note[];
   /** The open note's id; none by default. */
   noteId?: string;
 }
@@ -35,10 +38,13 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   /** Every jump the chips asked for, as [kind, target, heading]. */
   const navigations: [string, string, string | null][] = [];
   const tags = ref<readonly Tag[]>(options.tags ?? []);
+  // A test changes the held list by giving a new one, as the application's store does.
+  const notes = shallowRef<readonly Note[]>(options.notes ?? []);
   const insertMenuView = newInsertMenuView();
   let liveView: EditorView | null = null;
   const syntax = mountNoteSyntax({
     tags,
+    notes,
     insertMenuView,
     onOpenHelp: () => (helpOpened += 1),
     onTagsChanged: () => (tagsChanged += 1),
@@ -101,6 +107,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     syntax,
     menu,
     tags,
+    notes,
     insertMenuView,
     session: live,
     changes,

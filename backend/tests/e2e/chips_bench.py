@@ -2,8 +2,8 @@
 window, to the frame painted after every chip was resolved (each mention coloured or marked
 unresolved, each relation given its status); beside it, in the same run and the same window, the
 floor: the same text with its markers defused (one letter changed, so they stay plain text and
-nothing is looked up), opened to the frame painted after its last line showed. Beside them, the
-round trip of each list the chips are resolved against, asked alone in the same window.
+nothing is looked up), opened to the frame painted after its last line showed. The chips are
+resolved against the note list the window already holds, so opening asks the backend for no list.
 
   /usr/bin/python3 chips_bench.py <tessaline> <make_notes_vault>
 """
@@ -47,12 +47,6 @@ const check = () => {
   }
 };
 check();
-"""
-# One command's round trip through the bridge, to the answer parsed in the page.
-COMMAND_TIMED = """
-const [name, done] = arguments;
-const start = performance.now();
-window.__tsl.invoke(name, {}).then(() => done(performance.now() - start));
 """
 
 
@@ -101,17 +95,12 @@ def main(argv):
                 if not run.wait_for(SMALL_SHOWN):
                     raise RuntimeError("the small note never showed")
                 figures[title].append(run.session.execute_async(OPEN_TIMED, title, count, last))
-        # What the chips wait for: the two lists they are resolved against, each asked alone.
-        lookups = {name: statistics.median(run.session.execute_async(COMMAND_TIMED, name) for _ in range(OPEN_RUNS))
-                   for name in ("get_notes_for_ref_lookup", "get_all_notes")}
         run.close()
     # The first open of each loads the editor's code.
     chip_ms = statistics.median(figures["Chips note"][1:])
     floor_ms = statistics.median(figures["Plain note"][1:])
     print(ratio_line(f"opening a note of {CHIPS} mentions and {CHIPS} relations in {VAULT_NOTES:,} notes, all chips resolved (median)",
                      chip_ms, floor_ms, GOAL), flush=True)
-    for name, ms in lookups.items():
-        print(f"  of which the chips wait for {name}: {ms:.1f} ms a call (median, asked alone)", flush=True)
     return 0
 
 

@@ -5,6 +5,7 @@
 import type { Component, Ref } from "vue";
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import type { EditorView } from "@milkdown/kit/prose/view";
+import type { Note } from "../../api/commands/notes";
 import type { Tag } from "../../api/commands/tags";
 import type { InsertMenuViewState } from "../insertMenu/insertMenuPlugin";
 
@@ -12,6 +13,8 @@ import type { InsertMenuViewState } from "../insertMenu/insertMenuPlugin";
 export interface NoteSyntaxHost {
   /** The vault's tags, following the list the application holds. */
   tags: Ref<readonly Tag[]>;
+  /** The vault's notes, following the list the application holds: a new list after each change. */
+  notes: Readonly<Ref<readonly Note[]>>;
   /** The insert menu's view state, which its pop-up reads. */
   insertMenuView: InsertMenuViewState;
   /** The open note's id; null when none. */

@@ -1,6 +1,7 @@
 // Entry cards and mentions in the rich editor: the card read from and written to its block form,
 // the form's creation and editing, the mention chip's resolution, and the jump it asks for.
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { nextTick } from "vue";
 import type { Note } from "../../../api/commands/notes";
 import { installFakeBridge, type RecordedCall } from "../../../testing/fakeBridge";
 import { headlessEditor, type HeadlessEditor } from "../../../testing/headlessEditor";
@@ -23,7 +24,7 @@ afterEach(async () => {
   open = [];
 });
 async function editorOver(stored: string, noteId?: string) {
-  const editor = await headlessEditor(stored, { noteId });
+  const editor = await headlessEditor(stored, { noteId, notes: vaultNotes });
   open.push(editor);
   return editor;
 }
@@ -127,18 +128,16 @@ describe("the mention chip", () => {
     expect(editor.markdown()).toBe("See @ref[ A_b* ] and @ref[] and @ref[x]\n");
   });
 
-  it("resolves to one entry's colour, and stays unresolved for none or several, with one lookup for all chips", async () => {
+  it("resolves to one entry's colour, and stays unresolved for none or several, asking the backend nothing", async () => {
     vaultNotes = [
       note("People", null, 0, { content: [card("Ada", "alias=A.L.|color=#ff0000"), card("Bob", "alias=B."), card("Bea", "alias=B.")].join("\n\n") }),
     ];
     const editor = await editorOver("@ref[A.L.] @ref[B.] @ref[a.l.] @ref[ A.L.]");
     const [ada, ambiguous, lower, blank] = chips(editor);
-    // Until the answer arrives a chip is neither coloured nor unresolved.
-    expect(ada!.classList.contains("tsl-ref-chip--unresolved")).toBe(false);
-    await vi.waitFor(() => expect(ada!.style.borderColor).toBe("#ff0000"));
+    expect(ada!.style.borderColor).toBe("#ff0000");
     expect(ada!.querySelector<HTMLElement>(".tsl-ref-chip__badge")!.style.background).toBe("#ff000022");
     expect([ada, ambiguous, lower, blank].map((chip) => chip!.classList.contains("tsl-ref-chip--unresolved"))).toEqual([false, true, true, true]);
-    expect(calls.filter((call) => call.name === "get_notes_for_ref_lookup")).toHaveLength(1);
+    expect(calls.filter((call) => call.name === "get_notes_for_ref_lookup")).toEqual([]);
 
     ambiguous!.dispatchEvent(new MouseEvent("mouseenter"));
     expect(editor.syntax.entries.hover.state.entries.map((entry) => entry.name)).toEqual(["Bob", "Bea"]);
@@ -147,6 +146,23 @@ describe("the mention chip", () => {
     // An ambiguous alias still jumps: the application takes the first entry.
     ambiguous!.click();
     expect(editor.navigations).toEqual([["ref", "B.", null]]);
+  });
+
+  it("follows the held list: an entry's new colour, its alias gone, a new entry of the alias", async () => {
+    const people = (...cards: string[]) => [note("People", null, 0, { content: cards.join("\n\n") })];
+    vaultNotes = people(card("Ada", "alias=A.L.|color=#ff0000"));
+    const editor = await editorOver("@ref[A.L.]");
+    const [chip] = chips(editor);
+    const steps: [string, Note[], string, boolean][] = [
+      ["recoloured", people(card("Ada", "alias=A.L.|color=#00ff00")), "#00ff00", false],
+      ["alias changed", people(card("Ada", "alias=A.")), "", true],
+      ["another note's entry", [...people(), note("Team", null, 1, { content: card("Ann", "alias=A.L.|color=#0000ff") })], "#0000ff", false],
+    ];
+    for (const [step, list, color, unresolved] of steps) {
+      editor.notes.value = list;
+      await nextTick();
+      expect([chip!.style.borderColor, chip!.classList.contains("tsl-ref-chip--unresolved")], step).toEqual([color, unresolved]);
+    }
   });
 
   it("is put in place of the trigger by the picker, and the trigger goes on cancel", async () => {

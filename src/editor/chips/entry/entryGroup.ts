@@ -4,11 +4,9 @@
 import { reactive } from "vue";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { $prose, $view } from "@milkdown/kit/utils";
-import { backendApi } from "../../../api/backendApi";
 import { chipConstruction } from "../chipConstruction";
 import { defineGroup, type GroupPopup } from "../noteSyntaxGroup";
 import { closedPickerView, pickerPlugin } from "../pickerPlugin";
-import { sharedLookup } from "../sharedLookup";
 import "./entries.css";
 import { refEntryRemark, refEntrySchema } from "./entryCardNode";
 import { entryCardView } from "./entryCardView";
@@ -31,10 +29,8 @@ export const entryGroup = defineGroup("entries", (host) => {
     entryCardView(node, view, getPos, { tags: () => host.tags.value, hover, edit: form.edit }),
   );
 
-  // Every mention of this editor waits for the same answer while one is on its way.
-  const lookup = sharedLookup(() => backendApi.getNotesForRefLookup());
   const mentions = chipConstruction(mentionKind, (node, context) =>
-    mentionChipDom(node, context, { lookup, hover, navigate: (alias) => host.onNavigateRef(alias) }),
+    mentionChipDom(node, context, { notes: host.notes, hover, navigate: (alias) => host.onNavigateRef(alias) }),
   );
   const pickerView = reactive(closedPickerView());
   const picker = pickerPlugin({ key: "refPickerPlugin", trigger: mentionTrigger, keepsOpen: /[\s\S]/, viewState: pickerView });

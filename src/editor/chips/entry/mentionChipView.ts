@@ -1,7 +1,9 @@
 // The mention chip in plain DOM: a badge and the alias, in the entry's colour once exactly one
 // entry carries the alias, drawn unresolved when none or several do (an ambiguous alias never picks
-// one). Hovering shows the entries found; a click jumps to the alias's entry.
+// one). It is looked up in the list the application holds, again at each change of that list.
+// Hovering shows the entries found; a click jumps to the alias's entry.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import { watch, type Ref } from "vue";
 import type { Note } from "../../../api/commands/notes";
 import { findRefEntriesByAlias, type RefEntry } from "../../../notes/entryIndex";
 import { entryColor } from "../../../syntax";
@@ -11,14 +13,11 @@ import { rectOf } from "../hoverCard";
 import type { EntryHover } from "./entryHover";
 
 export interface MentionViewDeps {
-  /** The notes that may hold entries, shared by the chips of one editor. */
-  lookup: () => Promise<Note[]>;
+  /** The vault's notes as the application holds them, a new list after each change. */
+  notes: Readonly<Ref<readonly Note[]>>;
   hover: EntryHover;
   navigate(alias: string): void;
 }
-
-const ignore = () => {};
-
 
 export function mentionChipDom(initial: ProseNode, context: ChipViewContext, deps: MentionViewDeps): ChipDom {
   let alias: string | null = null;
@@ -36,20 +35,18 @@ export function mentionChipDom(initial: ProseNode, context: ChipViewContext, dep
     badge.style.background = color === null ? "" : `${color}22`;
   };
 
+  const resolve = () => {
+    found = findRefEntriesByAlias(deps.notes.value, alias!);
+    const [only] = found;
+    paint(found.length === 1 && only ? entryColor(only) : null);
+    dom.classList.toggle("tsl-ref-chip--unresolved", found.length !== 1);
+  };
+
   const show = (next: string) => {
     if (next === alias) return;
     alias = next;
-    found = [];
     label.textContent = next;
-    paint(null);
-    dom.classList.remove("tsl-ref-chip--unresolved");
-    deps.lookup().then((notes) => {
-      if (alias !== next) return;
-      found = findRefEntriesByAlias(notes, next);
-      const [only] = found;
-      paint(found.length === 1 && only ? entryColor(only) : null);
-      dom.classList.toggle("tsl-ref-chip--unresolved", found.length !== 1);
-    }, ignore);
+    resolve();
   };
 
   dom.addEventListener("mouseenter", () => deps.hover.open(rectOf(dom), found));
@@ -63,5 +60,6 @@ export function mentionChipDom(initial: ProseNode, context: ChipViewContext, dep
   });
 
   show(String(initial.attrs.alias ?? ""));
-  return { dom, update: (next) => show(String(next.attrs.alias ?? "")) };
+  const stopFollowing = watch(deps.notes, resolve);
+  return { dom, update: (next) => show(String(next.attrs.alias ?? "")), destroy: stopFollowing };
 }

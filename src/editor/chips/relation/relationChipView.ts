@@ -1,8 +1,9 @@
 // The relation chip in plain DOM: a badge and the stored title (never the live one), marked
 // drifted when the target was renamed or its section is gone and unresolved when no note has its
-// identity. Each lookup takes a number and only the newest is applied. Hovering opens the card and
-// looks again; a click opens the target.
+// identity. It is checked against the list the application holds, again at each change of that
+// list, so a rename elsewhere shows at once. Hovering opens the card; a click opens the target.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import { watch, type Ref } from "vue";
 import type { Note } from "../../../api/commands/notes";
 import type { ChipDom, ChipViewContext } from "../chipConstruction";
 import { span } from "../chipDom";
@@ -12,15 +13,12 @@ import type { RelationFields } from "./relationKind";
 import { resolveRelation, type RelResolution } from "./relationResolve";
 
 export interface RelationViewDeps {
-  /** Every note, shared by the chips of one editor. */
-  lookup: () => Promise<Note[]>;
+  /** The vault's notes as the application holds them, a new list after each change. */
+  notes: Readonly<Ref<readonly Note[]>>;
   card: RelationCard;
   untitled: () => string;
   navigate(historyId: string, heading: string | null): void;
 }
-
-const ignore = () => {};
-
 
 const fieldsOf = (node: ProseNode): RelationFields => ({
   id: String(node.attrs.id ?? ""),
@@ -31,7 +29,6 @@ const fieldsOf = (node: ProseNode): RelationFields => ({
 export function relationChipDom(initial: ProseNode, context: ChipViewContext, deps: RelationViewDeps): ChipDom {
   let fields: RelationFields | null = null;
   let last: RelResolution | null = null;
-  let lookups = 0;
   const dom = span("tsl-rel-chip");
   dom.dataset.type = "rel-chip";
   dom.contentEditable = "false";
@@ -46,14 +43,9 @@ export function relationChipDom(initial: ProseNode, context: ChipViewContext, de
   };
 
   const look = () => {
-    const number = ++lookups;
-    const asked = fields!;
-    deps.lookup().then((notes) => {
-      if (number !== lookups) return;
-      const resolution = resolveRelation(asked, notes);
-      show(resolution);
-      if (deps.card.state.id === asked.id) deps.card.patch({ resolution });
-    }, ignore);
+    const resolution = resolveRelation(fields!, deps.notes.value);
+    show(resolution);
+    if (deps.card.state.id === fields!.id) deps.card.patch({ resolution });
   };
 
   const render = (next: RelationFields) => {
@@ -76,7 +68,6 @@ export function relationChipDom(initial: ProseNode, context: ChipViewContext, de
       resolution: last,
       nodePos: context.getPos() ?? null,
     });
-    look();
   });
   dom.addEventListener("mouseleave", () => deps.card.scheduleClose());
   dom.addEventListener("mousedown", (event) => {
@@ -91,5 +82,6 @@ export function relationChipDom(initial: ProseNode, context: ChipViewContext, de
   });
 
   render(fieldsOf(initial));
-  return { dom, update: (next) => render(fieldsOf(next)) };
+  const stopFollowing = watch(deps.notes, look);
+  return { dom, update: (next) => render(fieldsOf(next)), destroy: stopFollowing };
 }

@@ -2,7 +2,7 @@
 // notes, the card's "Update title", the jump, the picker's trigger, and the picker's section list.
 import { DOMParser, DOMSerializer } from "@milkdown/kit/prose/model";
 import { flushPromises, mount, type VueWrapper } from "@vue/test-utils";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { nextTick } from "vue";
 import type { Note } from "../../../api/commands/notes";
 import { installFakeBridge, type RecordedCall } from "../../../testing/fakeBridge";
@@ -27,7 +27,7 @@ afterEach(async () => {
   document.body.replaceChildren();
 });
 async function editorOver(stored: string) {
-  const editor = await headlessEditor(stored);
+  const editor = await headlessEditor(stored, { notes: vaultNotes });
   open.push(editor);
   return editor;
 }
@@ -66,13 +66,12 @@ describe("the relation chip", () => {
     expect(read).toEqual(['ref_chip ""', `rel_chip "${id}"`, 'ref_entry ""']);
   });
 
-  it("is ok, drifted or unresolved against the notes, from one lookup for all chips", async () => {
+  it("is ok, drifted or unresolved against the notes the application holds, asking the backend nothing", async () => {
     vaultNotes = [plans()];
     const editor = await editorOver(
       [`@rel[id=${id}|title=Plans 2025]`, `@rel[id=${id}|title=Old]`, `@rel[id=${id}|title=Plans 2025|heading=Gone]`, "@rel[id=none|title=X]", "@rel[]"].join(" "),
     );
     const all = chips(editor);
-    await vi.waitFor(() => expect(all[0]!.dataset.relStatus).toBe("ok"));
     expect(all.map((chip) => [chip.dataset.relStatus, chip.className.replace("tsl-rel-chip", "").trim()])).toEqual([
       ["ok", ""],
       ["drifted", "tsl-rel-chip--drifted"],
@@ -80,24 +79,44 @@ describe("the relation chip", () => {
       ["missing", "tsl-rel-chip--unresolved"],
       ["missing", "tsl-rel-chip--unresolved"],
     ]);
-    expect(calls.filter((call) => call.name === "get_all_notes")).toHaveLength(1);
+    expect(calls.filter((call) => call.name === "get_all_notes")).toEqual([]);
     // The label keeps the stored title.
     expect(all[1]!.textContent).toBe("📄Old");
+  });
+
+  it("shows a rename or a lost section in the held list at once, on the chip and on its open card", async () => {
+    vaultNotes = [plans()];
+    const editor = await editorOver(`@rel[id=${id}|title=Plans 2025|heading=Budget] @rel[id=none|title=X]`);
+    const [chip, missing] = chips(editor);
+    expect(chip!.dataset.relStatus).toBe("ok");
+    chip!.dispatchEvent(new MouseEvent("mouseenter"));
+    const renamed = [note("Plans", null, 0, { title: "Plans 2026", content: "## Costs" })];
+    editor.notes.value = renamed;
+    await nextTick();
+    expect(chip!.dataset.relStatus).toBe("drifted");
+    expect(chip!.classList.contains("tsl-rel-chip--drifted")).toBe(true);
+    expect(editor.syntax.relations.card.state.resolution).toMatchObject({ liveTitle: "Plans 2026", headingMissing: true });
+    // A note that comes into the list resolves the chip that was missing it.
+    editor.notes.value = [...renamed, note("Other", null, 1, { history_id: "none", title: "X" })];
+    await nextTick();
+    expect(missing!.dataset.relStatus).toBe("ok");
+    // The label keeps the stored title.
+    expect(chip!.textContent).toBe("📄Plans 2025");
   });
 
   it("takes the live title through the card's Update title, and then resolves ok", async () => {
     vaultNotes = [note("Plans", null, 0, { title: "Plans | 2026" })];
     const editor = await editorOver(`See @rel[id=${id}|title=Plans 2025]`);
     const chip = chips(editor)[0]!;
-    await vi.waitFor(() => expect(chip.dataset.relStatus).toBe("drifted"));
+    expect(chip.dataset.relStatus).toBe("drifted");
     chip.dispatchEvent(new MouseEvent("mouseenter"));
     const relations = editor.syntax.relations;
     expect(relations.card.state).toMatchObject({ active: true, id, storedTitle: "Plans 2025" });
-    await vi.waitFor(() => expect(relations.card.state.resolution?.liveTitle).toBe("Plans / 2026"));
+    expect(relations.card.state.resolution?.liveTitle).toBe("Plans / 2026");
     relations.updateTitle(editor.view);
     expect(relations.card.state.active).toBe(false);
     expect(editor.markdown()).toBe(`See @rel[id=${id}|title=Plans / 2026]\n`);
-    await vi.waitFor(() => expect(chips(editor)[0]!.dataset.relStatus).toBe("ok"));
+    expect(chips(editor)[0]!.dataset.relStatus).toBe("ok");
   });
 
   it("opens the target at its section on a click, and does nothing without an identity", async () => {

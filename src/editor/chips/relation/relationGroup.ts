@@ -4,12 +4,10 @@
 import { reactive } from "vue";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
-import { backendApi } from "../../../api/backendApi";
 import { t } from "../../../i18n/messages";
 import { chipConstruction } from "../chipConstruction";
 import { defineGroup, type GroupPopup } from "../noteSyntaxGroup";
 import { closedPickerView, pickerPlugin } from "../pickerPlugin";
-import { sharedLookup } from "../sharedLookup";
 import "./relations.css";
 import { relationCard } from "./relationCard";
 import { relationChipDom } from "./relationChipView";
@@ -23,10 +21,8 @@ export const relationGroup = defineGroup("relations", (host) => {
   const untitled = () => t("relInfoCard.untitled");
   const kind = relationKind(untitled);
   const card = relationCard();
-  // Every relation of this editor waits for the same answer while one is on its way.
-  const lookup = sharedLookup(() => backendApi.getAllNotes());
   const chips = chipConstruction(kind, (node, context) =>
-    relationChipDom(node, context, { lookup, card, untitled, navigate: (id, heading) => host.onNavigateRel(id, heading) }),
+    relationChipDom(node, context, { notes: host.notes, card, untitled, navigate: (id, heading) => host.onNavigateRel(id, heading) }),
   );
   const pickerView = reactive(closedPickerView());
   const picker = pickerPlugin({ key: "relPickerPlugin", trigger: relationTrigger, keepsOpen: /[\s\S]/, viewState: pickerView });
