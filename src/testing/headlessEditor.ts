@@ -22,6 +22,7 @@ import { routeReports, startSession, type RichSession } from "../editor/rich/ric
 
 export interface HeadlessOptions {
   tags?: Tag[];
+  noteId?: string;
 }
 
 export async function headlessEditor(stored: string, options: HeadlessOptions = {}) {
@@ -35,6 +36,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   const syntax = mountNoteSyntax({
     tags,
     insertMenuView,
+    noteId: () => options.noteId ?? null,
     onOpenHelp: () => (helpOpened += 1),
     onTagsChanged: () => (tagsChanged += 1),
     withView: (action) => {

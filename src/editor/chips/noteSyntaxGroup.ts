@@ -14,6 +14,8 @@ export interface NoteSyntaxHost {
   tags: Ref<readonly Tag[]>;
   /** The insert menu's view state, which its pop-up reads. */
   insertMenuView: InsertMenuViewState;
+  /** The open note's id, or null in an editor of no note. */
+  noteId(): string | null;
   onOpenHelp(): void;
   onTagsChanged(): void;
   /** Runs with the editor's view while the editor exists; does nothing otherwise. */

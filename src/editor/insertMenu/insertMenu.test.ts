@@ -115,8 +115,8 @@ describe("typed menu", () => {
     const editor = await editorOver("");
     const built = insertCatalog.filter((item) => editor.menu.commands.isBuilt(item.id)).map((item) => item.id);
     expect(built).toStrictEqual([
-      "tag", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list", "task-list",
-      "code", "table", "math", "help",
+      "tag", "secret", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list",
+      "task-list", "code", "table", "math", "snippet", "help",
     ]);
   });
 
