@@ -1,18 +1,10 @@
 // Secret chips in the rich editor: reading and writing the marker, and the form that "@secret ",
 // the insert menu or a chip opens, with what its commit and cancel leave in the text.
-import { afterEach, describe, expect, it } from "vitest";
-import { headlessEditor, type HeadlessEditor } from "../../../testing/headlessEditor";
+import { describe, expect, it } from "vitest";
+import { editorsOfTest } from "../../../testing/editorsOfTest";
+import type { HeadlessEditor } from "../../../testing/headlessEditor";
 
-let open: HeadlessEditor[] = [];
-async function editorOver(stored: string) {
-  const editor = await headlessEditor(stored);
-  open.push(editor);
-  return editor;
-}
-afterEach(async () => {
-  for (const editor of open) await editor.destroy();
-  open = [];
-});
+const editorOver = editorsOfTest();
 
 const chipLabels = (editor: HeadlessEditor) =>
   [...editor.view.dom.querySelectorAll(".tsl-secret-chip")].map((el) => el.textContent);

@@ -1,5 +1,6 @@
 // The secret group as the editors mount it: the chips, the form that names a password-manager
 // entry and field and checks them, and the form's pop-up.
+import "./secretChip.css";
 import { reactive } from "vue";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { defineGroup, type GroupPopup } from "../noteSyntaxGroup";

@@ -1,6 +1,7 @@
 // The snippet group as the editors mount it, in its registration order: the reader
 // `snippetRemark`, the node `snippet` and its view, `snippet-highlight`, and the serializer's
 // text handler; the insert menu's item and the fill dialog that the Fill button opens.
+import "./snippet.css";
 import { shallowRef } from "vue";
 import { $prose, $view } from "@milkdown/kit/utils";
 import { defineGroup, type GroupPopup } from "../noteSyntaxGroup";

@@ -72,7 +72,7 @@ function handleKey(view: EditorView, event: KeyboardEvent): boolean {
   if (event.key === "Enter" && $from.index(-1) === snippet.childCount - 1 && snippet.childCount >= 2) {
     const after = snippetPos + snippet.nodeSize;
     const tr = view.state.tr.insert(after, schema.nodes.paragraph!.create()).delete($from.before(), $from.after());
-    view.dispatch(tr.setSelection(TextSelection.create(tr.doc, tr.mapping.map(after) + 1)).scrollIntoView());
+    view.dispatch(tr.setSelection(TextSelection.create(tr.doc, tr.mapping.map(after, -1) + 1)).scrollIntoView());
     return true;
   }
   if (event.key === "Backspace" && snippet.childCount === 1) {
