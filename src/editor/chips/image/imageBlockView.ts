@@ -65,11 +65,13 @@ export function imageBlockView(initial: ProseNode, view: EditorView, getPos: () 
     return item;
   };
   const alignButtons = ALIGNS.map(([align, key, glyph]) => [align, button(t(key), glyph, () => setAttrs({ align }))] as const);
+  // A class, not `hidden`: the editor theme gives the input a display of its own.
+  const showCaption = (shown: boolean) => caption.classList.toggle("caption-input--hidden", !shown);
   button(t("noteEditor.imageBlock.caption"), "✎", () => {
-    caption.hidden = !caption.hidden;
-    if (!caption.hidden) caption.focus();
+    showCaption(caption.classList.contains("caption-input--hidden"));
+    if (!caption.classList.contains("caption-input--hidden")) caption.focus();
   });
-  caption.hidden = String(node.attrs.caption) === "";
+  showCaption(String(node.attrs.caption) !== "");
   caption.addEventListener("mousedown", (event) => event.stopPropagation());
   caption.addEventListener("blur", () => {
     if (caption.value !== String(node.attrs.caption)) setAttrs({ caption: caption.value });

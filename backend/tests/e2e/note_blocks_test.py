@@ -1,0 +1,201 @@
+"""Image blocks and secret chips in the real window.
+
+An image put on the X clipboard (xclip) and pasted into the rich editor is shrunk, stored as a
+blob of the note and shown from it. A secret chip is inserted through "@secret " and its form,
+checked against a stand-in for the KeePassHttp plug-in after a fresh pairing; revealing a
+selection with two references asks for the connection once, the copy goes to the clipboard with
+the password-manager hint, and the clipboard is emptied when the reveal closes after 20 seconds.
+
+  TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest note_blocks_test.ImagePasteTest
+"""
+
+import base64
+import json
+import os
+import re
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import zlib
+
+import app
+import editor_test
+import webdriver
+from vault_test import JourneyCase
+
+RICH = ".milkdown .ProseMirror"
+CONTROL = "\ue009"
+END = "\ue010"
+FAKE_KEEPASS = os.path.join(os.path.dirname(__file__), "..", "keepasshttp", "fake_keepass.py")
+# The client always asks the plug-in at its standard port.
+KEEPASS_PORT = 19455
+TEXT = "const e = document.querySelector(arguments[0]); return e && e.textContent.trim()"
+VALUE = "const e = document.querySelector(arguments[0]); return e && e.value"
+
+
+def png(width, height):
+    """A grey PNG of that size, written with zlib alone."""
+    row = b"\x00" + b"\x80" * width
+    chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(row * height, 1)) + chunk(b"IEND", b"")
+
+
+def png_size(data):
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    return struct.unpack(">II", data[16:24])
+
+
+class BlocksCase(JourneyCase):
+    note_id = editor_test.RawEditorTest.note_id
+    stored_text = editor_test.RawEditorTest.stored_text
+
+    @classmethod
+    def start(cls):
+        cls.app = cls.launch()
+
+    def keys(self, *chords):
+        """Each chord pressed together, in turn: ("a",) or (CONTROL, "a")."""
+        actions = []
+        for chord in chords:
+            actions += [{"type": "keyDown", "value": key} for key in chord]
+            actions += [{"type": "keyUp", "value": key} for key in reversed(chord)]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+        self.app.session._call("DELETE", "/actions")
+
+    def type_keys(self, text):
+        self.keys(*[(key,) for key in text])
+
+    def clipboard(self, target):
+        """What the X clipboard offers under the target, or None when nothing is offered."""
+        done = subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard", "-t", target],
+            env={**os.environ, "DISPLAY": self.headless.display},
+            capture_output=True,
+            timeout=10,
+        )
+        return done.stdout if done.returncode == 0 else None
+
+    def open_note(self, title, content=""):
+        self.create(title)
+        if content:
+            self.app.call("update_note", {"id": self.note_id(title), "title": title, "content": content})
+            # The list's copy is reloaded by opening another note and coming back.
+            self.create(title + " (other)")
+        self.click_row(title)
+        self.click(RICH)
+
+    def stored_matching(self, note_id, pattern):
+        """The note's stored text once it matches the pattern whole; fails with the text it last was."""
+        deadline = time.monotonic() + webdriver.STEP_SECONDS
+        while not (found := re.fullmatch(pattern, content := self.app.call("get_note", {"id": note_id})["content"])):
+            if time.monotonic() > deadline:
+                self.fail(f"the stored text {content[:200]!r} is not {pattern}")
+            time.sleep(0.05)
+        return found
+
+    def screenshot(self, name):
+        self.app.session.screenshot(os.path.join(app.artifacts_dir(), f"{type(self).__name__}-{name}.png"))
+
+
+class ImagePasteTest(BlocksCase):
+    def test_a_pasted_camera_sized_image_is_stored_shrunk_as_a_blob_and_shown_from_it(self):
+        self.open_note("Pictures")
+        with tempfile.NamedTemporaryFile(suffix=".png") as image:
+            image.write(png(4000, 3000))
+            image.flush()
+            # xclip serves the clipboard until another program takes it; it ends with the display.
+            subprocess.run(
+                ["xclip", "-selection", "clipboard", "-t", "image/png", "-i", image.name],
+                env={**os.environ, "DISPLAY": self.headless.display},
+                check=True,
+                timeout=10,
+            )
+            self.keys((CONTROL, "v"))
+            self.shows(f"{RICH} .tsl-image-block img[src^='data:image/png']")
+        found = self.stored_matching(self.note_id("Pictures"), r"!\[1\.00,center\]\(tsl-blob:([0-9a-f]{32})\)\n")
+        blob = self.app.call("get_image_blob", {"id": found.group(1)})
+        self.assertEqual(blob["mime"], "image/png")
+        self.assertEqual(png_size(base64.b64decode(blob["bytesBase64"])), (1600, 1200))
+        self.screenshot("pasted")
+
+
+class SecretRevealTest(BlocksCase):
+    @classmethod
+    def start(cls):
+        folder = tempfile.mkdtemp(prefix="tsl-keepass-")
+        cls.keepass_log = os.path.join(folder, "requests.jsonl")
+        config = os.path.join(folder, "config.json")
+        entry = {"Name": "Site", "Login": "alice", "Password": "s3cret", "StringFields": []}
+        with open(config, "w", encoding="utf-8") as out:
+            json.dump({"associations": {}, "entries": {"site": [entry]}}, out)
+        cls.keepass = subprocess.Popen(
+            ["/usr/bin/python3", FAKE_KEEPASS, str(KEEPASS_PORT), config, cls.keepass_log],
+            stdin=subprocess.PIPE,
+            stdout=subprocess.PIPE,
+            text=True,
+        )
+        cls.addClassCleanup(cls.keepass.wait, timeout=10)
+        cls.addClassCleanup(cls.keepass.stdin.close)
+        if cls.keepass.stdout.readline().strip() != "ready":
+            raise RuntimeError("the KeePassHttp stand-in did not start")
+        super().start()
+
+    def requests(self):
+        with open(self.keepass_log, encoding="utf-8") as log:
+            return [json.loads(line) for line in log]
+
+    def test_a_chip_checked_after_pairing_reveals_with_its_neighbour_after_one_prompt_and_the_clipboard_forgets(self):
+        self.open_note("Accounts", "user @secret[entry=site;field=login] pass")
+        self.keys((CONTROL, END))
+        self.type_keys(" @secret ")
+        self.type_into(".tsl-secret-form__entry", "site")
+        self.click(".tsl-secret-form__check")
+        self.click(".tsl-secret-gate__pair")
+        self.shows(".tsl-secret-gate__continue")
+        credential = self.app.session.execute(VALUE, ".tsl-secret-gate input[readonly]")
+        self.assertRegex(credential, r"^[^:]+:[A-Za-z0-9+/]{43}=$")
+        self.screenshot("paired")
+        self.click(".tsl-secret-gate__continue")
+        self.shows(".tsl-secret-form__found")
+        self.click(".tsl-secret-form__save")
+        expected = (
+            "user @secret[provider=keepasshttp;vault=KeePass;entry=site;field=login] pass "
+            "@secret[provider=keepasshttp;vault=KeePass;entry=site;field=password]\n"
+        )
+        self.assertEqual(self.stored_text(self.note_id("Accounts"), expected), expected)
+        self.assertNotIn(credential, json.dumps(self.app.session.execute("return {...localStorage}")))
+
+        before = len(self.requests())
+        self.click(RICH)
+        self.keys((CONTROL, "a"))
+        self.app.session.execute("window.__tslAutomation.revealSelection()")
+        self.type_into(".tsl-secret-gate__input", credential)
+        self.click(".tsl-secret-gate__use")
+        self.assertTrue(self.app.wait_for(VALUE, ".tsl-secret-reveal__text") == "user alice pass s3cret")
+        # One prompt: the saved connection was checked and both references fetched, no new pairing.
+        asked = self.requests()[before:]
+        self.assertNotIn("associate", [request["RequestType"] for request in asked])
+        self.assertEqual({request.get("entry") for request in asked if request["RequestType"] == "get-logins"}, {"site"})
+        self.screenshot("revealed")
+
+        self.click(".tsl-secret-reveal__copy")
+        deadline = time.monotonic() + 5
+        while self.clipboard("UTF8_STRING") != b"user alice pass s3cret" and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.clipboard("UTF8_STRING"), b"user alice pass s3cret")
+        self.assertEqual(self.clipboard("x-kde-passwordManagerHint"), b"secret")
+        # The reveal closes itself after 20 seconds and takes its copy back.
+        deadline = time.monotonic() + 25
+        while self.app.session.execute("return document.querySelector('.tsl-secret-reveal') !== null") and time.monotonic() < deadline:
+            time.sleep(0.25)
+        self.assertFalse(self.app.session.execute("return document.querySelector('.tsl-secret-reveal') !== null"))
+        self.assertIn(self.clipboard("UTF8_STRING"), (None, b""))
+        self.assertNotIn(credential, self.app.log_text())
+        self.assertNotIn("s3cret", self.app.log_text())
+
+
+if __name__ == "__main__":
+    unittest.main()
