@@ -1,10 +1,11 @@
-"""Image blocks and secret chips in the real window.
+"""Image blocks, snippets and secret chips in the real window.
 
 An image put on the X clipboard (xclip) and pasted into the rich editor is shrunk, stored as a
 blob of the note and shown from it. A secret chip is inserted through "@secret " and its form,
 checked against a stand-in for the KeePassHttp plug-in after a fresh pairing; revealing a
 selection with two references asks for the connection once, the copy goes to the clipboard with
 the password-manager hint, and the clipboard is emptied when the reveal closes after 20 seconds.
+A snippet typed through its trigger is filled in its dialog and copied.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest note_blocks_test.ImagePasteTest
 """
@@ -115,11 +116,32 @@ class ImagePasteTest(BlocksCase):
             )
             self.keys((CONTROL, "v"))
             self.shows(f"{RICH} .tsl-image-block img[src^='data:image/png']")
+        # No caption yet: its input waits behind the bar's Caption button.
+        self.assertFalse(self.app.session.execute("return document.querySelector('.tsl-image-block .caption-input').offsetParent !== null"))
         found = self.stored_matching(self.note_id("Pictures"), r"!\[1\.00,center\]\(tsl-blob:([0-9a-f]{32})\)\n")
         blob = self.app.call("get_image_blob", {"id": found.group(1)})
         self.assertEqual(blob["mime"], "image/png")
         self.assertEqual(png_size(base64.b64decode(blob["bytesBase64"])), (1600, 1200))
         self.screenshot("pasted")
+
+
+class SnippetFillTest(BlocksCase):
+    def test_a_typed_snippet_is_filled_and_copied_and_stored_with_its_blank(self):
+        self.open_note("Letters")
+        self.type_keys(":::snippet Dear {{name:Customer name}},")
+        self.shows(f"{RICH} .tsl-snippet .tsl-snippet-token")
+        self.assertEqual(self.app.session.execute(TEXT, ".tsl-snippet-title"), "Snippet · 1 field")
+        self.click(".tsl-snippet-fill")
+        self.type_into(".tsl-snippet-dialog__row input", "Ann")
+        self.assertEqual(self.app.session.execute(TEXT, ".tsl-snippet-dialog__preview"), "Dear Ann,")
+        self.screenshot("fill")
+        self.click(".tsl-snippet-dialog__copy")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.tsl-snippet-dialog') === null"))
+        deadline = time.monotonic() + 5
+        while self.clipboard("UTF8_STRING") != b"Dear Ann," and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.clipboard("UTF8_STRING"), b"Dear Ann,")
+        self.stored_matching(self.note_id("Letters"), r"::: snippet\n\nDear \{\{name:Customer name\}\},\n\n:::\n")
 
 
 class SecretRevealTest(BlocksCase):

@@ -115,8 +115,8 @@ describe("filling a snippet", () => {
     await wrapper.setProps({ request: { fields, segments } });
     expect(wrapper.findAll("label span").map((span) => span.text())).toStrictEqual(["Customer name", "amount"]);
     await wrapper.find("input").setValue("Ann");
-    expect(wrapper.find(".tsl-snippet-fill__preview").text()).toBe("Dear Ann, Ann owes …\n\necho {{name}}");
-    await wrapper.find(".tsl-snippet-fill__copy").trigger("click");
+    expect(wrapper.find(".tsl-snippet-dialog__preview").text()).toBe("Dear Ann, Ann owes …\n\necho {{name}}");
+    await wrapper.find(".tsl-snippet-dialog__copy").trigger("click");
     await flushPromises();
     expect(calls.at(-1)).toStrictEqual({ name: "plugin:clipboard-manager|write_text", args: { text: "Dear Ann, Ann owes \n\necho {{name}}" } });
     expect(wrapper.emitted("close")).toHaveLength(1);
