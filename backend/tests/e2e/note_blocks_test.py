@@ -165,6 +165,16 @@ class SecretRevealTest(BlocksCase):
             raise RuntimeError("the KeePassHttp stand-in did not start")
         super().start()
 
+    def test_the_trigger_typed_in_a_code_block_opens_the_form_and_escape_takes_it_back(self):
+        self.open_note("Config", "```\nPASS=\n```")
+        self.click(".milkdown .cm-content")
+        self.keys((CONTROL, END))
+        self.type_keys("@secret ")
+        self.shows(".tsl-secret-form .tsl-secret-form__entry")
+        self.keys(("\ue00c",))
+        self.assertTrue(self.app.wait_for("return document.querySelector('.tsl-secret-form') === null"))
+        self.assertEqual(self.app.session.execute(TEXT, ".milkdown .cm-content"), "PASS=")
+
     def requests(self):
         with open(self.keepass_log, encoding="utf-8") as log:
             return [json.loads(line) for line in log]

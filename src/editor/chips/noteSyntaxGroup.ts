@@ -3,6 +3,7 @@
 // node views, ProseMirror plug-ins), its insert-menu actions, the pop-ups the editor renders for
 // it and its clean-up. The editors name no group: they mount what the ordered list gives.
 import type { Component, Ref } from "vue";
+import type { Extension } from "@codemirror/state";
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Tag } from "../../api/commands/tags";
@@ -41,6 +42,8 @@ export interface MountedGroup {
   /** Insert-menu item id → what it does. */
   menuActions?: Record<string, MenuAction>;
   popups?: GroupPopup[];
+  /** Extensions of the code editor of every code block (the rich editor's only). */
+  codeBlockExtensions?: Extension[];
   dispose?(): void;
 }
 

@@ -26,6 +26,7 @@ export function mountNoteSyntax(host: NoteSyntaxHost) {
     plugins: [leadingWhitespace, ...groups.flatMap(pluginsOf)],
     menuActions,
     popups,
+    codeBlockExtensions: groups.flatMap((group) => group.codeBlockExtensions ?? []),
     dispose: () => groups.forEach((group) => group.dispose?.()),
   };
 }
