@@ -1,7 +1,7 @@
 """Image blocks, snippets and secret chips in the real window.
 
 An image put on the X clipboard (xclip) and pasted into the rich editor is shrunk, stored as a
-blob of the note and shown from it. A secret chip is inserted through "@secret " and its form,
+blob of the note and shown from it; a photo whose EXIF says it was taken turned is stored upright. A secret chip is inserted through "@secret " and its form,
 checked against a stand-in for the KeePassHttp plug-in after a fresh pairing; revealing a
 selection with two references asks for the connection once, the copy goes to the clipboard with
 the password-manager hint, and the clipboard is emptied when the reveal closes after 20 seconds.
@@ -11,6 +11,7 @@ A snippet typed through its trigger is filled in its dialog and copied.
 """
 
 import base64
+import io
 import json
 import os
 import re
@@ -34,6 +35,16 @@ FAKE_KEEPASS = os.path.join(os.path.dirname(__file__), "..", "keepasshttp", "fak
 KEEPASS_PORT = 19455
 TEXT = "const e = document.querySelector(arguments[0]); return e && e.textContent.trim()"
 VALUE = "const e = document.querySelector(arguments[0]); return e && e.value"
+# A file dropped on the element's centre, as a file manager's drag hands it over.
+DROP_FILE = """
+const [css, base64, name, type] = arguments;
+const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+const data = new DataTransfer();
+data.items.add(new File([bytes], name, { type }));
+const box = document.querySelector(css).getBoundingClientRect();
+const at = { clientX: box.left + box.width / 2, clientY: box.top + 10, bubbles: true, cancelable: true, dataTransfer: data };
+document.querySelector(css).dispatchEvent(new DragEvent("drop", at));
+"""
 
 
 def png(width, height):
@@ -101,27 +112,51 @@ class BlocksCase(JourneyCase):
         self.app.session.screenshot(os.path.join(app.artifacts_dir(), f"{type(self).__name__}-{name}.png"))
 
 
+def jpeg_turned(width, height):
+    """A JPEG of that size whose EXIF says the camera was turned a quarter (orientation 6)."""
+    from PIL import Image
+
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    out = io.BytesIO()
+    Image.new("RGB", (width, height), (200, 80, 40)).save(out, "JPEG", exif=exif.tobytes())
+    return out.getvalue()
+
+
 class ImagePasteTest(BlocksCase):
-    def test_a_pasted_camera_sized_image_is_stored_shrunk_as_a_blob_and_shown_from_it(self):
-        self.open_note("Pictures")
-        with tempfile.NamedTemporaryFile(suffix=".png") as image:
-            image.write(png(4000, 3000))
+    def paste_image(self, data, mime):
+        with tempfile.NamedTemporaryFile() as image:
+            image.write(data)
             image.flush()
             # xclip serves the clipboard until another program takes it; it ends with the display.
             subprocess.run(
-                ["xclip", "-selection", "clipboard", "-t", "image/png", "-i", image.name],
+                ["xclip", "-selection", "clipboard", "-t", mime, "-i", image.name],
                 env={**os.environ, "DISPLAY": self.headless.display},
                 check=True,
                 timeout=10,
             )
             self.keys((CONTROL, "v"))
             self.shows(f"{RICH} .tsl-image-block img[src^='data:image/png']")
-        # No caption yet: its input waits behind the bar's Caption button.
-        self.assertFalse(self.app.session.execute("return document.querySelector('.tsl-image-block .caption-input').offsetParent !== null"))
-        found = self.stored_matching(self.note_id("Pictures"), r"!\[1\.00,center\]\(tsl-blob:([0-9a-f]{32})\)\n")
+
+    def stored_image(self, title):
+        found = self.stored_matching(self.note_id(title), r"!\[1\.00,center\]\(tsl-blob:([0-9a-f]{32})\)\n")
         blob = self.app.call("get_image_blob", {"id": found.group(1)})
         self.assertEqual(blob["mime"], "image/png")
-        self.assertEqual(png_size(base64.b64decode(blob["bytesBase64"])), (1600, 1200))
+        return base64.b64decode(blob["bytesBase64"])
+
+    def test_a_dropped_photo_taken_turned_is_stored_upright(self):
+        # The X clipboard hands this engine images as PNG only, so the photo comes as a dropped file.
+        self.open_note("Photo")
+        self.app.session.execute(DROP_FILE, RICH, base64.b64encode(jpeg_turned(80, 40)).decode(), "photo.jpg", "image/jpeg")
+        self.shows(f"{RICH} .tsl-image-block img[src^='data:image/png']")
+        self.assertEqual(png_size(self.stored_image("Photo")), (40, 80))
+
+    def test_a_pasted_camera_sized_image_is_stored_shrunk_as_a_blob_and_shown_from_it(self):
+        self.open_note("Pictures")
+        self.paste_image(png(4000, 3000), "image/png")
+        # No caption yet: its input waits behind the bar's Caption button.
+        self.assertFalse(self.app.session.execute("return document.querySelector('.tsl-image-block .caption-input').offsetParent !== null"))
+        self.assertEqual(png_size(self.stored_image("Pictures")), (1600, 1200))
         self.screenshot("pasted")
 
 
