@@ -9,6 +9,8 @@ export interface AutomationControls {
   confirm(message: string): Promise<boolean>;
   /** The flat note list the window holds, to compare with what the backend lists. */
   noteList(): readonly Note[];
+  /** What the context menu's "Copy with secrets" does with the open note's selection. */
+  revealSelection(): void;
 }
 
 declare global {

@@ -26,7 +26,7 @@ export function blobIdOf(src: string): string | null {
 export function readImageLayout(description: string): Pick<ImageBlock, "ratio" | "align"> {
   const comma = description.indexOf(",");
   const ratioText = (comma < 0 ? description : description.slice(0, comma)).trim();
-  const alignText = comma < 0 ? "" : description.slice(comma + 1).trim();
+  const alignText = comma < 0 ? "" : (description.slice(comma + 1).split(",")[0] ?? "").trim();
   // Decimal digits only: Number alone would also take "0x10" or "1e1".
   const ratio = /^(\d+(\.\d*)?|\.\d+)$/.test(ratioText) ? Number(ratioText) : Number.NaN;
   return {

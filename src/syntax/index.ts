@@ -21,8 +21,8 @@
 //   numberMarkers convertMarkersInText convertibleInText
 //   attrs     parseRefAttrs formatRefAttrs REF_KEYS REL_KEYS DEFAULT_ENTRY_COLOR writeRefMarker
 //             readRelMention relPayload writeRelMarker relText keltoLabel Attrs EntryAttrs RelMention
-//   secret    readSecretFields parseSecretRef formatSecretAttrs DEFAULT_SECRET_PROVIDER
-//             DEFAULT_SECRET_VAULT SecretRef
+//   secret    readSecretFields parseSecretRef formatSecretFields collectSecretRefs substituteSecrets
+//             DEFAULT_SECRET_PROVIDER DEFAULT_SECRET_VAULT SecretRef ResolvedSecretValue
 //   markers   MARKER_NAMES MARKER_NODES findMarkers readInlineMarkers findStoredMarkers
 //             MarkerName InlineMarkerName InlineMarker InlinePiece ReadOptions
 //   write     writeMarker writeTagMarker writeEntryMention writeSecretMarker writeDeadlineMarker

@@ -183,8 +183,7 @@ describe("marker writers round trip random values", () => {
     const value = fc.string({ unit: "binary", minLength: 1, maxLength: 20 });
     fc.assert(
       fc.property(value, value, value, fc.constantFrom("password", "login"), (provider, vault, entry, field) => {
-        // Read from the stored text: "_" and "*" stay unencoded, as the grammar says, and only the
-        // rich editor's tokeniser (which reads markers before emphasis) keeps them one chip.
+        // Read from the stored text: every character Markdown could take ("*", "_", "~") is encoded.
         const text = writeSecretMarker({ provider, vault, entry, field });
         const found = findStoredMarkers(`x ${text} y`);
         expect(found.map((m) => m.name)).toEqual(["@secret"]);

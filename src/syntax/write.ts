@@ -4,7 +4,7 @@ import { type DeadlineValue, formatDeadline } from "./deadline";
 import type { MarkerName } from "./markers";
 import { formatDuration, formatNumber } from "./numbers";
 import { type PlanValue, formatPlan } from "./plan";
-import { type SecretRef, formatSecretAttrs } from "./secret";
+import { type SecretRef, formatSecretFields } from "./secret";
 import { type WhenValue, formatWhen } from "./when";
 
 /** A marker from a payload already in its written form. */
@@ -23,7 +23,7 @@ export function writeEntryMention(alias: string): string {
 }
 
 export function writeSecretMarker(ref: SecretRef): string {
-  return writeMarker("@secret", formatSecretAttrs(ref));
+  return writeMarker("@secret", formatSecretFields(ref));
 }
 
 export function writeDeadlineMarker(value: DeadlineValue): string {

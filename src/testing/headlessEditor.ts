@@ -46,9 +46,9 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     tags,
     notes,
     insertMenuView,
+    noteId: () => options.noteId ?? null,
     onOpenHelp: () => (helpOpened += 1),
     onTagsChanged: () => (tagsChanged += 1),
-    noteId: options.noteId ?? null,
     onNavigateRef: (alias) => navigations.push(["ref", alias, null]),
     onNavigateRel: (historyId, heading) => navigations.push(["rel", historyId, heading]),
     withView: (action) => {

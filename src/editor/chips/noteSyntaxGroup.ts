@@ -3,6 +3,7 @@
 // node views, ProseMirror plug-ins), its insert-menu actions, the pop-ups the editor renders for
 // it and its clean-up. The editors name no group: they mount what the ordered list gives.
 import type { Component, Ref } from "vue";
+import type { Extension } from "@codemirror/state";
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Note } from "../../api/commands/notes";
@@ -17,8 +18,8 @@ export interface NoteSyntaxHost {
   notes: Readonly<Ref<readonly Note[]>>;
   /** The insert menu's view state, which its pop-up reads. */
   insertMenuView: InsertMenuViewState;
-  /** The open note's id; null when none. */
-  noteId: string | null;
+  /** The open note's id, or null in an editor of no note. */
+  noteId(): string | null;
   onOpenHelp(): void;
   onTagsChanged(): void;
   /** A mention's click: jump to the entry of this alias. */
@@ -50,6 +51,8 @@ export interface MountedGroup {
   popups?: GroupPopup[];
   /** Operations the note editor asks for by name ("scroll-to-entry"), with one text argument. */
   operations?: Record<string, (view: EditorView, arg: string) => void>;
+  /** Extensions of the code editor of every code block (the rich editor's only). */
+  codeBlockExtensions?: Extension[];
   dispose?(): void;
 }
 

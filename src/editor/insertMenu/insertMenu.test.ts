@@ -115,8 +115,8 @@ describe("typed menu", () => {
     const editor = await editorOver("");
     const built = insertCatalog.filter((item) => editor.menu.commands.isBuilt(item.id)).map((item) => item.id);
     expect(built).toStrictEqual([
-      "tag", "ref-entry", "ref-chip", "rel-chip", "deadline", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list", "task-list",
-      "code", "table", "math", "help",
+      "tag", "ref-entry", "ref-chip", "rel-chip", "secret", "deadline", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list",
+      "task-list", "code", "table", "math", "snippet", "help",
     ]);
   });
 

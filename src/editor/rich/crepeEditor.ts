@@ -2,6 +2,7 @@
 // order: the drop and gap cursors (not the virtual cursor, which forces a layout on every key and
 // selection change), the link tooltip, placeholders, code blocks in a code editor, tables and
 // LaTeX; without the framework's change listener. The features the rich view turns off are not even loaded.
+import type { Extension } from "@codemirror/state";
 import { CrepeBuilder } from "@milkdown/crepe/builder";
 import { codeMirror } from "@milkdown/crepe/feature/code-mirror";
 import { cursor } from "@milkdown/crepe/feature/cursor";
@@ -13,7 +14,8 @@ import { listener } from "@milkdown/kit/plugin/listener";
 import { languages } from "@codemirror/language-data";
 import { oneDark } from "@codemirror/theme-one-dark";
 
-export function crepeEditor(root: HTMLElement | null, markdown: string): CrepeBuilder {
+/** `codeExtensions` go into the code editor of every code block. */
+export function crepeEditor(root: HTMLElement | null, markdown: string, codeExtensions: Extension[] = []): CrepeBuilder {
   const builder = new CrepeBuilder({ root, defaultValue: markdown });
   // The rich view reports its changes itself (changeListener.ts).
   void builder.editor.remove(listener);
@@ -21,7 +23,7 @@ export function crepeEditor(root: HTMLElement | null, markdown: string): CrepeBu
     .addFeature(cursor, { virtual: false })
     .addFeature(linkTooltip)
     .addFeature(placeholder)
-    .addFeature(codeMirror, { languages, theme: oneDark })
+    .addFeature(codeMirror, { languages, theme: oneDark, extensions: codeExtensions })
     .addFeature(table)
     .addFeature(latex);
 }

@@ -29,6 +29,7 @@ export function mountNoteSyntax(host: NoteSyntaxHost) {
     menuActions,
     popups,
     operations,
+    codeBlockExtensions: groups.flatMap((group) => group.codeBlockExtensions ?? []),
     dispose: () => groups.forEach((group) => group.dispose?.()),
   };
 }

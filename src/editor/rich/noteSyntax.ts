@@ -3,6 +3,9 @@
 // the tests mount this list; a new group is a module under chips/ and one line here.
 import { entryGroup } from "../chips/entry/entryGroup";
 import { relationGroup } from "../chips/relation/relationGroup";
+import { imageGroup } from "../chips/image/imageGroup";
+import { secretGroup } from "../chips/secret/secretGroup";
+import { snippetGroup } from "../chips/snippet/snippetGroup";
 import { tagGroup } from "../chips/tag/tagGroup";
 import { deadlineGroup } from "../chips/deadline/deadlineGroup";
 import { linkTextGroup } from "../chips/linkText/linkTextGroup";
@@ -12,12 +15,18 @@ import { whenGroup } from "../chips/when/whenGroup";
 import { helpTriggerGroup, insertMenuGroup } from "../insertMenu/menuGroups";
 
 export const noteSyntaxGroups = [
+  // 1: snippet blocks.
+  snippetGroup,
+  // 3: image blocks.
+  imageGroup,
   // 6: tags.
   tagGroup,
   // 7: deadlines.
   deadlineGroup,
   // 8: when values.
   whenGroup,
+  // 9: secret chips.
+  secretGroup,
   // 10: numbers, sums and durations.
   valueGroup,
   // 11: plans and roll-ups.

@@ -46,7 +46,7 @@ export const entryGroup = defineGroup("entries", (host) => {
         anchorRect: form.state.value.anchorRect,
         initialFields: form.state.value.initialFields,
         editNodePos: form.state.value.editNodePos,
-        currentNoteId: host.noteId,
+        currentNoteId: host.noteId(),
       }),
       on: {
         confirm: (fields: EntryFields) => host.withView((view) => form.confirm(view, fields)),
@@ -55,7 +55,7 @@ export const entryGroup = defineGroup("entries", (host) => {
     },
     {
       component: RefPickerPopover,
-      props: () => ({ visible: pickerView.active, anchorRect: pickerView.anchorRect, currentNoteId: host.noteId }),
+      props: () => ({ visible: pickerView.active, anchorRect: pickerView.anchorRect, currentNoteId: host.noteId() }),
       on: {
         select: (alias: string) => host.withView((view) => insertMention(view, pickerView.insertPos, alias)),
         cancel: () => host.withView((view) => picker.cancel(view)),
