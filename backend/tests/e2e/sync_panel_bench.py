@@ -1,9 +1,10 @@
 """The sync panel during a first sync of 10,000 notes, in two real windows on loopback paired
 through the panels: a click in the panel (showing or hiding this device's code) from the driver's
-click to the panel's answer, during the run beside the same click with no run, and the longest
-time the progress shown stood still while the run went on.
+click to the panel's answer, during the run beside the same click with no run (before the run and
+after it, so that a drift of the machine's load weighs on both sides), and the longest time the
+progress shown stood still while the run went on.
 
-  /usr/bin/python3 sync_panel_bench.py <tessaline> <make_notes_vault>
+  /usr/bin/python3 sync_panel_bench.py <tessaline> <make_notes_vault> [notes]
 """
 
 import os
@@ -42,14 +43,24 @@ new MutationObserver(look).observe(document.body, {childList: true, subtree: tru
 
 
 def timed_click(side):
-    """Milliseconds from the driver's click on the code's button to the panel showing the change."""
+    """Milliseconds from the driver's click on the code's button to the panel showing the change;
+    None for a click that moved nothing in 5 s: the run's end moved the button from under it."""
     shown = side.app.session.execute(QR_SHOWN)
     element = side.app.session.find(TOGGLE)
     start = time.perf_counter()
     side.app.session.click(element)
     while side.app.session.execute(QR_SHOWN) == shown:
-        pass
+        if time.perf_counter() - start > 5:
+            return None
     return (time.perf_counter() - start) * 1000
+
+
+def clicks(side, count):
+    """`count` timed clicks, none of them missed."""
+    times = [timed_click(side) for _ in range(count)]
+    if None in times:
+        raise webdriver.WebDriverError("a click with no run going on moved nothing")
+    return times
 
 
 def pair(holder, joiner):
@@ -73,21 +84,22 @@ def pair(holder, joiner):
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) not in (3, 4):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     os.environ["TSL_BINARY"] = os.path.abspath(argv[1])
+    notes_made = int(argv[3]) if len(argv) > 3 else NOTES
     with webdriver.headless_driver() as first, webdriver.headless_driver() as second:
         holder_dir = os.path.join(first.home, "tessaline-data")
         os.makedirs(holder_dir)
-        subprocess.run([argv[2], os.path.join(holder_dir, "tessaline.vault"), str(NOTES), str(TEXT_BYTES)],
+        subprocess.run([argv[2], os.path.join(holder_dir, "tessaline.vault"), str(notes_made), str(TEXT_BYTES)],
                        check=True, timeout=webdriver.STEP_SECONDS)
         holder = Side(app.App(first, holder_dir))
         joiner = Side(app.App(second, os.path.join(second.home, "tessaline-data")))
         pair(holder, joiner)
         joiner.shows(TOGGLE)
 
-        floor = [timed_click(joiner) for _ in range(FLOOR_CLICKS)]
+        floor = clicks(joiner, FLOOR_CLICKS)
         joiner.app.session.execute(WATCH_PROGRESS)
         started = time.perf_counter()
         joiner.click(".sync-reconcile")
@@ -100,7 +112,13 @@ def main(argv):
                 break
             if running:
                 during.append(timed_click(joiner))
+        missed = during.count(None)
+        during = [ms for ms in during if ms is not None]
         run_ms = (time.perf_counter() - started) * 1000
+        # After the reload that follows the run, so that the floor is measured on a settled page.
+        joiner.app.wait_for("return document.querySelector('.sync-reconcile:not([disabled])') !== null")
+        time.sleep(2)
+        floor += clicks(joiner, FLOOR_CLICKS)
         progress = joiner.app.session.execute("return window.__progress")
         ended = joiner.app.session.execute("return window.__runEnded")
         notes = len(joiner.app.call("get_all_notes"))
@@ -111,16 +129,20 @@ def main(argv):
         print(f"the run could not be measured: {len(during)} clicks, {len(progress or [])} progress lines, ended {ended}")
         return 1
     times = [at for at, _ in progress] + [ended]
-    longest_still = max(b - a for a, b in zip(times, times[1:]))
+    texts = [text for _, text in progress] + ["(the run ended)"]
+    still = [(b - a, i) for i, (a, b) in enumerate(zip(times, times[1:]))]
+    longest_still, at = max(still)
     click, bare = statistics.median(during), statistics.median(floor)
+    tail, bare_tail = (statistics.quantiles(values, n=10)[-1] for values in (during, floor))
     ratio = click / bare
-    print(f"first sync of {NOTES:,} notes: {run_ms:.0f} ms, {notes:,} notes on the joining device after it")
+    print(f"first sync of {notes_made:,} notes: {run_ms:.0f} ms, {notes:,} notes on the joining device after it")
     print(f"a click in the sync panel during the run: {click:.0f} ms median of {len(during)} (longest "
-          f"{max(during):.0f} ms), {ratio:.2f}x the same click with no run ({bare:.0f} ms median of "
-          f"{len(floor)}) ({'within' if ratio <= CLICK_GOAL else 'OVER'} {CLICK_GOAL}x)")
+          f"{max(during):.0f} ms, 90th percentile {tail:.0f} ms), {ratio:.2f}x the same click with no run "
+          f"({bare:.0f} ms median of {len(floor)}, 90th percentile {bare_tail:.0f} ms) "
+          f"({'within' if ratio <= CLICK_GOAL else 'OVER'} {CLICK_GOAL}x); {missed} missed as the run ended")
     print(f"the progress shown during the run: {len(progress)} changes, standing still at most "
           f"{longest_still:.0f} ms ({'within' if longest_still <= PROGRESS_GOAL_MS else 'OVER'} "
-          f"{PROGRESS_GOAL_MS} ms)")
+          f"{PROGRESS_GOAL_MS} ms), the longest after \"{texts[at]}\", before \"{texts[at + 1]}\"")
     return 0
 
 
