@@ -63,7 +63,7 @@ void add_rows(std::vector<dispatch::Command>& table) {
   table.push_back(sync_row(
       "delete_template", [](AppState& state, std::string id) { return delete_template(state, id); }, Text{"id"}));
 
-  table.push_back(sync_row("get_all_notes", [](AppState& state) { return on_open_vault(state, list_all_notes); }));
+  table.push_back(sync_row("get_all_notes", [](AppState& state) { return on_open_vault(state, encode_all_notes); }));
   table.push_back(sync_row(
       "get_note", [](AppState& state, CheckedId id) { return on_open_vault(state, load_note_record, id.id); },
       Id{"id"}));

@@ -50,4 +50,6 @@ std::string reply_envelope(const dispatch::Answer& answer) {
   return out;
 }
 
+std::string held_reply_envelope(std::uint64_t id) { return "{\"ok\":true,\"held\":" + std::to_string(id) + "}"; }
+
 }  // namespace tsl::shell

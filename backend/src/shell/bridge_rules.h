@@ -1,6 +1,8 @@
 #pragma once
 // The decisions of the command bridge that depend on texts alone: which page may call, how an
 // answer travels back to it, and which calls the shell keeps for itself.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,5 +20,11 @@ bool is_plugin_call(std::string_view name);
 // The text the page's bridge script reads: {"ok":true,"value":<answer>} or
 // {"ok":false,"error":"<text>"}.
 std::string reply_envelope(const dispatch::Answer& answer);
+
+// An answer this long or longer is handed to the page before its reply, which then names it:
+// {"ok":true,"held":<id>}. A resolved secret is far shorter, so it keeps to the envelope, which
+// is zeroed as soon as the page has it.
+inline constexpr std::size_t kShortestHeldAnswer = 64 * 1024;
+std::string held_reply_envelope(std::uint64_t id);
 
 }  // namespace tsl::shell
