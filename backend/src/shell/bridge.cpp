@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "base/log.h"
 #include "base/secure.h"
@@ -28,7 +31,8 @@ constexpr char kBridgeScript[] = R"js((() => {
   const channel = window.webkit.messageHandlers.tsl;
   const post = channel.postMessage.bind(channel);
   const listeners = new Map();
-  // Long answers, handed over by the shell before their reply names them.
+  // The parts of long answers, handed over by the shell before their reply names them: an
+  // array's parts parsed as they come, any other value's one text parsed when asked for.
   const held = new Map();
   const beforeClose = new Set();
   const bridge = {
@@ -36,9 +40,9 @@ constexpr char kBridgeScript[] = R"js((() => {
       const reply = JSON.parse(await post({ name: String(name), args: JSON.stringify(args ?? {}) }));
       if (!reply.ok) throw new Error(reply.error);
       if (!("held" in reply)) return reply.value;
-      const text = held.get(reply.held);
+      const entry = held.get(reply.held);
       held.delete(reply.held);
-      return JSON.parse(text);
+      return entry.array ? entry.parts.flat() : JSON.parse(entry.parts[0]);
     },
     listen(event, handler) {
       const key = String(event);
@@ -82,8 +86,10 @@ constexpr char kBridgeScript[] = R"js((() => {
   };
   Object.defineProperty(window, "__tslDeliver", { value: deliver });
   Object.defineProperty(window, "__tslHold", {
-    value: (id, text) => {
-      held.set(id, text);
+    value: (id, text, array) => {
+      if (!held.has(id)) held.set(id, { array: array === 1, parts: [] });
+      const entry = held.get(id);
+      entry.parts.push(entry.array ? JSON.parse(text) : text);
     },
   });
 })();)js";
@@ -132,13 +138,41 @@ class PendingReply {
 // Numbers the long answers of this process; only the GTK thread counts.
 std::uint64_t next_held = 0;
 
-// A long answer the page is being handed, until the page holds it.
+// A long array goes over in parts of about this size, each the argument of a call of its own:
+// while the page parses one part, the next is already under way. Measured at 100,000 notes,
+// parts of 2 MiB start the window sooner than parts of 512 KiB or of 8 MiB.
+constexpr std::size_t kHeldPartBytes = std::size_t{2} << 20;
+
+// A long answer the page is being handed, until the page holds every part of it.
 struct Held {
   std::shared_ptr<PendingReply> pending;
   std::uint64_t id;
+  std::size_t parts_left;
+  std::string failure;  // the first call's failure, if any
 };
 
-constexpr char kHoldCall[] = "window.__tslHold(id, text);";
+constexpr char kHoldCall[] = "window.__tslHold(id, text, array);";
+
+// One part as the argument GLib reads: its own copy, in brackets when it holds elements of an
+// array, ended by a zero and wiped once the call no longer needs it.
+GVariant* part_argument(std::string_view part, bool array) {
+  auto owned = std::make_unique<std::string>();
+  owned->reserve(part.size() + 2);
+  if (array) owned->push_back('[');
+  owned->append(part);
+  if (array) owned->push_back(']');
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->c_str(), owned->size() + 1,
+      [](gpointer data) {
+        std::unique_ptr<std::string> text(static_cast<std::string*>(data));
+        wipe(*text);
+      },
+      owned.get());
+  owned.release();
+  GVariant* argument = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  return argument;
+}
 
 void PendingReply::send_held(std::shared_ptr<PendingReply> self, std::string text) {
   if (!*self->alive_) return wipe(text);
@@ -148,40 +182,35 @@ void PendingReply::send_held(std::shared_ptr<PendingReply> self, std::string tex
     log::warn(kTarget, "Dropped an answer: it is not valid UTF-8");
     return self->send(reply_envelope(fail("The answer is not valid UTF-8")));
   }
-  const std::uint64_t id = ++next_held;
-  // The text's own terminating zero ends the string GLib reads; the bytes are wiped once the call
-  // no longer needs them.
-  auto owned = std::make_unique<std::string>(std::move(text));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      owned->c_str(), owned->size() + 1,
-      [](gpointer data) {
-        std::unique_ptr<std::string> text(static_cast<std::string*>(data));
-        wipe(*text);
-      },
-      owned.get());
-  owned.release();
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(id)));
-  g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE));
-  g_bytes_unref(bytes);
+  const AnswerParts cut = answer_parts(text, kHeldPartBytes);
   WebKitWebView* view = self->view_;
-  webkit_web_view_call_async_javascript_function(view, kHoldCall, -1, g_variant_builder_end(&arguments), nullptr,
-                                                 nullptr, nullptr, on_held,
-                                                 std::make_unique<Held>(Held{std::move(self), id}).release());
+  auto* held = std::make_unique<Held>(Held{std::move(self), ++next_held, cut.parts.size(), {}}).release();
+  for (std::string_view part : cut.parts) {
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(held->id)));
+    g_variant_builder_add(&arguments, "{sv}", "text", part_argument(part, cut.array));
+    // The call takes numbers, texts and dictionaries only: the flag goes as 1 or 0.
+    g_variant_builder_add(&arguments, "{sv}", "array", g_variant_new_double(cut.array ? 1 : 0));
+    webkit_web_view_call_async_javascript_function(view, kHoldCall, -1, g_variant_builder_end(&arguments), nullptr,
+                                                   nullptr, nullptr, on_held, held);
+  }
+  wipe(text);
 }
 
 void PendingReply::on_held(GObject* view, GAsyncResult* result, gpointer data) {
-  const std::unique_ptr<Held> held(static_cast<Held*>(data));
+  auto* held = static_cast<Held*>(data);
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (value != nullptr) g_object_unref(value);
   if (error != nullptr) {
-    held->pending->send(reply_envelope(fail("The page did not take the answer: {}", error->message)));
+    if (held->failure.empty()) held->failure = fmt::format("The page did not take the answer: {}", error->message);
     g_error_free(error);
-    return;
   }
-  held->pending->send(held_reply_envelope(held->id));
+  if (--held->parts_left > 0) return;
+  const std::unique_ptr<Held> done(held);
+  done->pending->send(done->failure.empty() ? held_reply_envelope(done->id)
+                                            : reply_envelope(dispatch::Answer(fail(done->failure))));
 }
 
 // Answers exactly once, from any thread; a second answer is ignored. An answer may carry a

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dispatch/command.h"
 
@@ -26,5 +27,15 @@ std::string reply_envelope(const dispatch::Answer& answer);
 // is zeroed as soon as the page has it.
 inline constexpr std::size_t kShortestHeldAnswer = 64 * 1024;
 std::string held_reply_envelope(std::uint64_t id);
+
+// A long answer cut into parts the page takes one by one. An array is cut between its elements
+// once a part holds `part_bytes` or more: each part is the elements between two cuts, without
+// the brackets, which the page parses as an array of its own while the next part is on its
+// way. Any other value is one part, the whole text.
+struct AnswerParts {
+  bool array = false;
+  std::vector<std::string_view> parts;
+};
+AnswerParts answer_parts(std::string_view json, std::size_t part_bytes);
 
 }  // namespace tsl::shell

@@ -115,9 +115,10 @@ class WindowTest(DriverTestCase):
         self.assertEqual(self.app.call("spell_status"), added)
 
     def test_a_long_answer_reaches_the_page_whole(self):
-        # Long enough to be handed over apart from its reply, with texts that need escapes and
-        # every width of UTF-8; each note read on its own, by the short way, is the oracle.
-        text = 'quote " backslash \\ tab\t line\n \u00e9 \u2603 \U0001d11e ' * 100
+        # Long enough to be handed over apart from its reply, the list in more than one part and
+        # each note as one text, with texts that need escapes and every width of UTF-8; each note
+        # read on its own is the oracle of the list.
+        text = 'quote " backslash \\ tab\t line\n [a, {b}] \u00e9 \u2603 \U0001d11e ' * 2500
         made = {}
         for i in range(30):
             note = self.app.call("create_note", {"title": f"Long {i}", "parentId": None})
