@@ -20,6 +20,7 @@
 #include "base/result.h"
 #include "base/secure.h"
 #include "dispatch/args.h"
+#include "json/encoded.h"
 #include "json/record.h"
 #include "state/app_state.h"
 
@@ -179,6 +180,8 @@ Answer to_answer(Result<T> result) {
   if (!result) return result.failure();
   if constexpr (std::is_void_v<T>) {
     return std::string("null");
+  } else if constexpr (std::is_same_v<T, json::Encoded>) {
+    return std::move(result->text);
   } else {
     return json::encode(*result);
   }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <variant>
 
 #include "json/float_text.h"
@@ -18,6 +20,26 @@ void append_integer(Integer n, std::string& out) {
   out.append(digits, end);
 }
 
+// Whether any of the eight bytes of `block` needs an escape: below 0x20, the quotation mark or the
+// backslash (bytes of UTF-8 sequences, 0x80 and above, never do). Note texts are long runs of
+// plain characters, which are passed over eight at a time.
+constexpr bool block_needs_escape(std::uint64_t block) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const std::uint64_t quote = block ^ (kOnes * '"');
+  const std::uint64_t backslash = block ^ (kOnes * '\\');
+  const std::uint64_t below = (block - kOnes * 0x20) & ~block;
+  const std::uint64_t quotes = (quote - kOnes) & ~quote;
+  const std::uint64_t backslashes = (backslash - kOnes) & ~backslash;
+  return ((below | quotes | backslashes) & kHighs) != 0;
+}
+
+std::uint64_t block_at(std::string_view text, std::size_t at) {
+  std::uint64_t block = 0;
+  std::memcpy(&block, text.data() + at, sizeof block);
+  return block;
+}
+
 }  // namespace
 
 void append_string(std::string_view text, std::string& out) {
@@ -25,6 +47,9 @@ void append_string(std::string_view text, std::string& out) {
   out += '"';
   std::size_t plain = 0;  // start of the run not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Eight plain bytes at a time; the block that stops the run is looked at byte by byte.
+    while (i + 8 <= text.size() && !block_needs_escape(block_at(text, i))) i += 8;
+    if (i == text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(text, plain, i - plain);

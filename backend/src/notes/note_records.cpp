@@ -8,6 +8,7 @@
 #include "base/orders.h"
 #include "base/unicode.h"
 #include "db/transaction.h"
+#include "json/array_parts.h"
 #include "json/record.h"
 #include "notes/view_state.h"
 #include "vault/id_lists.h"
@@ -40,15 +41,20 @@ bool holds_reference_entry(std::string_view text) {
   return text.find("#ref[") != std::string_view::npos || text.find("#ref\\[") != std::string_view::npos;
 }
 
+// The positions of the records in note_list_order; records equal under it keep their order.
+template <class KeyOf>
+std::vector<std::size_t> note_list_positions(std::size_t count, KeyOf key_of) {
+  std::vector<std::size_t> positions(count);
+  std::iota(positions.begin(), positions.end(), std::size_t{0});
+  stable_sort_by(positions, key_of, note_list_order);
+  return positions;
+}
+
 // The positions are sorted rather than the records, so each record moves once and not at every
 // pass of the merge.
 void sort_in_note_list_order(std::vector<Note>& notes) {
-  std::vector<std::size_t> positions(notes.size());
-  std::iota(positions.begin(), positions.end(), std::size_t{0});
-  stable_sort_by(
-      positions,
-      [&](std::size_t at) { return NoteListOrderKey{notes[at].sort_order, notes[at].id}; },
-      note_list_order);
+  const auto positions = note_list_positions(
+      notes.size(), [&](std::size_t at) { return NoteListOrderKey{notes[at].sort_order, notes[at].id}; });
   std::vector<Note> sorted;
   sorted.reserve(notes.size());
   for (std::size_t at : positions) sorted.push_back(std::move(notes[at]));
@@ -71,34 +77,37 @@ Result<OpenedNote> open_note_row(vault::Vault& vault, db::ItemRow& row, KeepText
   return OpenedNote{std::move(*meta), std::move(*text)};
 }
 
-// Both lists: every note's record, the first failure failing the list. Each row is opened and
-// built as the store reads it, so no more than one sealed row is held at a time.
-template <class KeepText>
-Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) {
+// Every note's record in the store's order, each handed to `each` as soon as it is built, so no
+// more than one sealed row and one record are held at a time; the first failure fails the walk.
+template <class KeepText, class Each>
+Result<void> visit_records(vault::Vault& vault, KeepText keep_text, Each each) {
   // One read transaction for the listing and every note's view state: without it SQLite takes
   // and drops its file lock, and rereads the file's header, once for each note.
-  auto records = db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<std::vector<Note>> {
+  return db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<void> {
     // The view states in one pass, rather than a lookup for each note.
     auto view_rows = vault.connection().list_view_state_rows();
     if (!view_rows) return view_rows.failure();
     std::ranges::sort(*view_rows, {}, &db::ViewStateRow::note);
-    std::vector<Note> built;
-    auto walked =
-        vault.connection().visit_item_rows_with_bodies(ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
-          auto opened = open_note_row(vault, row, keep_text);
-          if (!opened) return opened.failure();
-          const auto found = std::ranges::lower_bound(*view_rows, row.id, {}, &db::ViewStateRow::note);
-          auto view_state = found == view_rows->end() || found->note != row.id ? Result<std::string>("{}")
-                                                                                : open_view_state_json(vault, *found);
-          if (!view_state) return view_state.failure();
-          built.push_back(note_record(row.id, std::move(opened->meta), std::move(opened->text), std::move(*view_state)));
-          return {};
-        });
-    if (!walked) return walked.failure();
-    return built;
+    return vault.connection().visit_item_rows_with_bodies(ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
+      auto opened = open_note_row(vault, row, keep_text);
+      if (!opened) return opened.failure();
+      const auto found = std::ranges::lower_bound(*view_rows, row.id, {}, &db::ViewStateRow::note);
+      auto view_state = found == view_rows->end() || found->note != row.id ? Result<std::string>("{}")
+                                                                            : open_view_state_json(vault, *found);
+      if (!view_state) return view_state.failure();
+      each(note_record(row.id, std::move(opened->meta), std::move(opened->text), std::move(*view_state)));
+      return {};
+    });
   });
-  if (!records) return records.failure();
-  sort_in_note_list_order(*records);
+}
+
+// Both lists as records: every note's record in note_list_order.
+template <class KeepText>
+Result<std::vector<Note>> list_records(vault::Vault& vault, KeepText keep_text) {
+  std::vector<Note> records;
+  auto walked = visit_records(vault, keep_text, [&](Note&& note) { records.push_back(std::move(note)); });
+  if (!walked) return walked.failure();
+  sort_in_note_list_order(records);
   return records;
 }
 
@@ -156,6 +165,20 @@ Result<std::optional<Note>> load_note_record(vault::Vault& vault, const ItemId& 
 
 Result<std::vector<Note>> list_all_notes(vault::Vault& vault) {
   return list_records(vault, [](std::string_view) { return true; });
+}
+
+Result<json::Encoded> encode_all_notes(vault::Vault& vault) {
+  // Each record is written as it is opened and then let go; only its order key stays.
+  json::ArrayParts parts;
+  std::vector<std::pair<std::int64_t, std::string>> keys;
+  auto walked = visit_records(vault, [](std::string_view) { return true; }, [&](Note&& note) {
+    parts.add(note);
+    keys.emplace_back(note.sort_order, std::move(note.id));
+  });
+  if (!walked) return walked.failure();
+  const auto order = note_list_positions(
+      keys.size(), [&](std::size_t at) { return NoteListOrderKey{keys[at].first, keys[at].second}; });
+  return parts.join(order);
 }
 
 Result<std::vector<Note>> list_notes_for_ref_lookup(vault::Vault& vault) {

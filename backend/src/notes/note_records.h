@@ -10,6 +10,7 @@
 
 #include "base/ids.h"
 #include "base/result.h"
+#include "json/encoded.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
 #include "vault/vault.h"
@@ -49,6 +50,9 @@ Note note_record(const ItemId& id, vault::NoteMeta meta, std::string text, std::
 Result<std::optional<Note>> load_note_record(vault::Vault& vault, const ItemId& id);
 // Every note's record in note_list_order; the first note that fails to open fails all.
 Result<std::vector<Note>> list_all_notes(vault::Vault& vault);
+// The same list written as its JSON array, each record written once as it is opened: what
+// get_all_notes answers, at the cost of moving its bytes.
+Result<json::Encoded> encode_all_notes(vault::Vault& vault);
 // As list_all_notes, with the text kept only where it holds a reference entry.
 Result<std::vector<Note>> list_notes_for_ref_lookup(vault::Vault& vault);
 // Every stored note row in note_order: what tree operations and sync work on.

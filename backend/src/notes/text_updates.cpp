@@ -90,8 +90,8 @@ Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::strin
   return {};
 }
 
-Result<std::vector<Note>> page_reads_all_notes(vault::Vault& vault) {
-  auto notes = list_all_notes(vault);
+Result<json::Encoded> page_reads_all_notes(vault::Vault& vault) {
+  auto notes = encode_all_notes(vault);
   if (notes) vault.unread_sync_writes().clear();
   return notes;
 }

@@ -35,7 +35,7 @@ Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::strin
 
 // The page's reads of the whole list and of one note: what they answer the page has seen, so its
 // saves of those notes are its own again.
-Result<std::vector<Note>> page_reads_all_notes(vault::Vault& vault);
+Result<json::Encoded> page_reads_all_notes(vault::Vault& vault);
 Result<std::optional<Note>> page_reads_note(vault::Vault& vault, const ItemId& note);
 
 // The body of the editor's save: true when this call took the note's automatic checkpoint. A

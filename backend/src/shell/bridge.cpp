@@ -1,12 +1,18 @@
 #include "shell/bridge.h"
 
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include "base/log.h"
 #include "base/secure.h"
+#include "base/unicode.h"
 #include "shell/bridge_rules.h"
 #include "shell/gtk_calls.h"
 #include "shell/navigation.h"
@@ -25,12 +31,18 @@ constexpr char kBridgeScript[] = R"js((() => {
   const channel = window.webkit.messageHandlers.tsl;
   const post = channel.postMessage.bind(channel);
   const listeners = new Map();
+  // The parts of long answers, handed over by the shell before their reply names them: an
+  // array's parts parsed as they come, any other value's one text parsed when asked for.
+  const held = new Map();
   const beforeClose = new Set();
   const bridge = {
     async invoke(name, args = {}) {
       const reply = JSON.parse(await post({ name: String(name), args: JSON.stringify(args ?? {}) }));
-      if (reply.ok) return reply.value;
-      throw new Error(reply.error);
+      if (!reply.ok) throw new Error(reply.error);
+      if (!("held" in reply)) return reply.value;
+      const entry = held.get(reply.held);
+      held.delete(reply.held);
+      return entry.array ? entry.parts.flat() : JSON.parse(entry.parts[0]);
     },
     listen(event, handler) {
       const key = String(event);
@@ -73,20 +85,29 @@ constexpr char kBridgeScript[] = R"js((() => {
     }
   };
   Object.defineProperty(window, "__tslDeliver", { value: deliver });
+  Object.defineProperty(window, "__tslHold", {
+    value: (id, text, array) => {
+      if (!held.has(id)) held.set(id, { array: array === 1, parts: [] });
+      const entry = held.get(id);
+      entry.parts.push(entry.array ? JSON.parse(text) : text);
+    },
+  });
 })();)js";
 
 // The reply of one message, held until its answer arrives. WebKit's objects are touched on the
 // GTK thread only, whichever thread drops the last reference.
 class PendingReply {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, std::shared_ptr<bool> alive)
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context, WebKitWebView* view, std::shared_ptr<bool> alive)
       : reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))),
+        view_(WEBKIT_WEB_VIEW(g_object_ref(view))),
         alive_(std::move(alive)) {}
   ~PendingReply() {
-    post_to_gtk([reply = reply_, context = context_] {
+    post_to_gtk([reply = reply_, context = context_, view = view_] {
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
+      g_object_unref(view);
     });
   }
   PendingReply(const PendingReply&) = delete;
@@ -100,11 +121,97 @@ class PendingReply {
     g_object_unref(value);
   }
 
+  // On the GTK thread. A long answer's text goes to the page as the argument of a call, which
+  // hands its bytes over as they are: no script string is made of them on this side, and the
+  // page parses them once. The reply that names it follows once the page holds it.
+  static void send_held(std::shared_ptr<PendingReply> self, std::string text);
+
  private:
+  static void on_held(GObject* view, GAsyncResult* result, gpointer pending);
+
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
+  WebKitWebView* view_;
   std::shared_ptr<bool> alive_;
 };
+
+// Numbers the long answers of this process; only the GTK thread counts.
+std::uint64_t next_held = 0;
+
+// A long array goes over in parts of about this size, each the argument of a call of its own:
+// while the page parses one part, the next is already under way. Measured at 100,000 notes,
+// parts of 2 MiB start the window sooner than parts of 512 KiB or of 8 MiB.
+constexpr std::size_t kHeldPartBytes = std::size_t{2} << 20;
+
+// A long answer the page is being handed, until the page holds every part of it.
+struct Held {
+  std::shared_ptr<PendingReply> pending;
+  std::uint64_t id;
+  std::size_t parts_left;
+  std::string failure;  // the first call's failure, if any
+};
+
+constexpr char kHoldCall[] = "window.__tslHold(id, text, array);";
+
+// One part as the argument GLib reads: its own copy, in brackets when it holds elements of an
+// array, ended by a zero and wiped once the call no longer needs it.
+GVariant* part_argument(std::string_view part, bool array) {
+  auto owned = std::make_unique<std::string>();
+  owned->reserve(part.size() + 2);
+  if (array) owned->push_back('[');
+  owned->append(part);
+  if (array) owned->push_back(']');
+  GBytes* bytes = g_bytes_new_with_free_func(
+      owned->c_str(), owned->size() + 1,
+      [](gpointer data) {
+        std::unique_ptr<std::string> text(static_cast<std::string*>(data));
+        wipe(*text);
+      },
+      owned.get());
+  owned.release();
+  GVariant* argument = g_variant_new_from_bytes(G_VARIANT_TYPE_STRING, bytes, TRUE);
+  g_bytes_unref(bytes);
+  return argument;
+}
+
+void PendingReply::send_held(std::shared_ptr<PendingReply> self, std::string text) {
+  if (!*self->alive_) return wipe(text);
+  // GLib takes the text as valid UTF-8 without looking: a text that is not never reaches it.
+  if (!is_valid_utf8(text)) {
+    wipe(text);
+    log::warn(kTarget, "Dropped an answer: it is not valid UTF-8");
+    return self->send(reply_envelope(fail("The answer is not valid UTF-8")));
+  }
+  const AnswerParts cut = answer_parts(text, kHeldPartBytes);
+  WebKitWebView* view = self->view_;
+  auto* held = std::make_unique<Held>(Held{std::move(self), ++next_held, cut.parts.size(), {}}).release();
+  for (std::string_view part : cut.parts) {
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "id", g_variant_new_double(static_cast<double>(held->id)));
+    g_variant_builder_add(&arguments, "{sv}", "text", part_argument(part, cut.array));
+    // The call takes numbers, texts and dictionaries only: the flag goes as 1 or 0.
+    g_variant_builder_add(&arguments, "{sv}", "array", g_variant_new_double(cut.array ? 1 : 0));
+    webkit_web_view_call_async_javascript_function(view, kHoldCall, -1, g_variant_builder_end(&arguments), nullptr,
+                                                   nullptr, nullptr, on_held, held);
+  }
+  wipe(text);
+}
+
+void PendingReply::on_held(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* held = static_cast<Held*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  if (error != nullptr) {
+    if (held->failure.empty()) held->failure = fmt::format("The page did not take the answer: {}", error->message);
+    g_error_free(error);
+  }
+  if (--held->parts_left > 0) return;
+  const std::unique_ptr<Held> done(held);
+  done->pending->send(done->failure.empty() ? held_reply_envelope(done->id)
+                                            : reply_envelope(dispatch::Answer(fail(done->failure))));
+}
 
 // Answers exactly once, from any thread; a second answer is ignored. An answer may carry a
 // resolved secret: our copies are zeroed once the page has it.
@@ -112,6 +219,10 @@ dispatch::Respond respond_to(std::shared_ptr<PendingReply> pending) {
   auto once = std::make_shared<std::once_flag>();
   return [pending = std::move(pending), once](dispatch::Answer answer) {
     std::call_once(*once, [&] {
+      if (answer && answer->size() >= kShortestHeldAnswer) {
+        post_to_gtk([pending, text = std::move(*answer)]() mutable { PendingReply::send_held(pending, std::move(text)); });
+        return;
+      }
       std::string envelope = reply_envelope(answer);
       if (answer) wipe(*answer);
       post_to_gtk([pending, envelope = std::move(envelope)]() mutable {
@@ -186,7 +297,8 @@ Bridge::~Bridge() {
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer data) {
   auto* self = static_cast<Bridge*>(data);
-  auto respond = respond_to(std::make_shared<PendingReply>(reply, jsc_value_get_context(message), self->alive_));
+  auto respond = respond_to(
+      std::make_shared<PendingReply>(reply, jsc_value_get_context(message), self->view_.get(), self->alive_));
 
   const char* page = webkit_web_view_get_uri(self->view_.get());
   const std::string_view page_uri = page == nullptr ? "" : page;

@@ -19,6 +19,17 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return true;
 }
 
+// The position of the quotation mark that ends the string opened at `open`: the first one not
+// escaped by an odd run of backslashes. The end of the text when none is.
+std::size_t string_end(std::string_view json, std::size_t open) {
+  for (std::size_t at = json.find('"', open + 1); at != std::string_view::npos; at = json.find('"', at + 1)) {
+    std::size_t backslashes = 0;
+    while (at - backslashes > open + 1 && json[at - backslashes - 1] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+  return json.size();
+}
+
 }  // namespace
 
 bool page_may_invoke(std::string_view page_uri) {
@@ -47,6 +58,41 @@ std::string reply_envelope(const dispatch::Answer& answer) {
   std::string out = "{\"ok\":false,\"error\":";
   json::append_string(answer.error(), out);
   out += '}';
+  return out;
+}
+
+std::string held_reply_envelope(std::uint64_t id) { return "{\"ok\":true,\"held\":" + std::to_string(id) + "}"; }
+
+AnswerParts answer_parts(std::string_view json, std::size_t part_bytes) {
+  if (json.size() < 2 || json.front() != '[' || json.back() != ']') return AnswerParts{false, {json}};
+  const std::string_view elements = json.substr(1, json.size() - 2);
+  AnswerParts out{true, {}};
+  std::size_t start = 0;
+  std::size_t depth = 0;
+  for (std::size_t at = 0; at < elements.size(); ++at) {
+    switch (elements[at]) {
+      case '"':
+        at = string_end(elements, at);
+        break;
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ']':
+      case '}':
+        --depth;
+        break;
+      case ',':
+        if (depth == 0 && at - start >= part_bytes) {
+          out.parts.push_back(elements.substr(start, at - start));
+          start = at + 1;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  out.parts.push_back(elements.substr(start));
   return out;
 }
 

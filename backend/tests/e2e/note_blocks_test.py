@@ -257,10 +257,6 @@ class SecretRevealTest(BlocksCase):
         # The reveal closes itself after 20 seconds and takes its copy back.
         deadline = time.monotonic() + 25
         while self.app.session.execute("return document.querySelector('.tsl-secret-reveal') !== null") and time.monotonic() < deadline:
-            # A bridge call now and then: after ten quiet seconds WebKit releases the shell's
-            # script context, and in the sanitizer build that teardown inside JavaScriptCore trips
-            # a vptr report (its own shared_ptr through this binary's copy of libstdc++).
-            self.app.call("get_all_notes")
             time.sleep(0.25)
         self.assertFalse(self.app.session.execute("return document.querySelector('.tsl-secret-reveal') !== null"))
         self.assertIn(self.clipboard("UTF8_STRING"), (None, b""))

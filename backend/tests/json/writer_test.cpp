@@ -77,6 +77,27 @@ TEST(Writer, EscapesOnlyQuoteBackslashAndControls) {
             "\x7f/\xc3\xa9\"");
 }
 
+// Plain runs are passed over in blocks of eight bytes: a character at any place of a block, or
+// in the bytes after the last whole block, is seen.
+TEST(Writer, EscapesACharacterAtEveryPlaceOfARun) {
+  struct Case {
+    std::string_view raw;
+    std::string_view written;
+  };
+  constexpr Case kCases[] = {
+      {"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"}, {"\x1f", "\\u001f"}, {"\x01", "\\u0001"},
+      {" ", " "}, {"\x7f", "\x7f"}, {"\xc3\xa9", "\xc3\xa9"}, {"\xf0\x9d\x84\x9e", "\xf0\x9d\x84\x9e"},
+  };
+  for (const Case& c : kCases) {
+    for (std::size_t at = 0; at <= 19; ++at) {
+      SCOPED_TRACE(testing::Message() << c.written << " at " << at);
+      const std::string before(at, 'a');
+      const std::string after(19 - at, 'b');
+      EXPECT_EQ(encode(before + std::string(c.raw) + after), "\"" + before + std::string(c.written) + after + "\"");
+    }
+  }
+}
+
 TEST(Writer, WritesEveryMemberInDeclarationOrderWithNullForAbsent) {
   const Note note{1, "t", std::nullopt, -5, 0, {}, std::nullopt};
   const std::string text = encode(note);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "fixture.h"
 #include "notes/view_state.h"
 #include "state/vault_gate.h"
@@ -23,6 +29,7 @@ std::vector<std::string> ids_of(const std::vector<Note>& notes) {
 TEST_F(NotesTest, EveryBodyAnswersTheNoVaultTextWithAnEmptySlot) {
   EXPECT_EQ(on_open_vault(state(), load_note_record, id_of(1)).error(), testing::kNoVault);
   EXPECT_EQ(on_open_vault(state(), list_all_notes).error(), testing::kNoVault);
+  EXPECT_EQ(on_open_vault(state(), encode_all_notes).error(), testing::kNoVault);
   EXPECT_EQ(on_open_vault(state(), list_notes_for_ref_lookup).error(), testing::kNoVault);
 }
 
@@ -130,6 +137,52 @@ TEST_F(NotesTest, ASealedVaultListsItsNotesWithTheirViewState) {
   ASSERT_TRUE(all && all->size() == 1) << (all ? "" : all.error());
   EXPECT_EQ((*all)[0].content, "secret text");
   EXPECT_EQ((*all)[0].view_state, R"({"folds":{},"folds_enabled":true})");
+}
+
+// The answer of get_all_notes is written straight from the rows: it must be the list's own JSON,
+// order, texts, view states and failures alike.
+TEST_F(NotesTest, TheWrittenListIsTheJsonOfTheList) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> passphrase;
+    std::function<void()> fill;
+  };
+  const std::vector<Case> cases = {
+      {"empty", std::nullopt, [] {}},
+      {"sort order, then id, with texts that need escapes", std::nullopt,
+       [this] {
+         put_note(id_of(0xa0), note_meta("a0", std::nullopt, 5), "quote \" and \\ and\nline");
+         put_note(id_of(0x0b), note_meta("0b", hex(0xa0), 0), "");
+         put_note(id_of(0xa1), note_meta("a1", std::nullopt, 0), "tab\there \u00e9\u2603");
+         put_note(id_of(0xff), note_meta("ff", std::nullopt, -1), "first");
+       }},
+      {"sealed, with a view state", "passphrase",
+       [this] {
+         put_note(id_of(1), note_meta("Sealed"), "secret text");
+         put_note(id_of(2), note_meta("Other", hex(1)), "more");
+         ASSERT_TRUE(update_note_folds_enabled(state(), id_of(1), true));
+       }},
+      {"a body that is not text", std::nullopt,
+       [this] {
+         put_note(id_of(1), note_meta("fine"));
+         put_raw(id_of(2), ItemKind::Note, vault::encode_note_meta(note_meta("bad")), "\xff\xfe");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *lock_named(state().vault).value() = std::nullopt;
+    std::filesystem::remove(dir_ / "notes.vault");
+    install(c.passphrase);
+    c.fill();
+    auto listed = on_open_vault(state(), list_all_notes);
+    auto written = on_open_vault(state(), encode_all_notes);
+    ASSERT_EQ(bool(listed), bool(written));
+    if (listed) {
+      EXPECT_EQ(written->text, json::encode(*listed));
+    } else {
+      EXPECT_EQ(written.error(), listed.error());
+    }
+  }
 }
 
 TEST(NoteBreadcrumb, JoinsTheAncestorsRootFirst) {

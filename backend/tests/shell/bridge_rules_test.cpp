@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace tsl::shell {
 namespace {
 
@@ -56,6 +59,41 @@ TEST(ReplyEnvelope, CarriesTheAnswerOrTheExactErrorText) {
   EXPECT_EQ(reply_envelope(fail("CANCELLED")), R"({"ok":false,"error":"CANCELLED"})");
   EXPECT_EQ(reply_envelope(fail("a \"quoted\" \\ line\nbreak")),
             R"({"ok":false,"error":"a \"quoted\" \\ line\nbreak"})");
+}
+
+// The parts of a long array, each read back as an array of its own, are the array's elements in
+// order; the cuts fall between elements only, never inside a string or a nested value.
+TEST(AnswerParts, CutsAnArrayBetweenItsElementsOnly) {
+  struct Case {
+    const char* name;
+    std::string_view json;
+    std::size_t part_bytes;
+    std::vector<std::string_view> parts;
+  };
+  const Case cases[] = {
+      {"each element a part", R"(["a","b","c"])", 1, {R"("a")", R"("b")", R"("c")"}},
+      {"two elements a part", R"([1,2,3,4,5])", 3, {"1,2", "3,4", "5"}},
+      {"one part when short", R"([1,2])", 100, {"1,2"}},
+      {"commas and brackets in strings", R"(["a,]b","c\",[d",{"k":"\\"},"e"])", 1,
+       {R"("a,]b")", R"("c\",[d")", R"({"k":"\\"})", R"("e")"}},
+      {"nested values are not cut", R"([[1,2],{"a":[3,4]},5])", 1, {"[1,2]", R"({"a":[3,4]})", "5"}},
+      {"the empty array", "[]", 1, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const AnswerParts cut = answer_parts(c.json, c.part_bytes);
+    EXPECT_TRUE(cut.array);
+    EXPECT_EQ(cut.parts, c.parts);
+  }
+}
+
+TEST(AnswerParts, AnyOtherValueIsOnePart) {
+  for (std::string_view json : {R"({"a":[1,2]})", R"("[1,2]")", "12"}) {
+    SCOPED_TRACE(json);
+    const AnswerParts cut = answer_parts(json, 1);
+    EXPECT_FALSE(cut.array);
+    EXPECT_EQ(cut.parts, std::vector<std::string_view>{json});
+  }
 }
 
 }  // namespace
