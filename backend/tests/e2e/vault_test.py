@@ -20,6 +20,8 @@ HIDES = "return document.querySelector(arguments[0]) === null"
 TEXT = "const e = document.querySelector(arguments[0]); return e && e.textContent.trim()"
 TREE_TITLES = "[...document.querySelectorAll('.tree-row .tree-row__title')].map((e) => e.textContent)"
 ROW_TITLES = f"return {TREE_TITLES}"
+# The tree's titles once they are the expected ones: a switch of vaults answers its list a moment later.
+ROWS_ARE = f"const titles = {TREE_TITLES}; return JSON.stringify(titles) === arguments[0] && titles"
 # The page's list beside the backend's own, compared in the page: the tree shows the first.
 # The page stamps a note it saved with its own clock (to the second), so its `updated_at` may be a
 # second or two past the backend's when the answer crossed a second; every other field is exact.
@@ -140,6 +142,10 @@ class JourneyCase(DriverTestCase):
     def tree(self):
         return self.app.session.execute_async(TREE)
 
+    def rows_become(self, titles):
+        """The tree's titles once they equal `titles`, else as they stand after one step's time."""
+        return self.app.wait_for(ROWS_ARE, json.dumps(titles, separators=(",", ":"), ensure_ascii=False)) or self.app.session.execute(ROW_TITLES)
+
     def alert_text(self):
         deadline = time.monotonic() + webdriver.STEP_SECONDS
         while time.monotonic() < deadline:
@@ -177,7 +183,7 @@ class TreeJourneyTest(JourneyCase):
         self.assertTrue(self.app.wait_for(HIDES, ".new-vault-modal"))
         self.assertTrue(os.path.isfile(plain))
         self.assertEqual(self.app.wait_for("return document.title.startsWith('Plain') && document.title"), "Plain — Tessaline")
-        self.assertEqual(self.app.wait_for(ROW_TITLES), ["Vault Details"])
+        self.assertEqual(self.rows_become(["Vault Details"]), ["Vault Details"])
 
         for title in ("Projects", "Home", "Archive"):
             self.create(title)
@@ -261,7 +267,7 @@ class SealedVaultTest(JourneyCase):
         self.type_into(".passphrase-modal__passphrase", "open sesame")
         self.click(".passphrase-modal button[type=submit]")
         self.assertTrue(self.app.wait_for(HIDES, ".passphrase-modal"))
-        self.assertEqual(self.app.wait_for(ROW_TITLES), ["Vault Details", "Secret plans"])
+        self.assertEqual(self.rows_become(["Vault Details", "Secret plans"]), ["Vault Details", "Secret plans"])
         self.assertEqual(self.app.session.execute(TEXT, ".db-switcher__label"), "sealed")
 
 
@@ -277,7 +283,7 @@ class DatabaseMenuTest(JourneyCase):
         return os.path.join(self.headless.home, name)
 
     def test_menu(self):
-        self.assertEqual(self.app.wait_for(ROW_TITLES), ["Vault Details"])
+        self.assertEqual(self.rows_become(["Vault Details"]), ["Vault Details"])
         self.create("Only here")
 
         # Save as: the copy becomes the open vault.
@@ -316,7 +322,7 @@ class DatabaseMenuTest(JourneyCase):
         self.assertEqual(self.app.session.execute(ROW_TITLES), [])
         self.type_into(".passphrase-modal__passphrase", "pass phrase")
         self.click(".passphrase-modal button[type=submit]")
-        self.assertEqual(self.app.wait_for(ROW_TITLES), ["Vault Details", "Only here"])
+        self.assertEqual(self.rows_become(["Vault Details", "Only here"]), ["Vault Details", "Only here"])
 
         # A recent vault: the first one, by its label.
         self.click(".db-switcher")
@@ -327,7 +333,7 @@ class DatabaseMenuTest(JourneyCase):
             "[...document.querySelectorAll('.vault-menu__recent')].find((e) => e.textContent.trim() === 'Default').click()")
         self.assertTrue(self.app.wait_for(
             "return document.querySelector('.db-switcher__label').textContent === 'Default'"))
-        self.assertEqual(self.app.wait_for(ROW_TITLES), ["Vault Details", "Only here"])
+        self.assertEqual(self.rows_become(["Vault Details", "Only here"]), ["Vault Details", "Only here"])
 
         # A new vault from the menu, not forced: it can be cancelled, and then created.
         self.menu("vault-menu__new")
@@ -341,7 +347,7 @@ class DatabaseMenuTest(JourneyCase):
         self.assertTrue(self.app.wait_for(HIDES, ".new-vault-modal"))
         self.assertEqual(self.app.wait_for(
             "return document.querySelector('.db-switcher__label').textContent === 'Fresh' && 'Fresh'"), "Fresh")
-        self.assertEqual(self.app.wait_for(ROW_TITLES), ["Vault Details"])
+        self.assertEqual(self.rows_become(["Vault Details"]), ["Vault Details"])
 
 
 if __name__ == "__main__":
