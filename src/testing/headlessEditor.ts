@@ -19,11 +19,14 @@ import { newInsertMenuView } from "../editor/insertMenu/insertMenuPlugin";
 import { mountNoteSyntax } from "../editor/rich/mountSyntax";
 import { useRichBase } from "../editor/rich/richBase";
 import { routeReports, startSession, type RichSession } from "../editor/rich/richSession";
+import { readViewState } from "../editor/rich/viewPosition";
 
 export interface HeadlessOptions {
   tags?: Tag[];
   /** The open note's id; none by default. */
   noteId?: string;
+  /** The note's view state text; none by default. */
+  viewState?: string;
 }
 
 export async function headlessEditor(stored: string, options: HeadlessOptions = {}) {
@@ -33,6 +36,8 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   let tagsChanged = 0;
   /** Every jump the chips asked for, as [kind, target, heading]. */
   const navigations: [string, string, string | null][] = [];
+  /** Every view-state change the editor reported, as [event, ...arguments]. */
+  const viewStateEvents: unknown[][] = [];
   const tags = ref<readonly Tag[]>(options.tags ?? []);
   const insertMenuView = newInsertMenuView();
   let liveView: EditorView | null = null;
@@ -42,6 +47,9 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     onOpenHelp: () => (helpOpened += 1),
     onTagsChanged: () => (tagsChanged += 1),
     noteId: options.noteId ?? null,
+    viewState: readViewState(options.viewState ?? "{}"),
+    onFoldToggle: (key, collapsed) => viewStateEvents.push(["fold-toggle", key, collapsed]),
+    onFoldsEnabledChange: (enabled) => viewStateEvents.push(["folds-enabled-change", enabled]),
     onNavigateRef: (alias) => navigations.push(["ref", alias, null]),
     onNavigateRel: (historyId, heading) => navigations.push(["rel", historyId, heading]),
     withView: (action) => {
@@ -102,6 +110,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     changes,
     saves,
     navigations,
+    viewStateEvents,
     get helpOpened() {
       return helpOpened;
     },

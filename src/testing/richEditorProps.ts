@@ -18,6 +18,8 @@ export function richEditorProps(value: string, extra: Record<string, unknown> = 
     onNavigateRef: () => {},
     onNavigateRel: () => {},
     onRequestRawHighlight: () => {},
+    onFoldToggle: () => {},
+    onFoldsEnabledChange: () => {},
     ...extra,
   };
 }

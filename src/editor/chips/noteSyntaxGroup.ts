@@ -7,6 +7,7 @@ import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Tag } from "../../api/commands/tags";
 import type { InsertMenuViewState } from "../insertMenu/insertMenuPlugin";
+import type { RichViewState } from "../rich/viewPosition";
 
 /** What the editor hands every group it mounts. */
 export interface NoteSyntaxHost {
@@ -16,6 +17,11 @@ export interface NoteSyntaxHost {
   insertMenuView: InsertMenuViewState;
   /** The open note's id; null when none. */
   noteId: string | null;
+  /** The note's view state on this device, read once as the editor is built. */
+  viewState: RichViewState;
+  /** A fold was closed (true) or opened (false). */
+  onFoldToggle(key: string, collapsed: boolean): void;
+  onFoldsEnabledChange(enabled: boolean): void;
   onOpenHelp(): void;
   onTagsChanged(): void;
   /** A mention's click: jump to the entry of this alias. */
@@ -36,6 +42,12 @@ export interface GroupPopup {
   on: Record<string, (...args: never[]) => void>;
 }
 
+/** A per-note switch a group offers the note editor (folding), with its state as it follows the editor. */
+export interface NoteSwitch {
+  enabled: Readonly<Ref<boolean>>;
+  set(enabled: boolean): void;
+}
+
 /** One group mounted on one editor. */
 export interface MountedGroup {
   remark?: MilkdownPlugin[];
@@ -47,6 +59,8 @@ export interface MountedGroup {
   popups?: GroupPopup[];
   /** Operations the note editor asks for by name ("scroll-to-entry"), with one text argument. */
   operations?: Record<string, (view: EditorView, arg: string) => void>;
+  /** Switches by name ("folds"). */
+  switches?: Record<string, NoteSwitch>;
   dispose?(): void;
 }
 

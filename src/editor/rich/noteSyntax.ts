@@ -1,6 +1,7 @@
 // The note syntax in the rich editor: its groups in the one fixed order they are registered in
 // (later groups see the text earlier ones left). Both the rich editor and the headless editor of
 // the tests mount this list; a new group is a module under chips/ and one line here.
+import { foldGroup } from "../chips/fold/foldGroup";
 import { entryGroup } from "../chips/entry/entryGroup";
 import { relationGroup } from "../chips/relation/relationGroup";
 import { tagGroup } from "../chips/tag/tagGroup";
@@ -32,4 +33,6 @@ export const noteSyntaxGroups = [
   helpTriggerGroup,
   // 17: the insert menu.
   insertMenuGroup,
+  // Folds of sections and sub-lists.
+  foldGroup,
 ] as const;

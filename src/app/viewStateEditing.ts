@@ -1,0 +1,65 @@
+// The root's handlers of the per-note view state the rich editor changes (folds and the folding
+// switch): each change is one command for the note it was made in, then the same change to the
+// open note's copy and the list's copy of its view state text. A failure rejects before either
+// copy changes and is left to the global error handling.
+import { backendApi } from "../api/backendApi";
+import type { NoteWorkspace } from "../notes/noteWorkspace";
+
+type ViewRecord = Record<string, unknown>;
+
+const recordOf = (value: unknown): ViewRecord | null =>
+  value !== null && typeof value === "object" && !Array.isArray(value) ? (value as ViewRecord) : null;
+
+/** The view state text with one change made to its record; a text that is no JSON record stays. */
+export function editViewState(text: string, change: (record: ViewRecord) => void): string {
+  let record: ViewRecord | null;
+  try {
+    record = recordOf(JSON.parse(text));
+  } catch {
+    record = null;
+  }
+  if (!record) return text;
+  change(record);
+  return JSON.stringify(record);
+}
+
+/** The map member of a record, made when absent. */
+function mapOf(record: ViewRecord, member: string): ViewRecord {
+  const found = recordOf(record[member]) ?? {};
+  record[member] = found;
+  return found;
+}
+
+export function createViewStateEditing(workspace: NoteWorkspace) {
+  // A note of a vault since closed or switched away from gets no command.
+  const known = (noteId: string) => workspace.openNote.value?.id === noteId || workspace.store.get(noteId) !== undefined;
+
+  function changeCopies(noteId: string, change: (record: ViewRecord) => void): void {
+    const open = workspace.openNote.value;
+    if (open?.id === noteId) open.view_state = editViewState(open.view_state, change);
+    const listed = workspace.store.get(noteId);
+    if (listed && listed !== open) workspace.keepViewState(noteId, editViewState(listed.view_state, change));
+  }
+
+  async function foldToggle(noteId: string, key: string, collapsed: boolean): Promise<void> {
+    if (!known(noteId)) return;
+    await backendApi.updateNoteFoldState(noteId, key, collapsed);
+    changeCopies(noteId, (record) => {
+      const folds = mapOf(record, "folds");
+      if (collapsed) folds[key] = true;
+      else delete folds[key];
+    });
+  }
+
+  async function foldsEnabledChange(noteId: string, enabled: boolean): Promise<void> {
+    if (!known(noteId)) return;
+    await backendApi.updateNoteFoldsEnabled(noteId, enabled);
+    changeCopies(noteId, (record) => {
+      record.folds_enabled = enabled;
+      // Off unfolds everything; on starts with everything open.
+      if (!enabled) record.folds = {};
+    });
+  }
+
+  return { foldToggle, foldsEnabledChange };
+}
