@@ -24,6 +24,7 @@ async function mountEditor(shown: Note | null, extra: Record<string, unknown> = 
     props: {
       note: shown,
       availableTags: [{ id: "t1", name: "work", color: "#89b4fa", created_at: "" }],
+      checklistStatuses: [],
       spellcheckEnabled: false,
       mode: "raw",
       historyBusy: false,

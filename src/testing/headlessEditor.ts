@@ -20,11 +20,14 @@ import { mountNoteSyntax } from "../editor/rich/mountSyntax";
 import { useRichBase } from "../editor/rich/richBase";
 import { routeReports, startSession, type RichSession } from "../editor/rich/richSession";
 import { readViewState } from "../editor/rich/viewPosition";
+import { checklistStatusList, type StatusRecord } from "../editor/chips/status/statusList";
 
 export interface HeadlessOptions {
   tags?: Tag[];
   /** The open note's id; none by default. */
   noteId?: string;
+  /** The checklist statuses; the built-in ones by default. */
+  statuses?: StatusRecord[];
   /** The note's view state text; none by default. */
   viewState?: string;
 }
@@ -39,10 +42,12 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   /** Every view-state change the editor reported, as [event, ...arguments]. */
   const viewStateEvents: unknown[][] = [];
   const tags = ref<readonly Tag[]>(options.tags ?? []);
+  const statuses = ref<readonly StatusRecord[]>(options.statuses ?? checklistStatusList());
   const insertMenuView = newInsertMenuView();
   let liveView: EditorView | null = null;
   const syntax = mountNoteSyntax({
     tags,
+    statuses,
     insertMenuView,
     onOpenHelp: () => (helpOpened += 1),
     onTagsChanged: () => (tagsChanged += 1),
@@ -105,6 +110,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     syntax,
     menu,
     tags,
+    statuses,
     insertMenuView,
     session: live,
     changes,

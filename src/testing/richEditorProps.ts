@@ -10,6 +10,7 @@ export function richEditorProps(value: string, extra: Record<string, unknown> = 
     onCrossModeMarkerConsumed: () => {},
     onBlur: () => {},
     availableTags: [],
+    checklistStatuses: [],
     onOpenHelp: () => {},
     onChange: () => {},
     onSave: () => {},

@@ -8,11 +8,14 @@ import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Tag } from "../../api/commands/tags";
 import type { InsertMenuViewState } from "../insertMenu/insertMenuPlugin";
 import type { RichViewState } from "../rich/viewPosition";
+import type { StatusRecord } from "./status/statusList";
 
 /** What the editor hands every group it mounts. */
 export interface NoteSyntaxHost {
   /** The vault's tags, following the list the application holds. */
   tags: Ref<readonly Tag[]>;
+  /** The checklist statuses with the user's glyphs and colours, following the settings. */
+  statuses: Ref<readonly StatusRecord[]>;
   /** The insert menu's view state, which its pop-up reads. */
   insertMenuView: InsertMenuViewState;
   /** The open note's id; null when none. */

@@ -115,18 +115,18 @@ describe("typed menu", () => {
     const editor = await editorOver("");
     const built = insertCatalog.filter((item) => editor.menu.commands.isBuilt(item.id)).map((item) => item.id);
     expect(built).toStrictEqual([
-      "tag", "ref-entry", "ref-chip", "rel-chip", "deadline", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list", "task-list",
+      "tag", "ref-entry", "ref-chip", "rel-chip", "deadline", "status", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list", "task-list",
       "code", "table", "math", "help",
     ]);
   });
 
   it("closes the menu on an item not built yet and leaves the typed text alone", async () => {
     const editor = await editorOver("");
-    editor.type("a :?stat");
-    expect(editor.menu.commands.isBuilt("status")).toBe(false);
-    editor.menu.pickInsertItem("status");
+    editor.type("a :?secr");
+    expect(editor.menu.commands.isBuilt("secret")).toBe(false);
+    editor.menu.pickInsertItem("secret");
     expect(editor.insertMenuView.active).toBe(false);
-    expect(editor.markdown()).toBe("a :?stat\n");
+    expect(editor.markdown()).toBe("a :?secr\n");
   });
 
   it(":help removes itself and opens the help panel", async () => {

@@ -2,6 +2,7 @@
 // (later groups see the text earlier ones left). Both the rich editor and the headless editor of
 // the tests mount this list; a new group is a module under chips/ and one line here.
 import { foldGroup } from "../chips/fold/foldGroup";
+import { statusGroup } from "../chips/status/statusGroup";
 import { entryGroup } from "../chips/entry/entryGroup";
 import { relationGroup } from "../chips/relation/relationGroup";
 import { tagGroup } from "../chips/tag/tagGroup";
@@ -13,6 +14,8 @@ import { whenGroup } from "../chips/when/whenGroup";
 import { helpTriggerGroup, insertMenuGroup } from "../insertMenu/menuGroups";
 
 export const noteSyntaxGroups = [
+  // 5: checklist statuses.
+  statusGroup,
   // 6: tags.
   tagGroup,
   // 7: deadlines.
