@@ -1,4 +1,4 @@
-// The root's fold handlers: one command per change for the note it was made in, the open note's and
+// The root's fold and filter handlers: one command per change for the note it was made in, the open note's and
 // the list's copies of the view state following what the backend stored.
 import { describe, expect, it } from "vitest";
 import { installFakeBackend, type FakeBackend } from "../testing/fakeBackend";
@@ -21,7 +21,7 @@ async function opened(open: string) {
 
 const stored = (name: string) => JSON.parse(backend.notes().find((n) => n.id === noteId(name))!.view_state) as unknown;
 
-describe("fold handlers", () => {
+describe("fold and filter handlers", () => {
   it.each([
     {
       name: "closing a fold adds its key",
@@ -32,6 +32,16 @@ describe("fold handlers", () => {
       name: "opening one removes its key",
       act: (s: ReturnType<typeof createViewStateEditing>) => s.foldToggle(noteId("Home"), "h/1:A", false),
       expected: { folds_enabled: true, folds: {}, position: { milkdown: 4 } },
+    },
+    {
+      name: "a branch's filter is stored under its key",
+      act: (s: ReturnType<typeof createViewStateEditing>) => s.filterChange(noteId("Home"), "li/h:#Buy", { tags: ["A"] }),
+      expected: { folds_enabled: true, folds: { "h/1:A": true }, position: { milkdown: 4 }, filters: { "li/h:#Buy": { tags: ["A"] } } },
+    },
+    {
+      name: "switching filters off empties the filters",
+      act: (s: ReturnType<typeof createViewStateEditing>) => s.filtersEnabledChange(noteId("Home"), false),
+      expected: { folds_enabled: true, folds: { "h/1:A": true }, position: { milkdown: 4 }, filters_enabled: false, filters: {} },
     },
     {
       name: "switching folding off empties the folds",

@@ -1,5 +1,5 @@
-// The root's handlers of the per-note view state the rich editor changes (folds and the folding
-// switch): each change is one command for the note it was made in, then the same change to the
+// The root's handlers of the per-note view state the rich editor changes (folds, branch filters
+// and their switches): each change is one command for the note it was made in, then the same change to the
 // open note's copy and the list's copy of its view state text. A failure rejects before either
 // copy changes and is left to the global error handling.
 import { backendApi } from "../api/backendApi";
@@ -41,25 +41,36 @@ export function createViewStateEditing(workspace: NoteWorkspace) {
     if (listed && listed !== open) workspace.keepViewState(noteId, editViewState(listed.view_state, change));
   }
 
-  async function foldToggle(noteId: string, key: string, collapsed: boolean): Promise<void> {
-    if (!known(noteId)) return;
-    await backendApi.updateNoteFoldState(noteId, key, collapsed);
-    changeCopies(noteId, (record) => {
-      const folds = mapOf(record, "folds");
-      if (collapsed) folds[key] = true;
-      else delete folds[key];
-    });
-  }
+  /** One entry of a map member (folds, filters) set, or removed for null, after its command. */
+  const entryChange =
+    <V>(member: string, command: (noteId: string, key: string, value: V | null) => Promise<void>, stored: (value: V) => unknown) =>
+    async (noteId: string, key: string, value: V | null): Promise<void> => {
+      if (!known(noteId)) return;
+      await command(noteId, key, value);
+      changeCopies(noteId, (record) => {
+        const map = mapOf(record, member);
+        if (value === null) delete map[key];
+        else map[key] = stored(value);
+      });
+    };
 
-  async function foldsEnabledChange(noteId: string, enabled: boolean): Promise<void> {
-    if (!known(noteId)) return;
-    await backendApi.updateNoteFoldsEnabled(noteId, enabled);
-    changeCopies(noteId, (record) => {
-      record.folds_enabled = enabled;
-      // Off unfolds everything; on starts with everything open.
-      if (!enabled) record.folds = {};
-    });
-  }
+  /** A switch (folds_enabled, filters_enabled) after its command; off empties its map as the backend does. */
+  const switchChange =
+    (flag: string, member: string, command: (noteId: string, enabled: boolean) => Promise<void>) =>
+    async (noteId: string, enabled: boolean): Promise<void> => {
+      if (!known(noteId)) return;
+      await command(noteId, enabled);
+      changeCopies(noteId, (record) => {
+        record[flag] = enabled;
+        if (!enabled) record[member] = {};
+      });
+    };
 
-  return { foldToggle, foldsEnabledChange };
+  const folds = entryChange<true>("folds", (noteId, key, closed) => backendApi.updateNoteFoldState(noteId, key, closed !== null), () => true);
+  return {
+    foldToggle: (noteId: string, key: string, collapsed: boolean) => folds(noteId, key, collapsed ? true : null),
+    foldsEnabledChange: switchChange("folds_enabled", "folds", (noteId, enabled) => backendApi.updateNoteFoldsEnabled(noteId, enabled)),
+    filterChange: entryChange<ViewRecord>("filters", (noteId, key, filter) => backendApi.updateNoteFilterState(noteId, key, filter), (filter) => filter),
+    filtersEnabledChange: switchChange("filters_enabled", "filters", (noteId, enabled) => backendApi.updateNoteFiltersEnabled(noteId, enabled)),
+  };
 }

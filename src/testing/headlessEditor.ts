@@ -55,6 +55,8 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     viewState: readViewState(options.viewState ?? "{}"),
     onFoldToggle: (key, collapsed) => viewStateEvents.push(["fold-toggle", key, collapsed]),
     onFoldsEnabledChange: (enabled) => viewStateEvents.push(["folds-enabled-change", enabled]),
+    onFilterChange: (noteId, key, filter) => viewStateEvents.push(["filter-change", noteId, key, filter]),
+    onFiltersEnabledChange: (enabled) => viewStateEvents.push(["filters-enabled-change", enabled]),
     onNavigateRef: (alias) => navigations.push(["ref", alias, null]),
     onNavigateRel: (historyId, heading) => navigations.push(["rel", historyId, heading]),
     withView: (action) => {

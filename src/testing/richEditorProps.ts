@@ -21,6 +21,8 @@ export function richEditorProps(value: string, extra: Record<string, unknown> = 
     onRequestRawHighlight: () => {},
     onFoldToggle: () => {},
     onFoldsEnabledChange: () => {},
+    onFilterChange: () => {},
+    onFiltersEnabledChange: () => {},
     ...extra,
   };
 }

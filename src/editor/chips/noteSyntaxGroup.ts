@@ -25,6 +25,9 @@ export interface NoteSyntaxHost {
   /** A fold was closed (true) or opened (false). */
   onFoldToggle(key: string, collapsed: boolean): void;
   onFoldsEnabledChange(enabled: boolean): void;
+  /** A branch's filter changed (null: cleared) in the note of this id; handed over 500 ms after the last change. */
+  onFilterChange(noteId: string, key: string, filter: Record<string, unknown> | null): void;
+  onFiltersEnabledChange(enabled: boolean): void;
   onOpenHelp(): void;
   onTagsChanged(): void;
   /** A mention's click: jump to the entry of this alias. */

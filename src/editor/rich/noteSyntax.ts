@@ -2,6 +2,7 @@
 // (later groups see the text earlier ones left). Both the rich editor and the headless editor of
 // the tests mount this list; a new group is a module under chips/ and one line here.
 import { foldGroup } from "../chips/fold/foldGroup";
+import { filterGroup } from "../chips/filter/filterGroup";
 import { statusGroup } from "../chips/status/statusGroup";
 import { entryGroup } from "../chips/entry/entryGroup";
 import { relationGroup } from "../chips/relation/relationGroup";
@@ -38,4 +39,6 @@ export const noteSyntaxGroups = [
   insertMenuGroup,
   // Folds of sections and sub-lists.
   foldGroup,
+  // Filters of list branches.
+  filterGroup,
 ] as const;

@@ -1,5 +1,5 @@
 // The fake backend's notes: the list, one note, create, update (with the automatic checkpoint),
-// move, delete, colours and view state (position, folds); the tags and templates it lists.
+// move, delete, colours and view state (position, folds, filters); the tags and templates it lists.
 import type { Note } from "../../api/commands/notes";
 import { note as makeNote } from "../notes";
 import type { FakeCommands, FakeContext } from "./state";
@@ -68,6 +68,18 @@ export function noteCommands({ backend, open, find, stamp, snap }: FakeContext):
         if (collapsed) folds[key as string] = true;
         else delete folds[key as string];
         state.folds = folds;
+      }),
+    update_note_filter_state: ({ noteId, key, filter }) =>
+      viewState(noteId, (state) => {
+        const filters = { ...(state.filters as Record<string, unknown> | undefined) };
+        if (filter) filters[key as string] = filter;
+        else delete filters[key as string];
+        state.filters = filters;
+      }),
+    update_note_filters_enabled: ({ noteId, enabled }) =>
+      viewState(noteId, (state) => {
+        state.filters_enabled = enabled;
+        if (!enabled) state.filters = {};
       }),
     update_note_folds_enabled: ({ noteId, enabled }) =>
       viewState(noteId, (state) => {

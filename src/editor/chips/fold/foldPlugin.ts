@@ -6,7 +6,7 @@ import { Plugin, PluginKey, Selection, type EditorState, type Transaction } from
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/kit/prose/view";
 import { changedRanges, replacedAny, touchesAny } from "../../rich/changedRanges";
 import { nestedList } from "../value/listTotals";
-import { foldArrows } from "./foldArrows";
+import { gutterMarks } from "../gutterMarks";
 import { foldRanges, type FoldRange } from "./foldRanges";
 
 export interface FoldState {
@@ -116,10 +116,20 @@ export function foldPlugin(enabled: boolean, storedKeys: readonly string[], call
       decorations: (state) => foldKey.getState(state)?.decorations,
     },
     view(view) {
-      const arrows = foldArrows(view, {
-        shown: () => {
+      const arrows = gutterMarks(view, {
+        overlayClass: "tsl-fold-overlay",
+        markClass: "tsl-fold-arrow",
+        marks: () => {
           const fold = foldKey.getState(view.state);
-          return fold?.enabled ? { folds: foldRangesOf(view.state.doc), folded: fold.folded } : null;
+          if (!fold?.enabled) return null;
+          return foldRangesOf(view.state.doc).map((range) => ({
+            key: range.key,
+            pos: range.arrowPos,
+            render: (arrow: HTMLElement) => {
+              arrow.dataset.foldKey = range.key;
+              arrow.textContent = fold.folded.has(range.key) ? "▸" : "▾";
+            },
+          }));
         },
         press: (key) => {
           const fold = foldRangesOf(view.state.doc).find((range) => range.key === key);
