@@ -15,6 +15,9 @@ export interface Filter {
 
 export const emptyFilter = (): Filter => ({ tags: [], not: [], match: "any", boxes: "all", text: "" });
 
+/** A copy of a filter that shares no list with it (a reactive one cannot be cloned whole). */
+export const copyFilter = (filter: Filter): Filter => ({ ...filter, tags: [...filter.tags], not: [...filter.not] });
+
 const names = (value: unknown): string[] => (Array.isArray(value) ? value.filter((name): name is string => typeof name === "string") : []);
 
 /** A stored filter read leniently: what is missing or of another type takes the empty filter's value. */
