@@ -25,6 +25,7 @@ async function mountEditor(shown: Note | null, extra: Record<string, unknown> = 
       note: shown,
       availableTags: [{ id: "t1", name: "work", color: "#89b4fa", created_at: "" }],
       notes: shown ? [shown] : [],
+      checklistStatuses: [],
       spellcheckEnabled: false,
       mode: "raw",
       historyBusy: false,

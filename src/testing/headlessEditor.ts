@@ -21,6 +21,8 @@ import { mountNoteSyntax } from "../editor/rich/mountSyntax";
 import { noPauses, progressiveOpen } from "../editor/rich/progressiveOpen";
 import { useRichBase } from "../editor/rich/richBase";
 import { routeReports, startSession, type RichSession } from "../editor/rich/richSession";
+import { readViewState } from "../editor/rich/viewPosition";
+import { checklistStatusList, type StatusRecord } from "../editor/chips/status/statusList";
 
 export interface HeadlessOptions {
   tags?: Tag[];
@@ -28,6 +30,10 @@ export interface HeadlessOptions {
   notes?: readonly Note[];
   /** The open note's id; none by default. */
   noteId?: string;
+  /** The checklist statuses; the built-in ones by default. */
+  statuses?: StatusRecord[];
+  /** The note's view state text; none by default. */
+  viewState?: string;
 }
 
 export async function headlessEditor(stored: string, options: HeadlessOptions = {}) {
@@ -37,18 +43,27 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   let tagsChanged = 0;
   /** Every jump the chips asked for, as [kind, target, heading]. */
   const navigations: [string, string, string | null][] = [];
+  /** Every view-state change the editor reported, as [event, ...arguments]. */
+  const viewStateEvents: unknown[][] = [];
   const tags = ref<readonly Tag[]>(options.tags ?? []);
   // A test changes the held list by giving a new one, as the application's store does.
   const notes = shallowRef<readonly Note[]>(options.notes ?? []);
+  const statuses = ref<readonly StatusRecord[]>(options.statuses ?? checklistStatusList());
   const insertMenuView = newInsertMenuView();
   let liveView: EditorView | null = null;
   const syntax = mountNoteSyntax({
     tags,
     notes,
+    statuses,
     insertMenuView,
     noteId: () => options.noteId ?? null,
     onOpenHelp: () => (helpOpened += 1),
     onTagsChanged: () => (tagsChanged += 1),
+    viewState: readViewState(options.viewState ?? "{}"),
+    onFoldToggle: (key, collapsed) => viewStateEvents.push(["fold-toggle", key, collapsed]),
+    onFoldsEnabledChange: (enabled) => viewStateEvents.push(["folds-enabled-change", enabled]),
+    onFilterChange: (noteId, key, filter) => viewStateEvents.push(["filter-change", noteId, key, filter]),
+    onFiltersEnabledChange: (enabled) => viewStateEvents.push(["filters-enabled-change", enabled]),
     onNavigateRef: (alias) => navigations.push(["ref", alias, null]),
     onNavigateRel: (historyId, heading) => navigations.push(["rel", historyId, heading]),
     withView: (action) => {
@@ -108,11 +123,13 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     menu,
     tags,
     notes,
+    statuses,
     insertMenuView,
     session: live,
     changes,
     saves,
     navigations,
+    viewStateEvents,
     get helpOpened() {
       return helpOpened;
     },

@@ -11,6 +11,7 @@ export function richEditorProps(value: string, extra: Record<string, unknown> = 
     onBlur: () => {},
     availableTags: [],
     notes: [],
+    checklistStatuses: [],
     onOpenHelp: () => {},
     onChange: () => {},
     onSave: () => {},
@@ -19,6 +20,10 @@ export function richEditorProps(value: string, extra: Record<string, unknown> = 
     onNavigateRef: () => {},
     onNavigateRel: () => {},
     onRequestRawHighlight: () => {},
+    onFoldToggle: () => {},
+    onFoldsEnabledChange: () => {},
+    onFilterChange: () => {},
+    onFiltersEnabledChange: () => {},
     ...extra,
   };
 }

@@ -9,6 +9,8 @@ import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Note } from "../../api/commands/notes";
 import type { Tag } from "../../api/commands/tags";
 import type { InsertMenuViewState } from "../insertMenu/insertMenuPlugin";
+import type { RichViewState } from "../rich/viewPosition";
+import type { StatusRecord } from "./status/statusList";
 
 /** What the editor hands every group it mounts. */
 export interface NoteSyntaxHost {
@@ -20,6 +22,16 @@ export interface NoteSyntaxHost {
   insertMenuView: InsertMenuViewState;
   /** The open note's id, or null in an editor of no note. */
   noteId(): string | null;
+  /** The checklist statuses with the user's glyphs and colours, following the settings. */
+  statuses: Ref<readonly StatusRecord[]>;
+  /** The note's view state on this device, read once as the editor is built. */
+  viewState: RichViewState;
+  /** A fold was closed (true) or opened (false). */
+  onFoldToggle(key: string, collapsed: boolean): void;
+  onFoldsEnabledChange(enabled: boolean): void;
+  /** A branch's filter changed (null: cleared) in the note of this id; handed over 500 ms after the last change. */
+  onFilterChange(noteId: string, key: string, filter: Record<string, unknown> | null): void;
+  onFiltersEnabledChange(enabled: boolean): void;
   onOpenHelp(): void;
   onTagsChanged(): void;
   /** A mention's click: jump to the entry of this alias. */
@@ -40,6 +52,12 @@ export interface GroupPopup {
   on: Record<string, (...args: never[]) => void>;
 }
 
+/** A per-note switch a group offers the note editor (folding), with its state as it follows the editor. */
+export interface NoteSwitch {
+  enabled: Readonly<Ref<boolean>>;
+  set(enabled: boolean): void;
+}
+
 /** One group mounted on one editor. */
 export interface MountedGroup {
   remark?: MilkdownPlugin[];
@@ -53,6 +71,8 @@ export interface MountedGroup {
   operations?: Record<string, (view: EditorView, arg: string) => void>;
   /** Extensions of the code editor of every code block (the rich editor's only). */
   codeBlockExtensions?: Extension[];
+  /** Switches by name ("folds"). */
+  switches?: Record<string, NoteSwitch>;
   dispose?(): void;
 }
 

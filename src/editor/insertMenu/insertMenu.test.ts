@@ -111,22 +111,13 @@ describe("typed menu", () => {
     expect(editor.markdown()).toBe("* item\n");
   });
 
-  it("acts on the block items, help, the tag, the entry and the relation items, and on nothing whose chip or form is not built", async () => {
+  it("acts on every item of the catalogue, each chip and form now built", async () => {
     const editor = await editorOver("");
     const built = insertCatalog.filter((item) => editor.menu.commands.isBuilt(item.id)).map((item) => item.id);
     expect(built).toStrictEqual([
-      "tag", "ref-entry", "ref-chip", "rel-chip", "secret", "deadline", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider", "bullet-list", "ordered-list",
-      "task-list", "code", "table", "math", "snippet", "help",
+      "tag", "ref-entry", "ref-chip", "rel-chip", "secret", "deadline", "status", "when", "now", "num", "tnum", "sum", "tsum", "plan", "text", "h1", "h2", "h3", "h4", "h5", "h6", "quote", "divider",
+      "bullet-list", "ordered-list", "task-list", "code", "table", "math", "snippet", "help",
     ]);
-  });
-
-  it("closes the menu on an item not built yet and leaves the typed text alone", async () => {
-    const editor = await editorOver("");
-    editor.type("a :?stat");
-    expect(editor.menu.commands.isBuilt("status")).toBe(false);
-    editor.menu.pickInsertItem("status");
-    expect(editor.insertMenuView.active).toBe(false);
-    expect(editor.markdown()).toBe("a :?stat\n");
   });
 
   it(":help removes itself and opens the help panel", async () => {

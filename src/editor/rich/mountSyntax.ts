@@ -2,7 +2,7 @@
 // list's order, their insert-menu actions and pop-ups gathered, and one clean-up for them all.
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import type { EditorView } from "@milkdown/kit/prose/view";
-import type { GroupPopup, MenuAction, MountedGroup, NoteSyntaxHost } from "../chips/noteSyntaxGroup";
+import type { GroupPopup, MenuAction, MountedGroup, NoteSwitch, NoteSyntaxHost } from "../chips/noteSyntaxGroup";
 import { leadingWhitespace } from "./leadingWhitespace";
 import { noteSyntaxGroups } from "./noteSyntax";
 
@@ -22,6 +22,7 @@ export function mountNoteSyntax(host: NoteSyntaxHost) {
   const menuActions: Record<string, MenuAction> = Object.assign({}, ...groups.map((group) => group.menuActions ?? {}));
   const popups: GroupPopup[] = groups.flatMap((group) => group.popups ?? []);
   const operations: Record<string, (view: EditorView, arg: string) => void> = Object.assign({}, ...groups.map((group) => group.operations ?? {}));
+  const switches: Record<string, NoteSwitch> = Object.assign({}, ...groups.map((group) => group.switches ?? {}));
   return {
     ...(Object.fromEntries(mounted) as MountedByName),
     // A paragraph's leading white space, as written, before any group.
@@ -30,6 +31,7 @@ export function mountNoteSyntax(host: NoteSyntaxHost) {
     popups,
     operations,
     codeBlockExtensions: groups.flatMap((group) => group.codeBlockExtensions ?? []),
+    switches,
     dispose: () => groups.forEach((group) => group.dispose?.()),
   };
 }

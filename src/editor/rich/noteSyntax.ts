@@ -1,6 +1,9 @@
 // The note syntax in the rich editor: its groups in the one fixed order they are registered in
 // (later groups see the text earlier ones left). Both the rich editor and the headless editor of
 // the tests mount this list; a new group is a module under chips/ and one line here.
+import { foldGroup } from "../chips/fold/foldGroup";
+import { filterGroup } from "../chips/filter/filterGroup";
+import { statusGroup } from "../chips/status/statusGroup";
 import { entryGroup } from "../chips/entry/entryGroup";
 import { relationGroup } from "../chips/relation/relationGroup";
 import { imageGroup } from "../chips/image/imageGroup";
@@ -19,6 +22,8 @@ export const noteSyntaxGroups = [
   snippetGroup,
   // 3: image blocks.
   imageGroup,
+  // 5: checklist statuses.
+  statusGroup,
   // 6: tags.
   tagGroup,
   // 7: deadlines.
@@ -41,4 +46,8 @@ export const noteSyntaxGroups = [
   helpTriggerGroup,
   // 17: the insert menu.
   insertMenuGroup,
+  // Folds of sections and sub-lists.
+  foldGroup,
+  // Filters of list branches.
+  filterGroup,
 ] as const;

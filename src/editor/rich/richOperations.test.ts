@@ -1,13 +1,13 @@
 // The rich editor's operations for the note editor, on the headless editor.
 import { afterEach, describe, expect, it } from "vitest";
 import { AllSelection, TextSelection } from "@milkdown/kit/prose/state";
-import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
+import { headlessEditor, type HeadlessEditor, type HeadlessOptions } from "../../testing/headlessEditor";
 import { richOperations } from "./richOperations";
 import { hitBlock } from "./searchHitFlash";
 
 let open: HeadlessEditor | null = null;
-async function over(stored: string) {
-  open = await headlessEditor(stored);
+async function over(stored: string, options?: HeadlessOptions) {
+  open = await headlessEditor(stored, options);
   return { editor: open, ops: richOperations(() => open!.editor) };
 }
 afterEach(async () => {
@@ -27,6 +27,14 @@ describe("selection as Markdown", () => {
     expect(ops.serializeSelection()).toBe("* one #tag[a]\n* two");
     expect(ops.hasSecretsInSelection()).toBe(false);
     expect(ops.extractSelection()).toStrictEqual({ extracted: "* one #tag[a]\n* two", remaining: "keep\n" });
+  });
+
+  it("leaves the rows a filter hides out of what it writes, and in the note on extract", async () => {
+    const filters = { "li/h:#Shop": { tags: ["a"], not: [], match: "any", boxes: "all", text: "" } };
+    const { editor, ops } = await over("* Shop\n  * one #tag[a]\n  * two\n", { viewState: JSON.stringify({ filters_enabled: true, filters }) });
+    selectAll(editor);
+    expect(ops.serializeSelection()).toBe("* Shop\n  * one #tag[a]");
+    expect(ops.extractSelection()).toStrictEqual({ extracted: "* Shop\n  * one #tag[a]", remaining: "* two\n" });
   });
 
   it("answers nothing for an empty selection outside a page selection", async () => {

@@ -17,6 +17,7 @@ import {
 import { toggleStrikethroughCommand } from "@milkdown/kit/preset/gfm";
 import { readClipboardText, writeClipboardText } from "../../api/clipboardText";
 import { convertibleInSelection, convertNumbersInSelection } from "../chips/value/numberConversion";
+import { cutKeepingHidden, visibleSelection } from "../chips/filter/filterClipboard";
 import type { NoteTextEditor, NumberConversion, NumberConversions } from "../noteTextEditor";
 import { normalizeHeadingText } from "./integrity";
 import { navigateToHit } from "./searchHitFlash";
@@ -41,8 +42,8 @@ export function richOperations(editor: () => Editor | null) {
   const selectionMarkdown = (ctx: Ctx, view: EditorView): string | null => {
     const { state } = view;
     if (state.selection.empty) return pageSelection(view);
-    // The range with the blocks around it, as a document of its own.
-    const doc = state.doc.cut(state.selection.from, state.selection.to);
+    // The range with the blocks around it, as a document of its own, without rows a filter hides.
+    const doc = visibleSelection(state) ?? state.doc.cut(state.selection.from, state.selection.to);
     const markdown = ctx.get(serializerCtx)(doc).trim();
     return markdown === "" ? pageSelection(view) : markdown;
   };
@@ -59,7 +60,8 @@ export function richOperations(editor: () => Editor | null) {
     withCtx(null, (ctx, view) => {
       if (view.state.selection.empty) return null;
       const extracted = selectionMarkdown(ctx, view) ?? "";
-      view.dispatch(view.state.tr.deleteSelection());
+      // Rows a filter hides stay in the note.
+      view.dispatch(cutKeepingHidden(view.state) ?? view.state.tr.deleteSelection());
       return { extracted, remaining: ctx.get(serializerCtx)(view.state.doc) };
     });
 

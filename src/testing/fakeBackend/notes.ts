@@ -1,5 +1,5 @@
 // The fake backend's notes: the list, one note, create, update (with the automatic checkpoint),
-// move, delete, colours and view position; the tags and templates it lists.
+// move, delete, colours and view state (position, folds, filters); the tags and templates it lists.
 import type { Note } from "../../api/commands/notes";
 import { note as makeNote } from "../notes";
 import type { FakeCommands, FakeContext } from "./state";
@@ -16,6 +16,19 @@ export function noteCommands({ backend, open, find, stamp, snap }: FakeContext):
   const descendants = (id: string): string[] => {
     const below = open().notes.filter((n) => n.parent_id === id).map((n) => n.id);
     return below.flatMap((child) => [child, ...descendants(child)]);
+  };
+  // One change to a note's view state record, written back whole.
+  const viewState = (noteId: unknown, change: (state: Record<string, unknown>) => void) => {
+    const note = find(noteId);
+    let state: Record<string, unknown> = {};
+    try {
+      state = JSON.parse(note.view_state) as Record<string, unknown>;
+    } catch {
+      // starts empty
+    }
+    change(state);
+    note.view_state = JSON.stringify(state);
+    return null;
   };
   return {
     get_tags: () => (open(), []),
@@ -48,12 +61,31 @@ export function noteCommands({ backend, open, find, stamp, snap }: FakeContext):
       Object.assign(note, { title, content });
       return takes;
     },
-    update_note_view_position: ({ noteId, position }) => {
-      const note = find(noteId);
-      const state = JSON.parse(note.view_state) as Record<string, unknown>;
-      note.view_state = JSON.stringify({ ...state, position });
-      return null;
-    },
+    update_note_view_position: ({ noteId, position }) => viewState(noteId, (state) => (state.position = position)),
+    update_note_fold_state: ({ noteId, key, collapsed }) =>
+      viewState(noteId, (state) => {
+        const folds = { ...(state.folds as Record<string, true> | undefined) };
+        if (collapsed) folds[key as string] = true;
+        else delete folds[key as string];
+        state.folds = folds;
+      }),
+    update_note_filter_state: ({ noteId, key, filter }) =>
+      viewState(noteId, (state) => {
+        const filters = { ...(state.filters as Record<string, unknown> | undefined) };
+        if (filter) filters[key as string] = filter;
+        else delete filters[key as string];
+        state.filters = filters;
+      }),
+    update_note_filters_enabled: ({ noteId, enabled }) =>
+      viewState(noteId, (state) => {
+        state.filters_enabled = enabled;
+        if (!enabled) state.filters = {};
+      }),
+    update_note_folds_enabled: ({ noteId, enabled }) =>
+      viewState(noteId, (state) => {
+        state.folds_enabled = enabled;
+        if (!enabled) state.folds = {};
+      }),
     delete_note: ({ id }) => {
       const gone = find(id);
       const vault = open();

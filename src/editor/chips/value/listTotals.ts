@@ -56,22 +56,28 @@ function windowMinutes(line: ProseNode): number {
 }
 
 /**
- * The total of `leaf` over every line inside the item's first nested list, in document order with
- * plain double arithmetic; a duration line without +tnum counts its closed windows instead.
+ * A running total of `leaf` with one line added, value by value so the sum is the same double as
+ * the whole list's; a duration line without +tnum counts its closed windows.
  */
+export function lineTotal(line: ProseNode, leaf: ValueKind, start = 0): number {
+  let total = start;
+  let found = false;
+  line.forEach((child) => {
+    if (child.type.name !== leaf.node) return;
+    found = true;
+    total += Number(child.attrs.value);
+  });
+  return !found && leaf.measure === "dur" ? total + windowMinutes(line) : total;
+}
+
+/** The total of `leaf` over every line inside the item's first nested list, in document order with plain double arithmetic. */
 export function nestedTotal(item: ProseNode, leaf: ValueKind): number {
   const list = nestedList(item);
   if (!list) return 0;
   let total = 0;
   list.descendants((node) => {
     if (!node.isTextblock) return true;
-    let found = false;
-    node.forEach((child) => {
-      if (child.type.name !== leaf.node) return;
-      found = true;
-      total += Number(child.attrs.value);
-    });
-    if (!found && leaf.measure === "dur") total += windowMinutes(node);
+    total = lineTotal(node, leaf, total);
     return false;
   });
   return total;
