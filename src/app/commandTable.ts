@@ -48,6 +48,8 @@ const panelCommands: readonly { id: string; labelKey: string }[] = [
   { id: "edit-templates", labelKey: "toolbar.editTemplates" },
   { id: "open-help", labelKey: "toolbar.help" },
   { id: "settings", labelKey: "toolbar.settings" },
+  // The settings panel's entry for the deleted notes.
+  { id: "open-deleted-notes", labelKey: "deletedNotesPanel.title" },
   { id: "import-notes", labelKey: "toolbar.dbSwitcher.importNotes" },
 ];
 

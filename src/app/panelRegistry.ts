@@ -3,7 +3,7 @@
 // what it takes from the root. A panel whose screen is not built is not listed, so nothing opens
 // empty; adding one is its own folder and one line of `panelRegistry`.
 import type { Component, InjectionKey } from "vue";
-import { historyPanelBinding } from "../history/historyFlows";
+import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
 import { historyPanel } from "./panelWidths";
 import type { ResizablePanelOptions } from "./resizablePanel";
 
@@ -60,6 +60,14 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["history", "open-history"],
     layer: "focused",
     bind: historyPanelBinding,
+  },
+  {
+    id: "deletedNotes",
+    component: () => import("../history/DeletedNotesPanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["open-deleted-notes"],
+    layer: "always",
+    bind: deletedNotesBinding,
   },
   {
     id: "sync",

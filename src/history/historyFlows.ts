@@ -7,6 +7,7 @@ import type { Snapshot } from "../api/commands/history";
 import { errorText } from "../api/errorMarkers";
 import { t } from "../i18n/messages";
 import type { NoteWorkspace } from "../notes/noteWorkspace";
+import { whileFree } from "./whileFree";
 
 export function createHistoryFlows(workspace: NoteWorkspace, busy: Ref<boolean>) {
   const snapshots = shallowRef<Snapshot[]>([]);
@@ -20,15 +21,7 @@ export function createHistoryFlows(workspace: NoteWorkspace, busy: Ref<boolean>)
     if (read === reads) snapshots.value = list;
   }
 
-  async function whileBusy(action: () => Promise<void>): Promise<void> {
-    if (busy.value) return;
-    busy.value = true;
-    try {
-      await action();
-    } finally {
-      busy.value = false;
-    }
-  }
+  const whileBusy = (action: () => Promise<void>) => whileFree(busy, action);
 
   /** Opening the panel, and each change of the open note while it is open. */
   async function load(): Promise<void> {
@@ -99,26 +92,3 @@ export function createHistoryFlows(workspace: NoteWorkspace, busy: Ref<boolean>)
 }
 
 export type HistoryFlows = ReturnType<typeof createHistoryFlows>;
-
-// The registry is declared before any root exists: the root hands its flows over when it starts.
-const connected = shallowRef<{ flows: HistoryFlows; workspace: NoteWorkspace } | null>(null);
-
-export function connectHistoryPanel(flows: HistoryFlows, workspace: NoteWorkspace): void {
-  connected.value = { flows, workspace };
-}
-
-/** The history panel's props and handlers, read from the connected root. */
-export function historyPanelBinding() {
-  const root = connected.value;
-  if (!root) return {};
-  const { flows, workspace } = root;
-  return {
-    props: { currentNote: workspace.openNote.value, snapshots: flows.snapshots.value, busy: flows.busy.value },
-    on: {
-      "set-label": flows.setLabel,
-      "delete-snapshot": flows.deleteSnapshot,
-      "delete-all": flows.deleteAll,
-      "restore-into-editor": flows.restoreIntoEditor,
-    },
-  };
-}
