@@ -6,7 +6,8 @@ checkpoint brought back through the history panel; the text it replaced stays in
 
 import unittest
 
-from editor_test import EDITOR_SHOWS, RawEditorTest
+import editor_test
+from editor_test import EDITOR_SHOWS
 from look_test import LookCase, opaque
 
 # The snapshot kinds' glyphs of the legend, which the default fonts must draw.
@@ -20,10 +21,11 @@ class HistoryJourneyTest(LookCase):
     def start(cls):
         cls.app = cls.launch()
 
-    note_id = RawEditorTest.note_id
-    show_raw_view = RawEditorTest.show_raw_view
-    type_into_editor = RawEditorTest.type_into_editor
-    stored_text = RawEditorTest.stored_text
+    # The raw editor's steps, as its own journey takes them.
+    note_id = editor_test.RawEditorTest.note_id
+    show_raw_view = editor_test.RawEditorTest.show_raw_view
+    type_into_editor = editor_test.RawEditorTest.type_into_editor
+    stored_text = editor_test.RawEditorTest.stored_text
 
     def snapshot_texts(self, note_id):
         history_id = next(n["history_id"] for n in self.app.call("get_all_notes") if n["id"] == note_id)
