@@ -9,7 +9,12 @@ import { t } from "../i18n/messages";
 import type { NoteWorkspace } from "../notes/noteWorkspace";
 import { whileFree } from "./whileFree";
 
-export function createHistoryFlows(workspace: NoteWorkspace, busy: Ref<boolean>) {
+/** After snapshots were deleted: a conflict may have gone with them. */
+export interface HistoryHooks {
+  snapshotsDeleted?: () => Promise<void>;
+}
+
+export function createHistoryFlows(workspace: NoteWorkspace, busy: Ref<boolean>, hooks: HistoryHooks = {}) {
   const snapshots = shallowRef<Snapshot[]>([]);
   // Each read is numbered: a list that answers after a newer read was started is dropped.
   let reads = 0;
@@ -47,6 +52,7 @@ export function createHistoryFlows(workspace: NoteWorkspace, busy: Ref<boolean>)
 
   async function afterDeletion(historyId: string | undefined): Promise<void> {
     await readList();
+    await hooks.snapshotsDeleted?.();
     if (historyId && workspace.openNote.value?.history_id === historyId) await workspace.readLastCheckpoint(historyId);
   }
 
