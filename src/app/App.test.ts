@@ -64,10 +64,10 @@ describe("App", () => {
     const notBuilt = " — not available yet";
     // Each button of the wide layout, then the narrow one's own; true where it acts.
     const buttons: [string, boolean][] = [
-      [".toolbar-search", false],
-      [".toolbar-recent", false],
-      [".toolbar-action-points", false],
-      [".toolbar-history", false],
+      [".toolbar-search", true],
+      [".toolbar-recent", true],
+      [".toolbar-action-points", true],
+      [".toolbar-history", true],
       [".toolbar-view-notes", true],
       [".toolbar-view-calendar", false],
       [".toolbar-mode-milkdown", true],
@@ -86,7 +86,7 @@ describe("App", () => {
       expect([css, button.attributes("disabled") === undefined], css).toStrictEqual([css, acts]);
       expect(button.attributes("title")?.endsWith(notBuilt), css).toBe(!acts);
     }
-    expect(wrapper.get(".toolbar-history").attributes("title")).toBe(`Note history${notBuilt}`);
+    expect(wrapper.get(".toolbar-view-calendar").attributes("title")).toBe(`Calendar${notBuilt}`);
     await wrapper.get(".toolbar-mode-raw").trigger("click");
     expect(wrapper.get(".toolbar-mode-raw").classes()).toContain("active");
     // Nothing opened: no panel beside the editor, the editor still in the main area.

@@ -3,6 +3,7 @@
 // registered; one whose screen is not built has no handler and shows disabled.
 import type { ImportResult } from "../api/commands/importExport";
 import type { JoinResult } from "../api/commands/sync";
+import type { SearchStep } from "../search/searchNotes";
 import type { Command } from "../shell/commands";
 import type { EditorMode } from "../editor/noteTextEditor";
 import type { PanelEntry, PanelId } from "./panelRegistry";
@@ -28,6 +29,9 @@ export interface RootActions {
   setAutoCheckpointEnabled: (enabled: boolean) => unknown;
   openNoteColor: (anchor: { noteId: string; x: number; y: number }) => unknown;
   historyBusy: () => boolean;
+  /** The search panel opens; a step joins the trail. */
+  openSearch: () => void;
+  addSearchStep: (step: SearchStep) => void;
   /** A pairing ended: the pairing panel closes and the vault is shown again (a join's result, or null). */
   finishPairing: (joined: JoinResult | null) => unknown;
   /** An import was written: the dialog closes and the notes show it. */
@@ -48,6 +52,8 @@ const panelCommands: readonly { id: string; labelKey: string }[] = [
   { id: "edit-templates", labelKey: "toolbar.editTemplates" },
   { id: "open-help", labelKey: "toolbar.help" },
   { id: "settings", labelKey: "toolbar.settings" },
+  // The settings panel's entry for the deleted notes.
+  { id: "open-deleted-notes", labelKey: "deletedNotesPanel.title" },
   { id: "import-notes", labelKey: "toolbar.dbSwitcher.importNotes" },
 ];
 
@@ -66,10 +72,9 @@ export function rootCommands(root: RootActions): Command[] {
       run: panelOpener(root, id),
       enabled: id === "import-notes" ? unlocked : undefined,
     })),
-    // The search panel these fill is not built: leaving the note screen alone would show nothing.
-    { id: "search", labelKey: "toolbar.search" },
-    { id: "recent", labelKey: "toolbar.recentNotes" },
-    { id: "action-points", labelKey: "toolbar.actionPoints" },
+    { id: "search", labelKey: "toolbar.search", run: root.openSearch },
+    { id: "recent", labelKey: "toolbar.recentNotes", run: () => root.addSearchStep({ kind: "recents", days: 7 }) },
+    { id: "action-points", labelKey: "toolbar.actionPoints", run: () => root.addSearchStep({ kind: "action_points_unchecked" }) },
     // The notes half of the view switch closes the calendar; its other half is "calendar".
     { id: "show-notes", labelKey: "toolbar.view.notes", run: root.closeCalendar },
     { id: "toggle-spellcheck", labelKey: "toolbar.spellcheckOff", run: root.toggleSpellcheck },

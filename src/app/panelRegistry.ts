@@ -3,6 +3,8 @@
 // what it takes from the root. A panel whose screen is not built is not listed, so nothing opens
 // empty; adding one is its own folder and one line of `panelRegistry`.
 import type { Component, InjectionKey } from "vue";
+import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
+import { historyPanel } from "./panelWidths";
 import type { ResizablePanelOptions } from "./resizablePanel";
 
 export type PanelId =
@@ -50,6 +52,23 @@ export interface PanelEntry {
 
 /** Every panel that is built. */
 export const panelRegistry: readonly PanelEntry[] = [
+  {
+    id: "history",
+    component: () => import("../history/HistoryPanel.vue"),
+    place: { docked: "side", focused: "overlay" },
+    width: { options: historyPanel, handleTitleKey: "app.dragToResizeHistory" },
+    openedBy: ["history", "open-history"],
+    layer: "focused",
+    bind: historyPanelBinding,
+  },
+  {
+    id: "deletedNotes",
+    component: () => import("../history/DeletedNotesPanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["open-deleted-notes"],
+    layer: "always",
+    bind: deletedNotesBinding,
+  },
   {
     id: "sync",
     component: () => import("../sync/panel/SyncPanel.vue"),

@@ -27,6 +27,7 @@ export function installFakeBackend(notes: Note[] = []): FakeBackend {
     superseded: null,
     failNext: new Map(),
     snapshots: [],
+    deleted: [],
     now: "2030-01-01T00:00:00Z",
     notes: () => [...(vaults.get(backend.state.current)?.notes ?? [])].sort(byOrder),
     names: () => backend.notes().map((n) => n.title),

@@ -94,6 +94,7 @@ export function noteCommands({ backend, open, find, stamp, snap }: FakeContext):
         stamp(child);
       }
       vault.notes = vault.notes.filter((n) => n !== gone);
+      backend.deleted.push(gone);
       return null;
     },
     delete_note_subtree: ({ id }) => {

@@ -27,6 +27,8 @@ export interface FakeBackend {
   failNext: Map<string, string>;
   /** Every snapshot taken, oldest first; `now` stamps the next one. */
   snapshots: FakeSnapshot[];
+  /** The notes deleted and still recoverable, oldest deletion first. */
+  deleted: Note[];
   now: string;
   notes(): Note[];
   names(): string[];

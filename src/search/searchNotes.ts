@@ -1,0 +1,217 @@
+// The search trail run over the note list: each step keeps the notes that pass it and the steps
+// before it, and a term step may narrow within the lines the step before found. Hits carry their
+// places on the note's own text, whatever lower-casing does to its length.
+import type { Note } from "../api/commands/notes";
+import { deadlineDue, parseDeadline } from "../syntax";
+import { displayText } from "./displayText";
+
+export type SearchScope = "full" | "title" | "content" | "hits";
+
+export type SearchStep =
+  | { kind: "term"; scope: SearchScope; term: string }
+  | { kind: "recents"; days: number }
+  | { kind: "action_points_unchecked" }
+  | { kind: "conflicts" }
+  | { kind: "deadline"; mode: "upcoming" | "overdue"; days?: number };
+
+export interface SearchHit {
+  text: string;
+  /** -1 for the title; else where the hit's line begins in the note's text. */
+  index: number;
+  length: number;
+  /** What the editor looks for, case-insensitively. */
+  matchText: string;
+  /** How many earlier occurrences of matchText the text holds before the one meant. */
+  occurrence: number;
+}
+
+export interface SearchResult {
+  matchedIds: Set<string>;
+  visibleIds: Set<string>;
+  autoExpandIds: Set<string>;
+  hitsByNoteId: Map<string, SearchHit[]>;
+}
+
+interface Line {
+  start: number;
+  raw: string;
+  lower: string;
+}
+
+interface Prepared {
+  title: string;
+  content: string;
+  lowerTitle: string;
+  lines: Line[];
+  hasOpenTask: boolean;
+}
+
+const openTask = /^[ \t]*[-*] \[ \]/;
+const statusChip = /!status\\?\[([^\]]+)\]/;
+const chipToken = /(?:\+num|=sum|\+tnum|=tsum|=plan|@ref|@rel|#ref|#tag|@secret|!status)\\?\[[^\]]*\]/;
+const deadlineChip = /!deadline\\?\[([^\]]+)\]/g;
+const dayMs = 86_400_000;
+
+const isOpenTask = (line: string) => openTask.test(line) && !statusChip.test(line);
+
+/** Non-overlapping occurrences of `term` in `text`. */
+function count(text: string, term: string): number {
+  let found = 0;
+  for (let at = text.indexOf(term); at >= 0; at = text.indexOf(term, at + term.length)) found += 1;
+  return found;
+}
+
+/**
+ * The lower-cased texts of each note, kept while its title and text stay the same: one entry per
+ * note, replaced when it changes, so two saves within one second never share an entry.
+ */
+export function createSearchCache() {
+  const entries = new Map<string, Prepared>();
+  function prepare(note: Note): Prepared {
+    const held = entries.get(note.id);
+    if (held && held.title === note.title && held.content === note.content) return held;
+    let start = 0;
+    const lines = note.content.split("\n").map((raw) => {
+      const line = { start, raw, lower: raw.toLowerCase() };
+      start += raw.length + 1;
+      return line;
+    });
+    const prepared = {
+      title: note.title,
+      content: note.content,
+      lowerTitle: note.title.toLowerCase(),
+      lines,
+      hasOpenTask: lines.some((line) => isOpenTask(line.raw)),
+    };
+    entries.set(note.id, prepared);
+    return prepared;
+  }
+  /** Notes no longer listed leave the cache. */
+  function keepOnly(ids: ReadonlySet<string>): void {
+    for (const id of entries.keys()) if (!ids.has(id)) entries.delete(id);
+  }
+  return { prepare, keepOnly, size: () => entries.size };
+}
+
+export type SearchCache = ReturnType<typeof createSearchCache>;
+
+function titleHit(note: Note, prepared: Prepared, term: string): SearchHit | null {
+  return prepared.lowerTitle.includes(term) ? { text: note.title, index: -1, length: term.length, matchText: term, occurrence: 0 } : null;
+}
+
+function contentHits(prepared: Prepared, term: string): SearchHit[] {
+  const hits: SearchHit[] = [];
+  let occurrence = 0;
+  for (const line of prepared.lines) {
+    const inLine = count(line.lower, term);
+    if (inLine === 0) continue;
+    hits.push({ text: displayText(line.raw), index: line.start, length: term.length, matchText: term, occurrence });
+    occurrence += inLine;
+  }
+  return hits;
+}
+
+function taskMatchText(text: string): string {
+  const segments = text
+    .split(new RegExp(chipToken.source, "g"))
+    .map((part) => part.trim())
+    .filter((part) => part !== "");
+  const longest = segments.reduce<string | null>((best, part) => (best === null || part.length > best.length ? part : best), null);
+  return longest ?? (text === "" ? "[ ]" : text);
+}
+
+function taskHits(prepared: Prepared): SearchHit[] {
+  const hits: SearchHit[] = [];
+  prepared.lines.forEach((line, at) => {
+    if (!isOpenTask(line.raw)) return;
+    const text = displayText(line.raw) || line.raw.trim();
+    const matchText = taskMatchText(text);
+    const lower = matchText.toLowerCase();
+    const occurrence = prepared.lines.slice(0, at).reduce((sum, before) => sum + count(before.lower, lower), 0);
+    hits.push({ text, index: line.start, length: line.raw.length, matchText, occurrence });
+  });
+  return hits;
+}
+
+function deadlineHits(prepared: Prepared, step: Extract<SearchStep, { kind: "deadline" }>, now: number): SearchHit[] {
+  const hits: SearchHit[] = [];
+  for (const line of prepared.lines) {
+    for (const match of line.raw.matchAll(deadlineChip)) {
+      const value = parseDeadline(match[1].trim());
+      if (!value) continue;
+      const days = (deadlineDue(value).getTime() - now) / dayMs;
+      const due = step.mode === "overdue" ? days < 0 : days >= 0 && days <= (step.days ?? 0);
+      if (!due) continue;
+      hits.push({ text: displayText(line.raw), index: line.start, length: match[1].length, matchText: match[1], occurrence: 0 });
+      break;
+    }
+  }
+  return hits;
+}
+
+function termStep(note: Note, prepared: Prepared, step: Extract<SearchStep, { kind: "term" }>, current: SearchHit[] | null) {
+  const term = step.term.toLowerCase();
+  const title = step.scope === "content" ? null : titleHit(note, prepared, term);
+  const content = step.scope === "title" ? [] : contentHits(prepared, term);
+  let hits = title ? [title, ...content] : content;
+  if (step.scope === "hits") {
+    const places = new Set((current ?? []).map((hit) => hit.index));
+    hits = hits.filter((hit) => places.has(hit.index));
+  }
+  return hits;
+}
+
+export interface SearchContext {
+  cache: SearchCache;
+  conflictIds: ReadonlySet<string>;
+  now: number;
+}
+
+/** The hits a note keeps after every step, or null when a step drops it. */
+function runSteps(note: Note, steps: readonly SearchStep[], context: SearchContext): SearchHit[] | null {
+  const prepared = context.cache.prepare(note);
+  let hits: SearchHit[] | null = null;
+  for (const step of steps) {
+    switch (step.kind) {
+      case "term":
+        hits = termStep(note, prepared, step, hits);
+        if (hits.length === 0) return null;
+        break;
+      case "recents":
+        if (context.now - Date.parse(note.updated_at) > step.days * dayMs) return null;
+        break;
+      case "conflicts":
+        if (!context.conflictIds.has(note.id)) return null;
+        break;
+      case "action_points_unchecked":
+        if (!prepared.hasOpenTask) return null;
+        hits = taskHits(prepared);
+        break;
+      case "deadline":
+        hits = deadlineHits(prepared, step, context.now);
+        if (hits.length === 0) return null;
+        break;
+    }
+  }
+  return hits ?? [];
+}
+
+export function searchNotes(notes: readonly Note[], steps: readonly SearchStep[], context: SearchContext): SearchResult {
+  const byId = new Map(notes.map((note) => [note.id, note]));
+  const result: SearchResult = { matchedIds: new Set(), visibleIds: new Set(), autoExpandIds: new Set(), hitsByNoteId: new Map() };
+  for (const note of notes) {
+    const hits = runSteps(note, steps, context);
+    if (hits === null) continue;
+    // The title first, then down the text; a stable sort keeps the rest as found.
+    hits.sort((a, b) => (a.index === -1 ? -1 : b.index === -1 ? 1 : a.index - b.index));
+    result.matchedIds.add(note.id);
+    result.visibleIds.add(note.id);
+    result.hitsByNoteId.set(note.id, hits);
+    for (let parent = note.parent_id; parent !== null && !result.autoExpandIds.has(parent); parent = byId.get(parent)?.parent_id ?? null) {
+      result.autoExpandIds.add(parent);
+      result.visibleIds.add(parent);
+    }
+  }
+  context.cache.keepOnly(new Set(byId.keys()));
+  return result;
+}
