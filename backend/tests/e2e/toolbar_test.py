@@ -37,10 +37,10 @@ class ToolbarTest(JourneyCase):
     def test_each_button_acts_or_is_disabled_saying_so(self):
         # Each button the wide layout shows: its tooltip while it is disabled, None while it acts.
         cases = [
-            (".toolbar-search", "Search"),
-            (".toolbar-recent", "Recent Notes"),
-            (".toolbar-action-points", "Action Points"),
-            (".toolbar-history", "Note history"),
+            (".toolbar-search", None),
+            (".toolbar-recent", None),
+            (".toolbar-action-points", None),
+            (".toolbar-history", None),
             (".toolbar-view-calendar", "Calendar"),
             (".toolbar-tags", "Edit Tags"),
             (".toolbar-templates", "Edit Templates"),
@@ -96,8 +96,8 @@ class ToolbarTest(JourneyCase):
         )
 
     def test_a_disabled_button_opens_nothing(self):
-        self.shows(".toolbar-history[disabled]")
-        self.app.session.execute("document.querySelector('.toolbar-history').click()")
+        self.shows(".toolbar-tags[disabled]")
+        self.app.session.execute("document.querySelector('.toolbar-tags').click()")
         # A panel would show within a frame or two of the click.
         time.sleep(0.5)
         self.assertFalse(self.app.session.execute("return document.querySelector('.side-panel, .focused-overlay') !== null"))
