@@ -160,3 +160,45 @@ describe("NoteEditor layout", () => {
     expect(editor.find(css).exists()).toBe(true);
   });
 });
+
+describe("NoteEditor find bar", () => {
+  const bar = () => wrapper!.find(".note-find-bar");
+  const openFind = async (withReplace: boolean) => {
+    (wrapper!.vm as unknown as { openFind: (withReplace: boolean) => void }).openFind(withReplace);
+    await wrapper!.vm.$nextTick();
+  };
+
+  it("counts, steps with Enter and Shift+Enter, and replaces all in one undoable change", async () => {
+    const editor = await mountEditor(note("Home", null, 0, { content: "aaaa" }));
+    await openFind(true);
+    expect(document.activeElement).toBe(bar().find(".note-find-bar__query").element);
+    await bar().find(".note-find-bar__query").setValue("aa");
+    expect(bar().find(".note-find-bar__count").text()).toBe("1 of 2");
+    await bar().find(".note-find-bar__query").trigger("keydown", { key: "Enter" });
+    expect(bar().find(".note-find-bar__count").text()).toBe("2 of 2");
+    await bar().find(".note-find-bar__query").trigger("keydown", { key: "Enter", shiftKey: true });
+    expect(bar().find(".note-find-bar__count").text()).toBe("1 of 2");
+    await bar().find(".note-find-bar__replacement").setValue("b");
+    await bar().find(".note-find-bar__replace-all").trigger("click");
+    expect(view().state.doc.toString()).toBe("bb");
+    expect(bar().find(".note-find-bar__count").text()).toBe("No results");
+    expect(bar().find(".note-find-bar__replace-all").attributes("disabled")).toBeDefined();
+    const { undo } = await import("@codemirror/commands");
+    undo(view());
+    expect(view().state.doc.toString()).toBe("aaaa");
+    expect(editor.emitted("update:content")?.at(-1)).toStrictEqual(["aaaa"]);
+  });
+
+  it("opens without the replace row for find, on the short selection, and closes with Escape", async () => {
+    await mountEditor(note("Home", null, 0, { content: "one two one" }));
+    view().dispatch({ selection: { anchor: 0, head: 3 } });
+    await openFind(false);
+    expect(bar().find(".note-find-bar__replacement").exists()).toBe(false);
+    expect((bar().find(".note-find-bar__query").element as HTMLInputElement).value).toBe("one");
+    expect(bar().find(".note-find-bar__count").text()).toBe("1 of 2");
+    await bar().find(".note-find-bar__toggle").trigger("click");
+    expect(bar().find(".note-find-bar__replacement").exists()).toBe(true);
+    await bar().find(".note-find-bar__query").trigger("keydown", { key: "Escape" });
+    expect(bar().exists()).toBe(false);
+  });
+});
