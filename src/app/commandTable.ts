@@ -37,6 +37,8 @@ export interface RootActions {
   /** An import was written: the dialog closes and the notes show it. */
   finishImport: (result: ImportResult) => unknown;
   exportNotes: () => unknown;
+  /** The note editor's find bar opens, with its replace row when asked. */
+  openFind: (withReplace: boolean) => void;
   /** Escape: the top pop-up layer closes. */
   closeTopPopup: (event: KeyboardEvent) => void;
 }
@@ -61,6 +63,11 @@ const panelCommands: readonly { id: string; labelKey: string }[] = [
 function panelOpener(root: RootActions, id: string): (() => void) | undefined {
   const entry = root.registry.find((panel) => panel.openedBy.includes(id));
   return entry ? () => root.panels.show(entry.id as PanelId) : undefined;
+}
+
+function openFind(root: RootActions, withReplace: boolean, event: Event | undefined): void {
+  event?.preventDefault();
+  root.openFind(withReplace);
 }
 
 export function rootCommands(root: RootActions): Command[] {
@@ -100,9 +107,9 @@ export function rootCommands(root: RootActions): Command[] {
     { id: "open-note-color", labelKey: "noteEditor.setColorTitle", run: root.openNoteColor },
     { id: "open-note-tags", labelKey: "noteEditor.setTagsTitle" },
     { id: "open-note-meta", labelKey: "noteEditor.setMetaTitle" },
-    // Keys: Escape closes the top pop-up layer; the find bar's keys wait for the find bar.
+    // Keys: Escape closes the top pop-up layer; the find keys open the find bar instead of the page's own.
     { id: "close-popup", labelKey: "app.commands.closePopup", run: root.closeTopPopup },
-    { id: "find", labelKey: "app.commands.find" },
-    { id: "find-replace", labelKey: "app.commands.findReplace" },
+    { id: "find", labelKey: "app.commands.find", run: (event?: Event) => openFind(root, false, event) },
+    { id: "find-replace", labelKey: "app.commands.findReplace", run: (event?: Event) => openFind(root, true, event) },
   ];
 }

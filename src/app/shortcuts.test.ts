@@ -1,6 +1,7 @@
 // The window's keys, each dispatching its command through the table.
 import { afterEach, describe, expect, it } from "vitest";
 import { createCommandTable } from "../shell/commands";
+import { rootCommands, type RootActions } from "./commandTable";
 import { installShortcuts } from "../shell/shortcuts";
 import { windowShortcuts } from "./shortcuts";
 
@@ -57,5 +58,18 @@ describe("the window's shortcuts", () => {
     const press = new KeyboardEvent("keydown", { key: "f", ctrlKey: true, bubbles: true, cancelable: true });
     editor.dispatchEvent(press);
     expect(press.defaultPrevented).toBe(false);
+  });
+
+  it("open the find bar through the root's commands, the replace row with H, instead of the page's find", () => {
+    const opened: boolean[] = [];
+    const root = { registry: [], vault: { locked: false }, openFind: (withReplace: boolean) => void opened.push(withReplace) };
+    const table = createCommandTable(rootCommands(root as unknown as RootActions));
+    remove = installShortcuts(table, windowShortcuts);
+    const editor = document.body.appendChild(document.createElement("div"));
+    editor.className = "editor-container";
+    const presses = ["f", "h"].map((key) => new KeyboardEvent("keydown", { key, ctrlKey: true, bubbles: true, cancelable: true }));
+    for (const press of presses) editor.dispatchEvent(press);
+    expect(opened).toStrictEqual([false, true]);
+    expect(presses.map((press) => press.defaultPrevented)).toStrictEqual([true, true]);
   });
 });

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { EditorView } from "@codemirror/view";
 import type { Note } from "../api/commands/notes";
 import { commandsKey, createCommandTable } from "../shell/commands";
+import { installFakeBridge } from "../testing/fakeBridge";
 import { note } from "../testing/notes";
 import NoteEditor from "./NoteEditor.vue";
 
@@ -159,5 +160,89 @@ describe("NoteEditor layout", () => {
   ])("draws the note colour as a %s", async (treatment, css) => {
     const editor = await mountEditor(note("Home", null, 0, { note_color: "#a6e3a1", note_color_treatment: treatment }));
     expect(editor.find(css).exists()).toBe(true);
+  });
+});
+
+describe("NoteEditor find bar", () => {
+  const bar = () => wrapper!.find(".note-find-bar");
+  const openFind = async (withReplace: boolean) => {
+    (wrapper!.vm as unknown as { openFind: (withReplace: boolean) => void }).openFind(withReplace);
+    await wrapper!.vm.$nextTick();
+  };
+
+  it("counts, steps with Enter and Shift+Enter, and replaces all in one undoable change", async () => {
+    const editor = await mountEditor(note("Home", null, 0, { content: "aaaa" }));
+    await openFind(true);
+    expect(document.activeElement).toBe(bar().find(".note-find-bar__query").element);
+    await bar().find(".note-find-bar__query").setValue("aa");
+    expect(bar().find(".note-find-bar__count").text()).toBe("1 of 2");
+    await bar().find(".note-find-bar__query").trigger("keydown", { key: "Enter" });
+    expect(bar().find(".note-find-bar__count").text()).toBe("2 of 2");
+    await bar().find(".note-find-bar__query").trigger("keydown", { key: "Enter", shiftKey: true });
+    expect(bar().find(".note-find-bar__count").text()).toBe("1 of 2");
+    await bar().find(".note-find-bar__replacement").setValue("b");
+    await bar().find(".note-find-bar__replace-all").trigger("click");
+    expect(view().state.doc.toString()).toBe("bb");
+    expect(bar().find(".note-find-bar__count").text()).toBe("No results");
+    expect(bar().find(".note-find-bar__replace-all").attributes("disabled")).toBeDefined();
+    const { undo } = await import("@codemirror/commands");
+    undo(view());
+    expect(view().state.doc.toString()).toBe("aaaa");
+    expect(editor.emitted("update:content")?.at(-1)).toStrictEqual(["aaaa"]);
+  });
+
+  it("opens without the replace row for find, on the short selection, and closes with Escape", async () => {
+    await mountEditor(note("Home", null, 0, { content: "one two one" }));
+    view().dispatch({ selection: { anchor: 0, head: 3 } });
+    await openFind(false);
+    expect(bar().find(".note-find-bar__replacement").exists()).toBe(false);
+    expect((bar().find(".note-find-bar__query").element as HTMLInputElement).value).toBe("one");
+    expect(bar().find(".note-find-bar__count").text()).toBe("1 of 2");
+    await bar().find(".note-find-bar__toggle").trigger("click");
+    expect(bar().find(".note-find-bar__replacement").exists()).toBe(true);
+    await bar().find(".note-find-bar__query").trigger("keydown", { key: "Escape" });
+    expect(bar().exists()).toBe(false);
+  });
+});
+
+describe("NoteEditor spelling bar", () => {
+  const bar = () => wrapper!.find(".spelling-bar");
+  const settle = async () => {
+    await vi.advanceTimersByTimeAsync(300);
+    await vi.advanceTimersByTimeAsync(0);
+  };
+
+  it("walks the misspellings from the pill, fixes all from the end, and closes 1.5 s after the last", async () => {
+    // "teh" and "cta" are misspelled; "the" is suggested for every word.
+    installFakeBridge((name, args) => {
+      if (name === "spell_status") return { dictionaries: [{ name: "en_US", active: true }], personal: [] };
+      if (name === "spell_suggest") return ["the", "ten"];
+      if (name === "spell_check") return (args!.texts as string[]).map((text) => [...text.matchAll(/teh|cta/g)].map((m) => [m.index, m.index + 3]));
+      return null;
+    });
+    const editor = await mountEditor(note("Home", null, 0, { content: "teh cta teh" }), { spellcheckEnabled: true });
+    // The first check was asked for before the clock was faked.
+    await vi.waitFor(() => expect(editor.find(".spelling-pill").exists()).toBe(true));
+    expect(editor.find(".spelling-pill").text()).toBe("3");
+    await editor.find(".spelling-pill").trigger("click");
+    await settle();
+    expect(bar().find(".spelling-bar__count").text()).toBe("1 / 3");
+    expect(bar().find(".spelling-bar__context").text()).toBe("teh cta teh");
+    expect(bar().findAll(".spelling-bar__suggestion").map((button) => button.text())).toStrictEqual(["the", "ten"]);
+    expect((bar().find(".spelling-bar__input").element as HTMLInputElement).value).toBe("the");
+    expect(bar().find(".spelling-bar__fix-all").text()).toBe("Fix all (2)");
+    await bar().find(".spelling-bar__fix-all").trigger("click");
+    expect(view().state.doc.toString()).toBe("the cta the");
+    await settle();
+    expect(bar().find(".spelling-bar__count").text()).toBe("1 / 1");
+    await bar().trigger("keydown", { key: "1", code: "Digit2", altKey: true });
+    expect(view().state.doc.toString()).toBe("the ten the");
+    await settle();
+    expect(bar().find(".spelling-bar__done").text()).toBe("No misspellings left");
+    await vi.advanceTimersByTimeAsync(1499);
+    expect(bar().exists()).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(bar().exists()).toBe(false);
+    expect(editor.find(".spelling-pill").exists()).toBe(false);
   });
 });

@@ -8,6 +8,7 @@ import { EditorView, keymap } from "@codemirror/view";
 import { tags } from "@lezer/highlight";
 import { foldImages, imageFolds, unfoldImages } from "./rawImageFolds";
 import { rawFind } from "./rawFind";
+import { rawSpellcheck } from "./rawSpellcheck";
 import { integrityHighlight } from "./rawIntegrity";
 
 const muted = "var(--color-text-muted)";
@@ -52,7 +53,7 @@ export interface RawEditorHooks {
   /** After the editor lost the focus and folded its images again. */
   blurred: () => void;
   /** After every update: the find state may have changed. */
-  updated: () => void;
+  updated: (docChanged: boolean) => void;
 }
 
 export function rawEditorExtensions(hooks: RawEditorHooks): Extension[] {
@@ -67,8 +68,9 @@ export function rawEditorExtensions(hooks: RawEditorHooks): Extension[] {
     imageFolds(),
     integrityHighlight(),
     rawFind(),
+    rawSpellcheck(),
     EditorView.updateListener.of((update) => {
-      hooks.updated();
+      hooks.updated(update.docChanged);
       if (update.docChanged) hooks.changed(update.state.doc.toString());
     }),
     // Focus unfolds the images and blur folds them again; after the event, never inside an update.
