@@ -4,6 +4,7 @@
 // empty; adding one is its own folder and one line of `panelRegistry`.
 import type { Component, InjectionKey } from "vue";
 import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
+import { tagManagerBinding, templateManagerBinding } from "../tags/panelBindings";
 import { historyPanel } from "./panelWidths";
 import type { ResizablePanelOptions } from "./resizablePanel";
 
@@ -68,6 +69,22 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["open-deleted-notes"],
     layer: "always",
     bind: deletedNotesBinding,
+  },
+  {
+    id: "tagManager",
+    component: () => import("../tags/TagManager.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["edit-tags"],
+    layer: "focused",
+    bind: tagManagerBinding,
+  },
+  {
+    id: "templateManager",
+    component: () => import("../tags/TemplateManager.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["edit-templates"],
+    layer: "focused",
+    bind: templateManagerBinding,
   },
   {
     id: "sync",

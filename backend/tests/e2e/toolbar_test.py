@@ -42,8 +42,8 @@ class ToolbarTest(JourneyCase):
             (".toolbar-action-points", None),
             (".toolbar-history", None),
             (".toolbar-view-calendar", "Calendar"),
-            (".toolbar-tags", "Edit Tags"),
-            (".toolbar-templates", "Edit Templates"),
+            (".toolbar-tags", None),
+            (".toolbar-templates", None),
             (".toolbar-help", "Help"),
             (".toolbar-settings", "Settings"),
             (".toolbar-view-notes", None),
@@ -96,8 +96,8 @@ class ToolbarTest(JourneyCase):
         )
 
     def test_a_disabled_button_opens_nothing(self):
-        self.shows(".toolbar-tags[disabled]")
-        self.app.session.execute("document.querySelector('.toolbar-tags').click()")
+        self.shows(".toolbar-view-calendar[disabled]")
+        self.app.session.execute("document.querySelector('.toolbar-view-calendar').click()")
         # A panel would show within a frame or two of the click.
         time.sleep(0.5)
         self.assertFalse(self.app.session.execute("return document.querySelector('.side-panel, .focused-overlay') !== null"))
