@@ -28,6 +28,7 @@ export interface RootActions {
   checkpoint: () => unknown;
   setAutoCheckpointEnabled: (enabled: boolean) => unknown;
   openNoteColor: (anchor: { noteId: string; x: number; y: number }) => unknown;
+  openNoteTags: (anchor: { noteId: string; x: number; y: number }) => unknown;
   historyBusy: () => boolean;
   /** The search panel opens; a step joins the trail. */
   openSearch: () => void;
@@ -105,7 +106,7 @@ export function rootCommands(root: RootActions): Command[] {
       enabled: () => !root.historyBusy(),
     },
     { id: "open-note-color", labelKey: "noteEditor.setColorTitle", run: root.openNoteColor },
-    { id: "open-note-tags", labelKey: "noteEditor.setTagsTitle" },
+    { id: "open-note-tags", labelKey: "noteEditor.setTagsTitle", run: root.openNoteTags },
     { id: "open-note-meta", labelKey: "noteEditor.setMetaTitle" },
     // Keys: Escape closes the top pop-up layer; the find keys open the find bar instead of the page's own.
     { id: "close-popup", labelKey: "app.commands.closePopup", run: root.closeTopPopup },
