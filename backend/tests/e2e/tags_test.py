@@ -1,6 +1,7 @@
 """The tag and template managers in the real window: opened from the toolbar, a tag and a
 variant of its name in another letter case are both kept, a template is made and one with a
-reserved field is refused.
+reserved field is refused; the note editor's tags pop-over ticks a new tag and unticking
+the last one leaves the note with none.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest tags_test.TagsJourneyTest
 """
@@ -53,6 +54,27 @@ class TagsJourneyTest(LookCase):
         self.texts_become(".template-manager__fields", ["Phone, Email"])
         self.assertEqual([(t["name"], t["fields"]) for t in self.app.call("get_templates")], [("Contact", ["Phone", "Email"])])
         self.screenshot("template-manager")
+        self.click(".template-manager .tsl-modal__close")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.template-manager') === null"))
+
+    def test_the_note_tags_pop_over_ticks_and_unticks(self):
+        tag_id = self.app.call("create_tag", {"name": "Errand", "color": "#a6e3a1"})
+        self.create("Shopping")
+        self.click_row("Shopping")
+        note_id = next(n["id"] for n in self.app.call("get_all_notes") if n["title"] == "Shopping")
+        stored = lambda: next(n["tags"] for n in self.app.call("get_all_notes") if n["id"] == note_id)
+        self.click(".note-tags-btn")
+        self.shows(".note-tags-popover")
+        self.type_into(".note-tags-popover__new", "Groceries")
+        self.app.session.execute("document.querySelector('.note-tags-popover__add').dispatchEvent(new MouseEvent('mousedown', {bubbles: true}))")
+        # The new tag shows, ticked alone.
+        self.texts_become(".note-tags-popover input:checked ~ .note-tags-popover__name", ["Groceries"])
+        self.screenshot("note-tags")
+        self.assertEqual(len(stored()), 1)
+        self.assertNotIn(tag_id, stored())
+        self.app.session.execute("document.querySelector('.note-tags-popover input:checked').click()")
+        self.texts_become(".note-tags-popover input:checked ~ .note-tags-popover__name", [])
+        self.assertIsNone(stored())
 
 
 if __name__ == "__main__":
