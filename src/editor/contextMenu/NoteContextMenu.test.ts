@@ -21,7 +21,7 @@ const base = {
   milkdownMode: true,
   isChecklistItem: false,
   hasSecretsInSelection: false,
-  checklistStatuses: [{ key: "done", glyph: "✓", color: "#0a0", label: "Done" }],
+  checklistStatuses: [{ key: "done" as const, glyph: "✓", color: "#0a0", label: "Done" }],
   spelling: null,
   convertible: { time: 0, number: 0 },
 };
