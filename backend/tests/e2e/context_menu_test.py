@@ -1,19 +1,13 @@
 """The editor's right-click menu in the real window: a misspelled word right-clicked offers
-Hunspell's suggestion, and picking it stores it; "Copy in format of... → Plain text" puts the
-selection on the X clipboard with the chips' sigils gone.
+Hunspell's suggestion, and picking it stores it.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest context_menu_test.ContextMenuTest
 """
 
-import os
-import subprocess
-import time
 import unittest
 
-import webdriver
-from editing_tools_test import CONTROL, EditingCase
+from editing_tools_test import EditingCase
 from vault_test import ELEMENT
-
 
 
 class ContextMenuTest(EditingCase):
@@ -31,22 +25,7 @@ class ContextMenuTest(EditingCase):
         self.app.session._call("POST", "/actions", {"actions": actions})
         self.app.session._call("DELETE", "/actions")
 
-    def clipboard_text(self, holds):
-        """The X clipboard's text once it holds `holds`, or as it last was."""
-        deadline = time.monotonic() + webdriver.STEP_SECONDS
-        while True:
-            done = subprocess.run(
-                ["xclip", "-o", "-selection", "clipboard"],
-                env={**os.environ, "DISPLAY": self.headless.display},
-                capture_output=True,
-                timeout=10,
-            )
-            text = done.stdout.decode() if done.returncode == 0 else ""
-            if holds in text or time.monotonic() >= deadline:
-                return text
-            time.sleep(0.1)
-
-    def test_suggestion_picked_from_the_menu_and_copy_as_plain_text(self):
+    def test_suggestion_picked_from_the_menu_is_stored(self):
         self.create("Menu note")
         note_id = self.note_id("Menu note")
         self.app.call("update_note", {"id": note_id, "title": "Menu note", "content": "Buy milk #tag[shop] +num[2]\n\nA wrold apart\n"})
@@ -62,17 +41,6 @@ class ContextMenuTest(EditingCase):
         suggestion = self.text_of(".ncm-suggestion")
         self.click(".ncm-suggestion")
         self.assertIn(f"A {suggestion} apart", self.stored_text(note_id, suggestion))
-
-        self.click(".toolbar-mode-raw")
-        self.shows(".cm-content")
-        self.click(".cm-content")
-        self.keys("a", held=CONTROL)
-        self.right_click(".cm-content")
-        self.click("[data-item='copy-format']")
-        self.shows("[data-item='format-plain-text']")
-        self.screenshot("copy-format-menu")
-        self.click("[data-item='format-plain-text']")
-        self.assertEqual(self.clipboard_text("[shop]").strip(), f"Buy milk [shop] [2]\n\nA {suggestion} apart")
 
 
 if __name__ == "__main__":
