@@ -1,9 +1,9 @@
 import { mount, type VueWrapper } from "@vue/test-utils";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { EditorView } from "@codemirror/view";
 import type { Note } from "../api/commands/notes";
 import { commandsKey, createCommandTable } from "../shell/commands";
-import { installFakeBridge } from "../testing/fakeBridge";
+import { installFakeBridge, type RecordedCall } from "../testing/fakeBridge";
 import { note } from "../testing/notes";
 import NoteEditor from "./NoteEditor.vue";
 
@@ -244,5 +244,75 @@ describe("NoteEditor spelling bar", () => {
     await vi.advanceTimersByTimeAsync(1);
     expect(bar().exists()).toBe(false);
     expect(editor.find(".spelling-pill").exists()).toBe(false);
+  });
+});
+
+describe("NoteEditor context menu", () => {
+  let calls: RecordedCall[] = [];
+  beforeEach(() => {
+    document.body.appendChild(document.createElement("div")).id = "tsl-popups";
+    calls = installFakeBridge();
+  });
+  afterEach(() => document.getElementById("tsl-popups")?.remove());
+
+  async function rawEditorWith(content: string) {
+    await mountEditor(note("plan", null, 0, { content }));
+    return (from: number, to: number) => view().dispatch({ selection: { anchor: from, head: to } });
+  }
+
+  async function rightClickThen(...path: string[]) {
+    const opening = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 30, clientY: 40 });
+    wrapper!.find(".editor-container").element.dispatchEvent(opening);
+    expect(opening.defaultPrevented).toBe(true);
+    await wrapper!.vm.$nextTick();
+    for (const name of path) {
+      document.querySelector(`[data-item="${name}"]`)!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+      await wrapper!.vm.$nextTick();
+    }
+    await vi.waitFor(() => expect(document.querySelector(".note-context-menu")).toBeNull());
+  }
+
+  const clipboardWrites = () => calls.filter((call) => call.name === "plugin:clipboard-manager|write_text").map((call) => call.args?.text);
+
+  it("copies the selection as plain text", async () => {
+    const select = await rawEditorWith("Buy milk #tag[shop] +num[2] today");
+    select(0, 27);
+    await rightClickThen("copy-format", "format-plain-text");
+    await vi.waitFor(() => expect(clipboardWrites()).toEqual(["Buy milk [shop] [2]"]));
+  });
+
+  it("cuts the selection: the rest goes out as the content and is saved 300 ms later", async () => {
+    const select = await rawEditorWith("keep this, drop that");
+    select(9, 20);
+    await rightClickThen("cut");
+    await vi.waitFor(() => expect(wrapper!.emitted("update:content")?.at(-1)).toEqual(["keep this"]));
+    expect(clipboardWrites()).toEqual([", drop that"]);
+    expect(wrapper!.emitted("save")).toBeUndefined();
+    vi.advanceTimersByTime(300);
+    expect(wrapper!.emitted("save")).toHaveLength(1);
+  });
+
+  it("extracts the selection into a sub-note and leaves the rest", async () => {
+    const select = await rawEditorWith("# Plan\n## Next steps\n- call\n");
+    select(7, 28);
+    await rightClickThen("extract-subnote");
+    expect(wrapper!.emitted("update:content")?.at(-1)).toEqual(["# Plan\n"]);
+    expect(wrapper!.emitted("extract-subnote")).toEqual([["## Next steps\n- call\n"]]);
+  });
+
+  it("has Copy in format and Extract disabled without a selection", async () => {
+    await rawEditorWith("text");
+    wrapper!.find(".editor-container").element.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
+    await wrapper!.vm.$nextTick();
+    const state = (name: string) => document.querySelector<HTMLButtonElement>(`[data-item="${name}"]`)!.disabled;
+    expect(["copy", "cut", "paste", "select-all", "copy-format", "extract-subnote", "set-status"].map(state)).toEqual([
+      false,
+      false,
+      false,
+      false,
+      true,
+      true,
+      true,
+    ]);
   });
 });

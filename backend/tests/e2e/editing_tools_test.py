@@ -18,8 +18,8 @@ MARKED = "return [...document.querySelectorAll('.tsl-misspelled')].map((e) => e.
 CONTROL = "\ue009"
 
 
-class EditingToolsTest(JourneyCase):
-    """The tools around the text, on the default vault."""
+class EditingCase(JourneyCase):
+    """The default vault with Hunspell's en_US installed, and the steps of the editing journeys."""
 
     @classmethod
     def start(cls):
@@ -77,6 +77,10 @@ class EditingToolsTest(JourneyCase):
         self.click(".spelling-bar__suggestion")
         self.assertIn(suggestion, self.stored_text(note_id, suggestion))
         return suggestion
+
+
+class EditingToolsTest(EditingCase):
+    """The tools around the text, on the default vault."""
 
     def test_spelling_fixed_from_the_bar_in_both_editors_and_replace_all(self):
         self.create("Tools note")

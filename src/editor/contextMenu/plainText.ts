@@ -11,6 +11,9 @@ export function plainTextOf(markdown: string): string {
     .replace(marker, (_match, content: string) => `[${content}]`);
 }
 
+/** The formats "Copy in format of…" offers. */
+export const copyFormats = [{ id: "plain-text", label: "Plain text" }] as const;
+
 /** The text a copy format makes of Markdown; null for an id no format has. */
 export function copyAsFormat(markdown: string, format: string): string | null {
   return format === "plain-text" ? plainTextOf(markdown) : null;
