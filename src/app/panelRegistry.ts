@@ -5,7 +5,8 @@
 import type { Component, InjectionKey } from "vue";
 import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
 import { tagManagerBinding, templateManagerBinding } from "../tags/panelBindings";
-import { historyPanel } from "./panelWidths";
+import { useSettingsStore } from "../settings/settingsStore";
+import { appearancePanel, historyPanel } from "./panelWidths";
 import type { ResizablePanelOptions } from "./resizablePanel";
 
 export type PanelId =
@@ -61,6 +62,15 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["history", "open-history"],
     layer: "focused",
     bind: historyPanelBinding,
+  },
+  {
+    id: "appearance",
+    component: () => import("../appearance/AppearancePanel.vue"),
+    place: { docked: "side", focused: "overlay" },
+    width: { options: appearancePanel, handleTitleKey: "app.dragToResize" },
+    openedBy: ["edit-appearance"],
+    layer: "focused",
+    bind: () => ({ props: { settings: useSettingsStore() } }),
   },
   {
     id: "deletedNotes",
