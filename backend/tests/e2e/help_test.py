@@ -14,6 +14,8 @@ TAG_TOPIC = '[data-topic="tag-chip"]'
 EXAMPLE = "Call the supplier about the invoice #tag[Ops]"
 # True once the element's trimmed text is arguments[1].
 TEXT_IS = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent.trim() === arguments[1]"
+# True once the toolbar's sheet has slid all the way up: a button still moving takes no click.
+SHEET_UP = "const s = document.querySelector('.toolbar-sheet.open'); return s !== null && getComputedStyle(s).transform === 'none'"
 
 
 class HelpJourneyTest(LookCase):
@@ -57,7 +59,7 @@ class HelpJourneyTest(LookCase):
         self.app.session.set_window_size(700, 600)
         self.shows(".layout-focused")
         self.click(".toolbar-more")
-        self.shows(".toolbar-sheet.open")
+        self.assertTrue(self.app.wait_for(SHEET_UP))
         self.click(".toolbar-sheet .toolbar-help")
         self.shows(".focused-overlay.help-panel .help-panel")
         self.open_tag_topic()
