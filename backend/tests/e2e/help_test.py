@@ -1,6 +1,7 @@
 """The help panel in the real window: docked on the right from the toolbar's Help button, a topic
-opened to its example; in the narrow window opened from the toolbar's sheet, shown in Russian
-once the language switches, with the English example, and closed by the back step.
+opened to its example, and its examples added as notes once however often it is pressed; in the
+narrow window opened from the toolbar's sheet, shown in Russian once the language switches, with
+the English example, and closed by the back step.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest help_test.HelpJourneyTest
 """
@@ -52,6 +53,25 @@ class HelpJourneyTest(LookCase):
         self.assertEqual(panel["width"], 280)
         self.assert_no_boxed_glyphs(".help-panel", ["❓", "✕"])
         self.screenshot("help-docked")
+        self.click(".help-panel__close")
+        self.assertTrue(self.app.wait_for(HIDES, ".help-panel"))
+
+    def test_insert_examples_adds_one_examples_note_with_a_child_per_example(self):
+        before = len(self.app.call("get_all_notes"))
+        self.click(".toolbar-help")
+        self.shows(".help-panel__insert")
+        # A second press before the page has redrawn the button reaches the run already under way.
+        self.app.session.execute("const b = document.querySelector('.help-panel__insert'); b.click(); b.click();")
+        self.assertTrue(self.app.wait_for("return window.__tslAutomation.noteList().length === arguments[0]", before + 15))
+        self.assertTrue(self.app.wait_for(TEXT_IS, ".tree-row.selected .tree-row__title", "Examples"))
+        self.text_becomes(".help-panel__insert", "+ Insert examples")
+        notes = self.app.call("get_all_notes")
+        root = [n for n in notes if n["title"] == "Examples"]
+        self.assertEqual(len(root), 1)
+        children = [n for n in notes if n["parent_id"] == root[0]["id"]]
+        self.assertEqual(len(children), 14)
+        tag = next(n for n in children if n["title"] == "#tag (inline tag)")
+        self.assertEqual(tag["content"], EXAMPLE)
         self.click(".help-panel__close")
         self.assertTrue(self.app.wait_for(HIDES, ".help-panel"))
 
