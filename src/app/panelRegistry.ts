@@ -4,6 +4,8 @@
 // empty; adding one is its own folder and one line of `panelRegistry`.
 import type { Component, InjectionKey } from "vue";
 import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
+import { maintenanceBinding } from "../maintenance/panelBindings";
+import { useSettingsStore } from "../settings/settingsStore";
 import { tagManagerBinding, templateManagerBinding } from "../tags/panelBindings";
 import { historyPanel } from "./panelWidths";
 import type { ResizablePanelOptions } from "./resizablePanel";
@@ -69,6 +71,22 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["open-deleted-notes"],
     layer: "always",
     bind: deletedNotesBinding,
+  },
+  {
+    id: "settings",
+    component: () => import("../settingsPanel/SettingsPanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["settings"],
+    layer: "always",
+    bind: () => ({ props: { settings: useSettingsStore() } }),
+  },
+  {
+    id: "maintenance",
+    component: () => import("../maintenance/DatabaseMaintenancePanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["open-database-maintenance"],
+    layer: "always",
+    bind: maintenanceBinding,
   },
   {
     id: "tagManager",
