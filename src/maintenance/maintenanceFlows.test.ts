@@ -66,6 +66,20 @@ describe("the maintenance findings", () => {
     ]);
   });
 
+  it("stops at the first failing write, keeping the notes already rewritten", async () => {
+    const { backend, flows, updates } = await maintenanceOf({ A: "#tag\\[a]", B: "#tag\\[b]", C: "#tag\\[c]" });
+    await flows.open();
+    const bridge = window.__tsl.invoke;
+    let writes = 0;
+    window.__tsl.invoke = async (name, args) => {
+      if (name === "update_note" && ++writes === 2) throw new Error("Storage failed");
+      return bridge(name, args);
+    };
+    await flows.repairEscapedTokens(flows.escapedTokens.value!.noteIds);
+    expect([flows.error.value, flows.busy.value, updates()]).toStrictEqual(["Storage failed", false, [noteId("A")]]);
+    expect(backend.notes().map((n) => n.content)).toStrictEqual(["#tag[a]", "#tag\\[b]", "#tag\\[c]"]);
+  });
+
   it("deletes only blobs still orphaned once the open note is saved, and reads the finding again", async () => {
     const { backend, workspace, flows } = await maintenanceOf({ Pics: "" });
     backend.blobs.set(blobA, 10).set(blobB, 20);
