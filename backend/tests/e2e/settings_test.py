@@ -12,11 +12,6 @@ from vault_test import HIDES
 
 TEXT_IS = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent.trim() === arguments[1]"
 CHECKED = "const e = document.querySelector(arguments[0]); return e !== null && e.checked === arguments[1]"
-# Picks an option of a list as the user does, and tells the page it changed.
-CHOOSE = (
-    "const list = document.querySelector(arguments[0]); list.value = arguments[1];"
-    "list.dispatchEvent(new Event('change', {bubbles: true}));"
-)
 
 
 class SettingsJourneyTest(LookCase):
@@ -69,11 +64,11 @@ class SettingsJourneyTest(LookCase):
 
     def test_the_language_switches_to_russian_and_back(self):
         self.open_settings()
-        self.app.session.execute(CHOOSE, ".settings-language", "ru")
+        self.click(".settings-language option[value='ru']")
         self.text_becomes(".settings-panel .tsl-modal__title", "⚙️ Настройки")
         self.text_becomes(".settings-open-maintenance", "🧹 Обслуживание базы…")
         self.screenshot("settings-panel-ru")
-        self.app.session.execute(CHOOSE, ".settings-language", "en")
+        self.click(".settings-language option[value='en']")
         self.text_becomes(".settings-panel .tsl-modal__title", "⚙️ Settings")
         self.assertEqual(self.app.session.execute("return JSON.parse(localStorage.getItem('tessaline-settings')).language"), "en")
         self.click(".settings-panel .tsl-modal__close")
