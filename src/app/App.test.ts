@@ -75,7 +75,7 @@ describe("App", () => {
       [".toolbar-tags", true],
       [".toolbar-templates", true],
       [".toolbar-help", true],
-      [".toolbar-settings", false],
+      [".toolbar-settings", true],
       [".db-switcher", true],
     ];
     setViewport(800, 600);

@@ -57,7 +57,8 @@ const panelCommands: readonly { id: string; labelKey: string }[] = [
   { id: "settings", labelKey: "toolbar.settings" },
   // The settings panel's entries for the deleted notes and the appearance.
   { id: "open-deleted-notes", labelKey: "deletedNotesPanel.title" },
-  { id: "edit-appearance", labelKey: "appearancePanel.title" },
+  { id: "open-database-maintenance", labelKey: "settings.maintenance.open" },
+  { id: "edit-appearance", labelKey: "settings.editAppearance" },
   { id: "import-notes", labelKey: "toolbar.dbSwitcher.importNotes" },
 ];
 

@@ -5,6 +5,8 @@
 import type { Component, InjectionKey } from "vue";
 import { helpPanelBinding } from "../help/panelBindings";
 import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
+import { maintenanceBinding } from "../maintenance/panelBindings";
+import { useSettingsStore } from "../settings/settingsStore";
 import { tagManagerBinding, templateManagerBinding } from "../tags/panelBindings";
 import { useSettingsStore } from "../settings/settingsStore";
 import { appearancePanel, helpPanel, historyPanel } from "./panelWidths";
@@ -89,6 +91,22 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["open-deleted-notes"],
     layer: "always",
     bind: deletedNotesBinding,
+  },
+  {
+    id: "settings",
+    component: () => import("../settingsPanel/SettingsPanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["settings"],
+    layer: "always",
+    bind: () => ({ props: { settings: useSettingsStore() } }),
+  },
+  {
+    id: "maintenance",
+    component: () => import("../maintenance/DatabaseMaintenancePanel.vue"),
+    place: { docked: "top", focused: "top" },
+    openedBy: ["open-database-maintenance"],
+    layer: "always",
+    bind: maintenanceBinding,
   },
   {
     id: "tagManager",

@@ -1,6 +1,7 @@
 // What every text editor of a note (the rich one and the raw one) offers the note editor that
 // hosts it: the same inputs, the same callbacks and the same operations, so that the note editor,
 // its find and spelling bars and its context menu never ask which editor is shown.
+import type { PlainDateFinding } from "./chips/when/plainDates";
 
 /** Which editor shows the open note (`milkdown` or `raw`); held by the application root. */
 export type { EditorMode } from "../toolbar/SystemToolbar.vue";
@@ -114,5 +115,12 @@ export interface NumberConversions {
   convertNumbersInSelection(kind: NumberConversion): number;
 }
 
-/** The shown editor as the note editor reaches it: the last two groups arrive with their features. */
-export type ShownEditor = NoteTextEditor & Partial<SpellingOperations & NumberConversions>;
+/** What the rich editor offers for dates typed as plain text. */
+export interface PlainDateConversions {
+  findPlainDates(): PlainDateFinding[];
+  /** Answers how many became chips. */
+  convertPlainDates(findings: readonly PlainDateFinding[]): number;
+}
+
+/** The shown editor as the note editor reaches it: the last groups arrive with their features. */
+export type ShownEditor = NoteTextEditor & Partial<SpellingOperations & NumberConversions & PlainDateConversions>;

@@ -42,12 +42,15 @@
 //   lines     fencedLines readListLine headingLines entryHeadingPayloads HEADING_LINE_PATTERN
 //             ENTRY_HEADING_LINE_PATTERN ListLine StoredHeading
 //   older     OLDER_MARKERS
+//   legacySigils unescapeMarkers unescapeMarkersCounted countEscapedMarkers convertLegacySigils
+//             countLegacySigils MarkerScan
 export * from "./attrs";
 export * from "./dates";
 export * from "./deadline";
 export * from "./entryCard";
 export * from "./escape";
 export * from "./image";
+export * from "./legacySigils";
 export * from "./lines";
 export * from "./markers";
 export * from "./mdast";

@@ -45,7 +45,7 @@ class ToolbarTest(JourneyCase):
             (".toolbar-tags", None),
             (".toolbar-templates", None),
             (".toolbar-help", None),
-            (".toolbar-settings", "Settings"),
+            (".toolbar-settings", None),
             (".toolbar-view-notes", None),
             (".toolbar-mode-milkdown", None),
             (".toolbar-mode-raw", None),

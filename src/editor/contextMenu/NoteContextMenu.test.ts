@@ -62,6 +62,12 @@ describe("NoteContextMenu entries per context", () => {
     expect(item("durations-to-numbers")!.disabled).toBe(true);
   });
 
+  it("offers the plain-date conversion in the rich editor only", async () => {
+    open({ milkdownMode: false });
+    await press("transform");
+    expect([item("convert-chips")!.textContent!.trim(), item("convert-chips")!.disabled]).toStrictEqual(["🕓 Convert plain text to chips…", true]);
+  });
+
   it.each([
     { suggestions: null, shown: ["Looking for suggestions…"] },
     { suggestions: [], shown: ["No suggestions"] },
@@ -95,6 +101,7 @@ describe("NoteContextMenu events", () => {
     { path: ["transform", "turn-into-checklist"], event: "turn-into-checklist", args: [] },
     { path: ["transform", "numbers-to-durations"], event: "convert-numbers", args: ["time"] },
     { path: ["transform", "durations-to-numbers"], event: "convert-numbers", args: ["number"] },
+    { path: ["transform", "convert-chips"], event: "convert-chips", args: [] },
     { path: ["set-status", "status-done"], event: "set-status", args: ["done"] },
     { path: ["set-status", "status-clear"], event: "set-status", args: [null] },
     { path: ["extract-subnote"], event: "extract-subnote", args: [] },

@@ -6,6 +6,7 @@ import { reportError, showInfo } from "../../api/toasts";
 import { t } from "../../i18n/messages";
 import { prepareImage, readClipboardImage } from "../chips/image/prepareImage";
 import type { EditorMode, NumberConversion, ShownEditor } from "../noteTextEditor";
+import type { PlainDateFinding } from "../chips/when/plainDates";
 import type { ContextMenuFacts } from "./contextMenuState";
 import { copyAsFormat } from "./plainText";
 
@@ -23,6 +24,8 @@ export interface ContextMenuHost {
   /** The raw editor's 300 ms save after a change made from the menu. */
   saveSoon: () => void;
   extractSubnote: (text: string) => void;
+  /** The review of the plain dates the rich editor found. */
+  reviewPlainDates: (findings: PlainDateFinding[]) => void;
 }
 
 const nextTurn = (action: () => void) => setTimeout(action, 0);
@@ -88,6 +91,9 @@ export function contextMenuActions(host: ContextMenuHost) {
     "turn-into-checklist": taking((editor) => void rawSave(editor.turnSelectionIntoChecklist())),
     "convert-numbers": (kind: NumberConversion) =>
       taking((editor) => void rawSave((editor.convertNumbersInSelection?.(kind) ?? 0) > 0))(),
+    "convert-chips": taking((editor) => {
+      if (host.mode() === "milkdown") nextTurn(() => host.reviewPlainDates(editor.findPlainDates?.() ?? []));
+    }),
     "set-status": (key: string | null) =>
       taking(() => {
         if (host.mode() === "milkdown") nextTurn(() => host.setStatus(key));

@@ -17,8 +17,9 @@ import {
 import { toggleStrikethroughCommand } from "@milkdown/kit/preset/gfm";
 import { readClipboardText, writeClipboardText } from "../../api/clipboardText";
 import { convertibleInSelection, convertNumbersInSelection } from "../chips/value/numberConversion";
+import { convertPlainDates, findPlainDates, type PlainDateFinding } from "../chips/when/plainDates";
 import { cutKeepingHidden, visibleSelection } from "../chips/filter/filterClipboard";
-import type { NoteTextEditor, NumberConversion, NumberConversions } from "../noteTextEditor";
+import type { NoteTextEditor, NumberConversion, NumberConversions, PlainDateConversions } from "../noteTextEditor";
 import { normalizeHeadingText } from "./integrity";
 import { navigateToHit } from "./searchHitFlash";
 import { crossModeMarker, jumpToCrossModeMarker, placeCursor } from "./viewPosition";
@@ -161,10 +162,15 @@ export function richOperations(editor: () => Editor | null) {
     convertibleInSelection: () => withCtx({ time: 0, number: 0 }, (_ctx, view) => convertibleInSelection(view)),
     convertNumbersInSelection: (kind: NumberConversion) => withCtx(0, (_ctx, view) => convertNumbersInSelection(view, kind)),
   };
+  const plainDates: PlainDateConversions = {
+    findPlainDates: () => withCtx([], (_ctx, view) => findPlainDates(view.state.doc)),
+    convertPlainDates: (findings: readonly PlainDateFinding[]) => withCtx(0, (_ctx, view) => convertPlainDates(view, findings)),
+  };
 
   return {
     ...operations,
     ...conversions,
+    ...plainDates,
     scrollToHeading,
     navigateToHit: (text: string, occurrence: number) =>
       withCtx(undefined, (_ctx, view) => navigateToHit(view.dom, text, occurrence)),

@@ -27,6 +27,16 @@ export function historyCommands({ backend, find, snap, open }: FakeContext): Fak
       return null;
     },
     create_note_snapshot: ({ noteId }) => (snap(find(noteId), "manual"), `snap${backend.snapshots.length}`),
+    history_snapshot_counts: () => {
+      const counts = new Map<string, { history_id: string; count: number; logical_bytes: number }>();
+      for (const s of backend.snapshots) {
+        const entry = counts.get(s.historyId) ?? { history_id: s.historyId, count: 0, logical_bytes: 0 };
+        entry.count += 1;
+        entry.logical_bytes += s.content.length;
+        counts.set(s.historyId, entry);
+      }
+      return [...counts.values()];
+    },
     get_note_snapshots: ({ historyId }) => backend.snapshots.filter((s) => s.historyId === historyId),
     get_latest_snapshot_created_at: ({ historyId }) =>
       backend.snapshots.filter((s) => s.historyId === historyId).at(-1)?.created ?? null,

@@ -4,6 +4,7 @@
 // bridge is faked, and every call is recorded.
 import type { Note } from "../../api/commands/notes";
 import { installFakeBridge } from "../fakeBridge";
+import { blobCommands } from "./blobs";
 import { dialogCommands } from "./dialogs";
 import { historyCommands } from "./history";
 import { noteCommands } from "./notes";
@@ -28,6 +29,7 @@ export function installFakeBackend(notes: Note[] = []): FakeBackend {
     failNext: new Map(),
     snapshots: [],
     deleted: [],
+    blobs: new Map(),
     now: "2030-01-01T00:00:00Z",
     notes: () => [...(vaults.get(backend.state.current)?.notes ?? [])].sort(byOrder),
     names: () => backend.notes().map((n) => n.title),
@@ -38,6 +40,7 @@ export function installFakeBackend(notes: Note[] = []): FakeBackend {
     ...noteCommands(context),
     ...historyCommands(context),
     ...dialogCommands(context),
+    ...blobCommands(context),
   };
 
   const calls = installFakeBridge((name, args) => {

@@ -29,6 +29,8 @@ export interface FakeBackend {
   snapshots: FakeSnapshot[];
   /** The notes deleted and still recoverable, oldest deletion first. */
   deleted: Note[];
+  /** The image blobs stored, by id, with their size in bytes. */
+  blobs: Map<string, number>;
   now: string;
   notes(): Note[];
   names(): string[];
