@@ -127,7 +127,7 @@ export function rootCommands(root: RootActions): Command[] {
     { id: "close-popup", labelKey: "app.commands.closePopup", run: root.closeTopPopup },
     { id: "find", labelKey: "app.commands.find", run: (event?: Event) => openFind(root, false, event) },
     { id: "find-replace", labelKey: "app.commands.findReplace", run: (event?: Event) => openFind(root, true, event) },
-    // The editor toolbar's controls.
+    // The editor toolbar's and the ribbon's controls.
     ...formatCommands.map(({ id, labelKey, kind }) => ({ id, labelKey, run: (event?: Event) => format(root, kind, event), enabled: rich })),
     {
       id: "toggle-insert-group",
@@ -135,6 +135,7 @@ export function rootCommands(root: RootActions): Command[] {
       run: (...args: Parameters<EditorTools["toggleInsertGroup"]>) => tools()?.toggleInsertGroup(...args),
       enabled: rich,
     },
+    { id: "pick-insert-item", labelKey: "ribbon.open", run: (id: string) => tools()?.pickInsertItem(id), enabled: rich },
     { id: "toggle-folds", labelKey: "editorToolbar.foldsOff", run: (enabled: boolean) => tools()?.setFolds(enabled), enabled: rich },
     { id: "toggle-filters", labelKey: "editorToolbar.filtersOff", run: (enabled: boolean) => tools()?.setFilters(enabled), enabled: rich },
     { id: "set-editor-text-size", labelKey: "editorToolbar.textSize", run: root.setEditorTextSize },

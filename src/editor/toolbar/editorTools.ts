@@ -35,6 +35,9 @@ export interface EditorTools {
   format(kind: FormatKind): void;
   /** Opens the group's insert menu under the rectangle, or closes it when it is open. */
   toggleInsertGroup(group: SymbolGroup, rect: Rect): void;
+  /** Carries out an item of the insert catalogue at the cursor (the ribbon's items). */
+  pickInsertItem(id: string): void;
+  cursorInListItem(): boolean;
   setFolds(enabled: boolean): void;
   setFilters(enabled: boolean): void;
 }
