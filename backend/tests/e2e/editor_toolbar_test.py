@@ -1,5 +1,5 @@
-"""The note editor's toolbar in the real window: bold and a symbol menu's block change the stored
-text, the text size grows and shrinks the editor's letters and is kept as the editor font's
+"""The note editor's toolbar in the real window: bold, the italic key and a symbol menu's block
+change the stored text, the text size grows and shrinks the editor's letters and is kept as the editor font's
 override (none at 100 %), and a narrow window folds the toolbar into its menus.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest editor_toolbar_test.EditorToolbarTest
@@ -25,6 +25,13 @@ class EditorToolbarTest(EditingCase):
             time.sleep(0.05)
         return size
 
+    def stored_text_among(self, note_id, texts):
+        """The note's stored text, trimmed, once it is one of `texts`, or as it last was."""
+        deadline = time.monotonic() + webdriver.STEP_SECONDS
+        while (content := self.app.call("get_note", {"id": note_id})["content"].strip()) not in texts and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return content
+
     def overrides(self):
         return json.loads(self.app.session.execute(OVERRIDES) or "{}")
 
@@ -42,6 +49,10 @@ class EditorToolbarTest(EditingCase):
         self.keys("a", held=CONTROL)
         self.click(".editor-toolbar__format--bold")
         self.assertIn("**Loud words**", self.stored_text(note_id, "**Loud words**"))
+        # The italic key runs the toolbar's command once, not the editor's own key as well.
+        self.keys("i", held=CONTROL)
+        italic = {"***Loud words***", "_**Loud words**_", "*__Loud words__*", "**_Loud words_**"}
+        self.assertIn(self.stored_text_among(note_id, italic), italic)
 
         self.click(".insert-group-btn--blocks")
         self.shows(".insert-menu [data-item='h2']")
