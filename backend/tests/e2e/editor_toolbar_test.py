@@ -1,6 +1,6 @@
 """The note editor's toolbar in the real window: bold, the italic key and a symbol menu's block
-change the stored text, the text size grows and shrinks the editor's letters and is kept as the editor font's
-override (none at 100 %), and a narrow window folds the toolbar into its menus.
+change the stored text, the text size grows and shrinks the editor's letters and is kept as the
+editor font's override (none at 100 %), and a narrow window folds the toolbar into its menus.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest editor_toolbar_test.EditorToolbarTest
 """
