@@ -1,6 +1,8 @@
 """The note editor's toolbar in the real window: bold, the italic key and a symbol menu's block
 change the stored text, the text size grows and shrinks the editor's letters and is kept as the
 editor font's override (none at 100 %), and a narrow window folds the toolbar into its menus.
+With the touch menu style the ribbon formats the selection and offers the count items only
+inside a list item.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest editor_toolbar_test.EditorToolbarTest
 """
@@ -84,6 +86,31 @@ class EditorToolbarTest(EditingCase):
         self.click(".editor-toolbar__style")
         self.shows(".tsl-popup.editor-toolbar__menu .editor-toolbar__format--italic")
         self.screenshot("style-menu")
+
+    def test_the_ribbon_formats_and_keeps_list_items_for_lists(self):
+        self.app.session.set_window_size(1000, 700)
+        self.app.session.execute("window.__tslAutomation.settings.menuStyle = 'ribbon'")
+        try:
+            self.create("Ribbon note")
+            self.click_row("Ribbon note")
+            note_id = self.note_id("Ribbon note")
+            self.shows(".title-row .editor-toolbar.view-only .editor-toolbar__more")
+            self.click(".ProseMirror")
+            self.keys("Quiet words")
+            self.keys("a", held=CONTROL)
+            self.click(".ribbon-magic")
+            self.click(".ribbon__format")
+            self.click(".ribbon__format--bold")
+            self.assertIn("**Quiet words**", self.stored_text(note_id, "**Quiet words**"))
+            self.shows(".ribbon__format--italic")
+            self.screenshot("ribbon-format")
+
+            self.keys("\ue00c")
+            self.click(".ribbon__group--count")
+            self.shows(".ribbon__item[data-item='num'][data-disabled]")
+            self.screenshot("ribbon-count")
+        finally:
+            self.app.session.execute("window.__tslAutomation.settings.menuStyle = 'submenus'")
 
 
 if __name__ == "__main__":
