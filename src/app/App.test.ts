@@ -74,7 +74,7 @@ describe("App", () => {
       [".toolbar-mode-raw", true],
       [".toolbar-tags", true],
       [".toolbar-templates", true],
-      [".toolbar-help", false],
+      [".toolbar-help", true],
       [".toolbar-settings", false],
       [".db-switcher", true],
     ];
@@ -141,6 +141,22 @@ describe("App", () => {
     await flushPromises();
     await wrapper.get(".toolbar-history").trigger("click");
     await vi.waitFor(() => expect(wrapper.find(".focused-overlay.history-panel .fake-panel").exists()).toBe(true));
+  });
+
+  it("docks the help panel on the right at a quarter of the window, its examples going to the backend", async () => {
+    setViewport(1200, 700);
+    mountApp();
+    await flushPromises();
+    await wrapper.get(".toolbar-help").trigger("click");
+    await vi.waitFor(() => expect(wrapper.find(".side-panel.help-panel .help-panel__insert").exists()).toBe(true));
+    expect(wrapper.get(".side-panel.help-panel").attributes("style")).toContain("width: 300px");
+    expect(wrapper.findAll(".resize-handle").map((handle) => handle.attributes("title"))).toStrictEqual(["Drag to resize", "Drag to resize"]);
+    await wrapper.get(".help-panel__insert").trigger("click");
+    await flushPromises();
+    const created = calls.filter((call) => call.name === "create_note").map((call) => call.args?.title);
+    expect([created.length, created[0], created[1]]).toStrictEqual([15, "Examples", "#ref (create an entry)"]);
+    await wrapper.get(".help-panel__close").trigger("click");
+    expect(wrapper.find(".side-panel").exists()).toBe(false);
   });
 
   it("keeps the page shell's title until a path is known", async () => {

@@ -5,6 +5,8 @@ import type { SettingsRecord } from "../settings/settingsDefaults";
 
 export interface AutomationControls {
   settings: SettingsRecord;
+  /** Runs a command of the window's table as its button or menu item does; answers whether it ran. */
+  runCommand(id: string): boolean;
   openNoteScreen(): void;
   confirm(message: string): Promise<boolean>;
   /** The flat note list the window holds, to compare with what the backend lists. */

@@ -60,8 +60,9 @@ const panelCommands: readonly { id: string; labelKey: string }[] = [
   { id: "edit-templates", labelKey: "toolbar.editTemplates" },
   { id: "open-help", labelKey: "toolbar.help" },
   { id: "settings", labelKey: "toolbar.settings" },
-  // The settings panel's entry for the deleted notes.
+  // The settings panel's entries for the deleted notes and the appearance.
   { id: "open-deleted-notes", labelKey: "deletedNotesPanel.title" },
+  { id: "edit-appearance", labelKey: "appearancePanel.title" },
   { id: "import-notes", labelKey: "toolbar.dbSwitcher.importNotes" },
 ];
 

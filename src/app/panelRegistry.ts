@@ -3,9 +3,11 @@
 // what it takes from the root. A panel whose screen is not built is not listed, so nothing opens
 // empty; adding one is its own folder and one line of `panelRegistry`.
 import type { Component, InjectionKey } from "vue";
+import { helpPanelBinding } from "../help/panelBindings";
 import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
 import { tagManagerBinding, templateManagerBinding } from "../tags/panelBindings";
-import { historyPanel } from "./panelWidths";
+import { useSettingsStore } from "../settings/settingsStore";
+import { appearancePanel, helpPanel, historyPanel } from "./panelWidths";
 import type { ResizablePanelOptions } from "./resizablePanel";
 
 export type PanelId =
@@ -61,6 +63,24 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["history", "open-history"],
     layer: "focused",
     bind: historyPanelBinding,
+  },
+  {
+    id: "appearance",
+    component: () => import("../appearance/AppearancePanel.vue"),
+    place: { docked: "side", focused: "overlay" },
+    width: { options: appearancePanel, handleTitleKey: "app.dragToResize" },
+    openedBy: ["edit-appearance"],
+    layer: "focused",
+    bind: () => ({ props: { settings: useSettingsStore() } }),
+  },
+  {
+    id: "help",
+    component: () => import("../help/HelpPanel.vue"),
+    place: { docked: "side", focused: "overlay" },
+    width: { options: helpPanel, handleTitleKey: "app.dragToResize" },
+    openedBy: ["open-help"],
+    layer: "focused",
+    bind: helpPanelBinding,
   },
   {
     id: "deletedNotes",

@@ -44,7 +44,7 @@ class ToolbarTest(JourneyCase):
             (".toolbar-view-calendar", "Calendar"),
             (".toolbar-tags", None),
             (".toolbar-templates", None),
-            (".toolbar-help", "Help"),
+            (".toolbar-help", None),
             (".toolbar-settings", "Settings"),
             (".toolbar-view-notes", None),
             (".toolbar-mode-milkdown", None),
@@ -84,16 +84,18 @@ class ToolbarTest(JourneyCase):
         self.app.session._call("DELETE", "/actions")
         self.assertTrue(self.app.wait_for("return document.querySelector('.vault-menu') === null"))
 
-    def test_typed_help_stays_text_while_there_is_no_help_panel(self):
+    def test_typed_help_opens_the_help_panel_and_goes_from_the_text(self):
         self.create("Asking for help")
         self.click_row("Asking for help")
         self.click(rich_test.RICH)
         self.assertTrue(self.app.wait_for(rich_test.CARET_IN_EDITOR, rich_test.RICH))
         rich_test.RichEditorTest.type_keys(self, "see :help now")
+        self.shows(".side-panel.help-panel .help-panel")
         self.assertTrue(
-            self.app.wait_for("return document.querySelector(arguments[0]).textContent === arguments[1]", rich_test.RICH, "see :help now"),
-            "the typed :help did not stay",
+            self.app.wait_for("return document.querySelector(arguments[0]).textContent === arguments[1]", rich_test.RICH, "see now"),
+            "the typed :help stayed in the text",
         )
+        self.click(".help-panel__close")
 
     def test_a_disabled_button_opens_nothing(self):
         self.shows(".toolbar-view-calendar[disabled]")

@@ -3,6 +3,8 @@ import { mount, type VueWrapper } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { nextTick } from "vue";
 import type { Tag } from "../../api/commands/tags";
+import { helpInShort } from "../../help/helpTopics";
+import { messages } from "../../i18n/messages";
 import { createCommandTable } from "../../shell/commands";
 import TagPickerDropdown from "../chips/tag/TagPickerDropdown.vue";
 import { insertCatalog } from "./insertCatalog";
@@ -73,6 +75,23 @@ describe("insert menu pop-up", () => {
     expect(press("ArrowDown")).toBe(true);
     expect(press("Enter")).toBe(true);
     expect(popover.emitted("select")).toStrictEqual([["tnum"]]);
+  });
+
+  it("titles an available row with its help topic's summary in the interface language, and shows the active one's", async () => {
+    messages.global.setLocaleMessage("ru", (await import("../../i18n/locales/ru.json")).default);
+    const titles = () => Object.fromEntries(rows().map((row) => [row.dataset.item, row.title]));
+    const hint = () => document.querySelector(".insert-menu__hint")?.textContent;
+    try {
+      const popover = await menu({ query: "" });
+      expect(titles()).toMatchObject({ tag: "Label a line with a tag.", now: helpInShort("when", "en"), h1: "", num: "Only inside a list item" });
+      expect(hint()).toBe("Label a line with a tag.");
+      messages.global.locale.value = "ru";
+      await popover.setProps({ query: "tag" });
+      expect(titles()).toMatchObject({ tag: "Пометить строку тегом." });
+      expect(hint()).toBe("Пометить строку тегом.");
+    } finally {
+      messages.global.locale.value = "en";
+    }
   });
 
   it("has no active row outside a list item in the count group, and Enter closes it", async () => {

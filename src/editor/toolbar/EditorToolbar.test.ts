@@ -2,8 +2,9 @@
 // text size kept as the editor font's override (none at the theme's own size).
 import { mount, type VueWrapper } from "@vue/test-utils";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { cssOverridesKey, useCustomCss } from "../../settings/customStyles";
+import { computed, ref } from "vue";
 import { commandsKey } from "../../shell/commands";
+import { editorFontOverrideKey } from "../../shell/rootProvides";
 import { recordingCommands } from "../../testing/commands";
 import EditorToolbar from "./EditorToolbar.vue";
 import { storeEditorTextSize } from "./textSize";
@@ -11,9 +12,20 @@ import { storeEditorTextSize } from "./textSize";
 let wrapper: VueWrapper | null = null;
 const variable = "--font-size-editor";
 
+// The appearance overrides as the root keeps them.
+const overrides = ref<Record<string, string>>({});
+const styles = {
+  setPickerOverride: (name: string, value: string) => (overrides.value = { ...overrides.value, [name]: value }),
+  resetPickerOverride: (name: string) => {
+    const rest = { ...overrides.value };
+    delete rest[name];
+    overrides.value = rest;
+  },
+};
+
 beforeEach(() => {
   document.body.appendChild(document.createElement("div")).id = "tsl-popups";
-  useCustomCss().resetPickerOverride(variable);
+  overrides.value = {};
 });
 afterEach(() => {
   wrapper?.unmount();
@@ -22,21 +34,23 @@ afterEach(() => {
 });
 
 function mountToolbar(props: Record<string, unknown> = {}, rich = true) {
-  const commands = recordingCommands({ root: { editorTools: () => ({ rich: () => rich }) as never, setEditorTextSize: storeEditorTextSize } });
-  // The text size is stored for real; every other command is recorded.
+  const commands = recordingCommands({ root: { editorTools: () => ({ rich: () => rich }) as never } });
+  // The text size is stored as the root stores it; every other command is recorded.
   const table = {
     ...commands.table,
-    run: (id: string, ...args: unknown[]) => (id === "set-editor-text-size" ? (storeEditorTextSize(args[0] as number), true) : commands.table.run(id, ...args)),
+    run: (id: string, ...args: unknown[]) =>
+      id === "set-editor-text-size" ? (storeEditorTextSize(styles, args[0] as number), true) : commands.table.run(id, ...args),
   };
+  const fontOverride = computed(() => overrides.value[variable]);
   wrapper = mount(EditorToolbar, {
     attachTo: document.body,
-    global: { provide: { [commandsKey as symbol]: table } },
+    global: { provide: { [commandsKey as symbol]: table, [editorFontOverrideKey]: fontOverride } },
     props: { mode: "milkdown", openInsertGroup: null, viewOnly: false, filtersEnabled: false, foldsEnabled: true, ...props },
   });
   return commands.ran;
 }
 
-const override = () => useCustomCss().pickerOverrides.value[variable];
+const override = () => overrides.value[variable];
 const sizeShown = () => wrapper!.find(".editor-toolbar__size").text();
 
 describe("EditorToolbar", () => {
@@ -92,15 +106,14 @@ describe("EditorToolbar", () => {
     expect(sizeShown()).toBe("60%");
     expect(override()).toBe("0.6rem");
     expect(smaller.attributes("disabled")).toBeDefined();
-    expect(document.getElementById("custom-css")!.textContent).toContain("--font-size-editor: 0.6rem;");
     for (let step = 0; step < 4; step += 1) await wrapper!.find(".editor-toolbar__zoom-in").trigger("click");
     expect(sizeShown()).toBe("100%");
     expect(override()).toBeUndefined();
-    expect(JSON.parse(localStorage.getItem(cssOverridesKey)!)).not.toHaveProperty(variable);
+    expect(overrides.value).not.toHaveProperty(variable);
   });
 
   it("stops at 200 %", async () => {
-    useCustomCss().setPickerOverride(variable, "1.9rem");
+    styles.setPickerOverride(variable, "1.9rem");
     mountToolbar();
     const larger = wrapper!.find(".editor-toolbar__zoom-in");
     await larger.trigger("click");
@@ -116,7 +129,7 @@ describe("EditorToolbar", () => {
     { stored: "1.25rem", shown: "125%", afterStep: "1.35rem" },
     { stored: "large", shown: "100%", afterStep: "1.1rem" },
   ])("reads an override of $stored as $shown", async ({ stored, shown, afterStep }) => {
-    useCustomCss().setPickerOverride(variable, stored);
+    styles.setPickerOverride(variable, stored);
     mountToolbar();
     expect(sizeShown()).toBe(shown);
     await wrapper!.find(".editor-toolbar__zoom-in").trigger("click");

@@ -1,6 +1,5 @@
 // The editor's text size as a percentage of the theme's own, kept as the appearance override of
 // the editor's font-size variable: none at 100, else the size in rem.
-import { useCustomCss } from "../../settings/customStyles";
 
 export const editorFontSizeVariable = "--font-size-editor";
 export const minTextSize = 60;
@@ -25,9 +24,14 @@ export function overrideOfTextSize(size: number): string | null {
   return size === themeSize ? null : `${size / 100}rem`;
 }
 
+/** Where the appearance overrides are kept. */
+export interface OverrideStore {
+  setPickerOverride(name: string, value: string): void;
+  resetPickerOverride(name: string): void;
+}
+
 /** Keeps the size as the page's override, removing it at the theme's own size. */
-export function storeEditorTextSize(size: number): void {
-  const styles = useCustomCss();
+export function storeEditorTextSize(styles: OverrideStore, size: number): void {
   const override = overrideOfTextSize(size);
   if (override === null) styles.resetPickerOverride(editorFontSizeVariable);
   else styles.setPickerOverride(editorFontSizeVariable, override);
