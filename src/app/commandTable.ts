@@ -6,6 +6,7 @@ import type { JoinResult } from "../api/commands/sync";
 import type { SearchStep } from "../search/searchNotes";
 import type { Command } from "../shell/commands";
 import type { EditorMode } from "../editor/noteTextEditor";
+import { formatCommands, type EditorTools, type FormatKind } from "../editor/toolbar/editorTools";
 import type { PanelEntry, PanelId } from "./panelRegistry";
 import type { Panels } from "./panels";
 
@@ -40,6 +41,10 @@ export interface RootActions {
   exportNotes: () => unknown;
   /** The note editor's find bar opens, with its replace row when asked. */
   openFind: (withReplace: boolean) => void;
+  /** The shown editor's formatting, insert groups and switches; null while no note is open. */
+  editorTools: () => EditorTools | null;
+  /** The editor's text size in percent of the theme's (100: the theme's own). */
+  setEditorTextSize: (size: number) => void;
   /** Escape: the top pop-up layer closes. */
   closeTopPopup: (event: KeyboardEvent) => void;
 }
@@ -73,8 +78,18 @@ function openFind(root: RootActions, withReplace: boolean, event: Event | undefi
   root.openFind(withReplace);
 }
 
+// A formatting key is the editor's no longer: the command does what the key did there.
+function format(root: RootActions, kind: FormatKind, event: Event | undefined): void {
+  event?.preventDefault();
+  event?.stopPropagation();
+  root.editorTools()?.format(kind);
+}
+
 export function rootCommands(root: RootActions): Command[] {
   const unlocked = () => !root.vault.locked;
+  // Formatting, the symbol menus and the note's switches exist in the rich editor only.
+  const rich = () => root.editorTools()?.rich() ?? false;
+  const tools = () => root.editorTools();
   return [
     ...panelCommands.map(({ id, labelKey }) => ({
       id,
@@ -114,5 +129,17 @@ export function rootCommands(root: RootActions): Command[] {
     { id: "close-popup", labelKey: "app.commands.closePopup", run: root.closeTopPopup },
     { id: "find", labelKey: "app.commands.find", run: (event?: Event) => openFind(root, false, event) },
     { id: "find-replace", labelKey: "app.commands.findReplace", run: (event?: Event) => openFind(root, true, event) },
+    // The editor toolbar's and the ribbon's controls.
+    ...formatCommands.map(({ id, labelKey, kind }) => ({ id, labelKey, run: (event?: Event) => format(root, kind, event), enabled: rich })),
+    {
+      id: "toggle-insert-group",
+      labelKey: "editorToolbar.insertGroup",
+      run: (...args: Parameters<EditorTools["toggleInsertGroup"]>) => tools()?.toggleInsertGroup(...args),
+      enabled: rich,
+    },
+    { id: "pick-insert-item", labelKey: "ribbon.open", run: (id: string) => tools()?.pickInsertItem(id), enabled: rich },
+    { id: "toggle-folds", labelKey: "editorToolbar.foldsOff", run: (enabled: boolean) => tools()?.setFolds(enabled), enabled: rich },
+    { id: "toggle-filters", labelKey: "editorToolbar.filtersOff", run: (enabled: boolean) => tools()?.setFilters(enabled), enabled: rich },
+    { id: "set-editor-text-size", labelKey: "editorToolbar.textSize", run: root.setEditorTextSize },
   ];
 }

@@ -8,7 +8,6 @@ import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindin
 import { maintenanceBinding } from "../maintenance/panelBindings";
 import { useSettingsStore } from "../settings/settingsStore";
 import { tagManagerBinding, templateManagerBinding } from "../tags/panelBindings";
-import { useSettingsStore } from "../settings/settingsStore";
 import { appearancePanel, helpPanel, historyPanel } from "./panelWidths";
 import type { ResizablePanelOptions } from "./resizablePanel";
 

@@ -20,6 +20,10 @@ const cases: Case[] = [
   { key: "f", ctrl: true, inEditor: true, runs: "find" },
   { key: "F", meta: true, inEditor: true, runs: "find" },
   { key: "h", ctrl: true, inEditor: true, runs: "find-replace" },
+  { key: "b", ctrl: true, inEditor: true, runs: "format-bold" },
+  { key: "I", meta: true, inEditor: true, runs: "format-italic" },
+  { key: "b", ctrl: true, runs: null },
+  { key: "i", inEditor: true, runs: null },
   // The find keys belong to the editor area; elsewhere and without the modifier they are typing.
   { key: "f", ctrl: true, runs: null },
   { key: "f", inEditor: true, runs: null },
@@ -71,5 +75,30 @@ describe("the window's shortcuts", () => {
     for (const press of presses) editor.dispatchEvent(press);
     expect(opened).toStrictEqual([false, true]);
     expect(presses.map((press) => press.defaultPrevented)).toStrictEqual([true, true]);
+  });
+
+  it("run bold and italic in the rich editor instead of its own keys, and leave them to the raw editor", () => {
+    let rich = true;
+    const formatted: string[] = [];
+    const tools = { rich: () => rich, format: (kind: string) => void formatted.push(kind) };
+    const root = { registry: [], vault: { locked: false }, editorTools: () => tools };
+    const table = createCommandTable(rootCommands(root as unknown as RootActions));
+    remove = installShortcuts(table, windowShortcuts);
+    const editor = document.body.appendChild(document.createElement("div"));
+    editor.className = "editor-container";
+    const reached: string[] = [];
+    editor.addEventListener("keydown", (event) => void reached.push(event.key));
+    const press = (key: string) => {
+      const event = new KeyboardEvent("keydown", { key, ctrlKey: true, bubbles: true, cancelable: true });
+      editor.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect([press("b"), press("i")]).toStrictEqual([true, true]);
+    expect(formatted).toStrictEqual(["bold", "italic"]);
+    expect(reached).toStrictEqual([]);
+    rich = false;
+    expect(press("b")).toBe(false);
+    expect(formatted).toStrictEqual(["bold", "italic"]);
+    expect(reached).toStrictEqual(["b"]);
   });
 });

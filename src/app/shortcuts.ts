@@ -1,6 +1,6 @@
 // The window's keys and their commands. The root installs no key of its own beyond these: Escape
-// closes the top pop-up layer, and Control or Command with F or H opens the find bar inside the
-// editor (and the replace row with H).
+// closes the top pop-up layer; inside the editor, Control or Command with F or H opens the find bar
+// (and the replace row with H), and with B or I runs the toolbar's bold or italic.
 import type { Shortcut } from "../shell/shortcuts";
 
 const editorArea = ".editor-container";
@@ -9,4 +9,6 @@ export const windowShortcuts: readonly Shortcut[] = [
   { key: "Escape", command: "close-popup" },
   { key: "f", mod: true, within: editorArea, command: "find" },
   { key: "h", mod: true, within: editorArea, command: "find-replace" },
+  { key: "b", mod: true, within: editorArea, command: "format-bold" },
+  { key: "i", mod: true, within: editorArea, command: "format-italic" },
 ];

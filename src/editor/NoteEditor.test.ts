@@ -12,7 +12,7 @@ let wrapper: VueWrapper | null = null;
 let ran: [string, unknown[]][] = [];
 const editorCommands = () =>
   createCommandTable(
-    ["checkpoint", "open-history", "open-help", "set-auto-checkpoint-enabled", "open-note-color", "open-note-tags", "open-note-meta"].map(
+    ["checkpoint", "open-history", "open-help", "set-auto-checkpoint-enabled", "open-note-color", "open-note-tags", "open-note-meta", "find"].map(
       (id) => ({ id, labelKey: "noteEditor.setTagsTitle", run: (...args: never[]) => void ran.push([id, args]) }),
     ),
   );

@@ -8,6 +8,7 @@ export type RibbonSide = "right" | "left";
 export const focusedNavKey = "focusedNav";
 export const menuStyleKey = "menuStyle";
 export const ribbonSideKey = "ribbonSide";
+export const editorFontOverrideKey = "editorFontOverride";
 
 /** The window's back stack, or null outside the application root. */
 export function useFocusedNav(): FocusedLayers | null {
@@ -20,4 +21,9 @@ export function useMenuStyle(): Readonly<Ref<MenuStyle>> | null {
 
 export function useRibbonSide(): Readonly<Ref<RibbonSide>> | null {
   return inject<Readonly<Ref<RibbonSide>> | null>(ribbonSideKey, null);
+}
+
+/** The appearance override of the editor's font size (absent: the theme's own), or null outside the root. */
+export function useEditorFontOverride(): Readonly<Ref<string | undefined>> | null {
+  return inject<Readonly<Ref<string | undefined>> | null>(editorFontOverrideKey, null);
 }

@@ -9,9 +9,11 @@ export interface RecordingCommands {
   ran: [id: string, args: unknown[]][];
 }
 
-export function recordingCommands(options: { built?: readonly string[]; locked?: boolean } = {}): RecordingCommands {
+export function recordingCommands(
+  options: { built?: readonly string[]; locked?: boolean; root?: Partial<RootActions> } = {},
+): RecordingCommands {
   const ran: RecordingCommands["ran"] = [];
-  const given = { registry: [], vault: { locked: options.locked ?? false }, historyBusy: () => false };
+  const given = { registry: [], vault: { locked: options.locked ?? false }, historyBusy: () => false, ...options.root };
   // Every other member of the root is a handler that does nothing: the table records the run.
   const root = new Proxy(given, { get: (target, key) => (key in target ? target[key as keyof typeof target] : () => {}) });
   const commands = rootCommands(root as unknown as RootActions).map((command) => {

@@ -52,7 +52,7 @@ class FoldsTest(ViewStateCase):
     def test_a_closed_heading_is_stored_and_still_closed_after_switching_notes_and_back(self):
         self.click_row("Sections")
         self.shows(RICH)
-        self.click(".note-folds-btn")
+        self.click(".editor-toolbar .fold-toggle")
         self.assertTrue(self.app.wait_for(ARROW_SHOWS, ARROW, "▾"), "no open arrow beside the heading")
         self.click(ARROW)
         self.assertTrue(self.app.wait_for(ARROW_SHOWS, ARROW, "▸"), "the arrow does not show the fold closed")
@@ -98,7 +98,7 @@ class FiltersTest(ViewStateCase):
         chores_before = self.view_state("Chores", {})
         self.click_row("Shopping")
         self.shows(RICH)
-        self.click(".note-filters-btn")
+        self.click(".editor-toolbar .filter-toggle")
         self.click(FUNNEL)
         self.shows(".branch-filter .filter-tag")
         self.click(".branch-filter .filter-tag")
