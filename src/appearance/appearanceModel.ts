@@ -165,14 +165,11 @@ const clamp = (value: number, bounds: ScaleBounds) => Math.min(bounds.max, Math.
 export function parseAppearance(parsed: unknown): ImportedAppearance | null {
   if (!isRecord(parsed) || typeof parsed.uiScale !== "number" || !isRecord(parsed.cssOverrides)) return null;
   const result: ImportedAppearance = {
-    // Held to the steppers' bounds: a zoom of 2000 % or 1 % would leave no usable window.
+    // Both scales held to the steppers' bounds: a zoom of 2000 % or 1 % would leave no usable window.
     uiScale: clamp(parsed.uiScale, uiScaleBounds),
     cssOverrides: importedOverrides(parsed.cssOverrides),
   };
-  const toolbar = parsed.toolbarScale;
-  if (typeof toolbar === "number" && toolbar >= toolbarScaleBounds.min && toolbar <= toolbarScaleBounds.max) {
-    result.toolbarScale = toolbar;
-  }
+  if (typeof parsed.toolbarScale === "number") result.toolbarScale = clamp(parsed.toolbarScale, toolbarScaleBounds);
   if (isRecord(parsed.checklistStatusStyles)) result.checklistStatusStyles = importedStyles(parsed.checklistStatusStyles);
   return result;
 }
