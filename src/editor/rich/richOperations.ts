@@ -143,6 +143,7 @@ export function richOperations(editor: () => Editor | null) {
       }),
     getCrossModeMarker: () => withCtx(null, (_ctx, view) => crossModeMarker(view)),
     jumpToCrossModeMarker: (marker) => withCtx(undefined, (_ctx, view) => jumpToCrossModeMarker(view, marker)),
+    navigateToHit: (text, occurrence) => withCtx(undefined, (_ctx, view) => navigateToHit(view, text, occurrence)),
   };
 
   /** The first heading whose text, white space collapsed, is `text`: the cursor goes to its start. */
@@ -166,8 +167,6 @@ export function richOperations(editor: () => Editor | null) {
     ...operations,
     ...conversions,
     scrollToHeading,
-    navigateToHit: (text: string, occurrence: number) =>
-      withCtx(undefined, (_ctx, view) => navigateToHit(view.dom, text, occurrence)),
     triggerBold: () => run(toggleStrongCommand.key),
     triggerItalic: () => run(toggleEmphasisCommand.key),
     triggerStrikethrough: () => run(toggleStrikethroughCommand.key),
