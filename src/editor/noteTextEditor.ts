@@ -69,6 +69,8 @@ export interface NoteTextEditorProps {
  */
 export interface NoteTextEditor {
   readonly findState: FindState;
+  /** Whether the note's text is in and the operations act; a note just opened takes a moment. */
+  readonly ready: boolean;
 
   openFindBar(query: string): void;
   closeFindBar(): void;

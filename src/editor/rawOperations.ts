@@ -11,8 +11,8 @@ import { findOperations } from "./rawFind";
 
 const secretReference = /@secret\[[^\]]+\]/;
 
-/** Every operation but the find state, which the component publishes as it changes. */
-export function rawOperations(view: () => EditorView | null): Omit<NoteTextEditor, "findState"> & NumberConversions {
+/** Every operation but the find state and readiness, which the component publishes as they change. */
+export function rawOperations(view: () => EditorView | null): Omit<NoteTextEditor, "findState" | "ready"> & NumberConversions {
   const selected = (): string | null => {
     const current = view();
     if (!current || current.state.selection.main.empty) return null;

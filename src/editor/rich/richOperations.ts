@@ -70,7 +70,7 @@ export function richOperations(editor: () => Editor | null) {
       ctx.get(commandsCtx).call(key);
     });
 
-  const operations: Omit<NoteTextEditor, "findState" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches"> = {
+  const operations: Omit<NoteTextEditor, "findState" | "ready" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches"> = {
     hasSelection: () => withCtx(false, (_ctx, view) => !view.state.selection.empty || pageSelection(view) !== null),
     serializeSelection: () => withCtx(null, selectionMarkdown),
     getCursorPos: () => withCtx(0, (_ctx, view) => view.state.selection.from),
