@@ -59,6 +59,15 @@ class SearchHitsJourneyTest(LookCase):
 
     def test_a_hit_under_its_note_opens_the_note_at_that_occurrence(self):
         self.click(".toolbar-search")
+        # Each quick filter explains itself in a card beside its mark.
+        self.click(".search-panel__custom")
+        self.hover(".search-panel__filter .info-tip")
+        self.shows(".info-tip__card")
+        self.assertIn("edited within", self.app.session.execute("return document.querySelector('.info-tip__card').textContent"))
+        self.assert_opaque_with_border(".info-tip__card")
+        self.assert_no_boxed_glyphs(".search-panel")
+        self.screenshot("search-info-card")
+        self.click(".search-panel__custom")
         self.search("bed")
         self.shows(".search-chip.chip-current")
         # The second step searches only the lines the first one found: two of Beds' lines.
