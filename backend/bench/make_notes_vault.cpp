@@ -1,5 +1,8 @@
 // Writes a plain vault holding many notes, for the cold-start measurement of the window:
-//   make_notes_vault <vault file> <notes> <text bytes per note>
+//   make_notes_vault <vault file> <notes> <text bytes per note> [words]
+// With "words", each note's lines are drawn from a vocabulary of made-up words (word k of it is
+// the syllables of k's digits, see `vocabulary_word`), so that a search keeps some notes and
+// some lines, as it does in a real vault.
 // The notes are nested in groups of ten like a real tree, and written in one transaction, which
 // takes a fraction of a second where creating them one by one would take minutes.
 #include <charconv>
@@ -39,7 +42,33 @@ std::string note_text(std::size_t index, std::size_t size) {
   return text;
 }
 
-Result<void> make_vault(const std::filesystem::path& path, std::size_t count, std::size_t text_bytes) {
+constexpr std::string_view kSyllables[] = {"ba", "ke", "li", "mo", "nu", "ra", "se", "ti", "vo", "za"};
+constexpr std::size_t kVocabulary = 2000;
+
+// Word k of the vocabulary: its decimal digits, lowest first, each as a syllable ("ba" for 0).
+std::string vocabulary_word(std::size_t k) {
+  std::string word;
+  do {
+    word += kSyllables[k % 10];
+    k /= 10;
+  } while (k > 0);
+  return word;
+}
+
+// A text of about `size` bytes of vocabulary words, eight a line, in an order fixed by the index.
+std::string word_text(std::size_t index, std::size_t size) {
+  std::string text = fmt::format("# Note {}\n\n", index);
+  std::uint64_t state = index * 2654435761u + 1;
+  for (std::size_t word = 1; text.size() < size; ++word) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    text += vocabulary_word(static_cast<std::size_t>(state >> 33) % kVocabulary);
+    text += word % 8 == 0 ? '\n' : ' ';
+  }
+  text.resize(size);
+  return text;
+}
+
+Result<void> make_vault(const std::filesystem::path& path, std::size_t count, std::size_t text_bytes, bool words) {
   std::filesystem::remove(path);
   auto vault = vault::create_vault(path, std::nullopt, std::nullopt);
   if (!vault) return vault.failure();
@@ -56,7 +85,7 @@ Result<void> make_vault(const std::filesystem::path& path, std::size_t count, st
     const auto sort = static_cast<std::int64_t>(root ? i / 10 : i % 10 - 1);
     const vault::NoteMeta meta = notes::build_new_note_meta(fmt::format("Note {}", i), parent, sort, true);
     auto row = vault::seal_item_row(*vault, *id, ItemKind::Note, bytes_of(vault::encode_note_meta(meta)),
-                                    bytes_of(note_text(i, text_bytes)));
+                                    bytes_of(words ? word_text(i, text_bytes) : note_text(i, text_bytes)));
     if (!row) return row.failure();
     rows.push_back(std::move(*row));
     if (root) group_parent = item_id_hex(*id);
@@ -68,13 +97,14 @@ Result<void> make_vault(const std::filesystem::path& path, std::size_t count, st
 }  // namespace tsl::bench
 
 int main(int argc, char** argv) {
-  const auto count = argc == 4 ? tsl::bench::count_of(argv[2]) : std::nullopt;
-  const auto text_bytes = argc == 4 ? tsl::bench::count_of(argv[3]) : std::nullopt;
+  const bool words = argc == 5 && std::string_view(argv[4]) == "words";
+  const auto count = argc == 4 || words ? tsl::bench::count_of(argv[2]) : std::nullopt;
+  const auto text_bytes = argc == 4 || words ? tsl::bench::count_of(argv[3]) : std::nullopt;
   if (!count || !text_bytes) {
-    std::fprintf(stderr, "usage: make_notes_vault <vault file> <notes> <text bytes per note>\n");
+    std::fprintf(stderr, "usage: make_notes_vault <vault file> <notes> <text bytes per note> [words]\n");
     return 2;
   }
-  if (auto made = tsl::bench::make_vault(argv[1], *count, *text_bytes); !made) {
+  if (auto made = tsl::bench::make_vault(argv[1], *count, *text_bytes, words); !made) {
     std::fprintf(stderr, "make_notes_vault: %s\n", made.error().c_str());
     return 1;
   }

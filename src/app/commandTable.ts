@@ -30,6 +30,7 @@ export interface RootActions {
   setAutoCheckpointEnabled: (enabled: boolean) => unknown;
   openNoteColor: (anchor: { noteId: string; x: number; y: number }) => unknown;
   openNoteTags: (anchor: { noteId: string; x: number; y: number }) => unknown;
+  openNoteMeta: (anchor: { noteId: string; x: number; y: number }) => unknown;
   historyBusy: () => boolean;
   /** The search panel opens; a step joins the trail. */
   openSearch: () => void;
@@ -124,7 +125,7 @@ export function rootCommands(root: RootActions): Command[] {
     },
     { id: "open-note-color", labelKey: "noteEditor.setColorTitle", run: root.openNoteColor },
     { id: "open-note-tags", labelKey: "noteEditor.setTagsTitle", run: root.openNoteTags },
-    { id: "open-note-meta", labelKey: "noteEditor.setMetaTitle" },
+    { id: "open-note-meta", labelKey: "noteEditor.setMetaTitle", run: root.openNoteMeta },
     // Keys: Escape closes the top pop-up layer; the find keys open the find bar instead of the page's own.
     { id: "close-popup", labelKey: "app.commands.closePopup", run: root.closeTopPopup },
     { id: "find", labelKey: "app.commands.find", run: (event?: Event) => openFind(root, false, event) },

@@ -10,6 +10,7 @@ const notes = [
 
 function jumps(selected: string | null) {
   const log: string[] = [];
+  const screens: (string | null)[] = [];
   let current = selected;
   const jump = createNoteJumps({
     notes: () => notes,
@@ -21,8 +22,10 @@ function jumps(selected: string | null) {
     },
     scrollToRefEntry: (alias) => log.push(`entry ${alias}`),
     scrollToHeading: (heading) => log.push(`heading ${heading}`),
+    navigateToHit: (text, occurrence) => log.push(`hit ${text} ${occurrence}`),
+    showNoteScreen: () => void screens.push(current),
   });
-  return { jump, log };
+  return { jump, log, screens };
 }
 
 beforeEach(() => vi.useFakeTimers());
@@ -47,5 +50,25 @@ describe("the jumps of mentions and relations", () => {
     await jump.toRelated(noteId("Second"), "Budget");
     await jump.toRelated(noteId("Second"), null);
     expect(log).toEqual(["entry B.", "heading Budget"]);
+  });
+
+  it("take a search hit to its note and select it once the editor settled; a title hit only opens the note", async () => {
+    const { jump, log } = jumps(null);
+    const hit = { text: "Budget", index: 12, length: 6, matchText: "budget", occurrence: 1 };
+    const done = jump.toHit({ noteId: noteId("Second"), hit });
+    await vi.advanceTimersByTimeAsync(0);
+    expect(log).toEqual(["select Second"]);
+    await vi.advanceTimersByTimeAsync(250);
+    await done;
+    const title = jump.toHit({ noteId: noteId("First"), hit: { ...hit, index: -1 } });
+    await vi.runAllTimersAsync();
+    await title;
+    expect(log).toEqual(["select Second", "hit budget 1", "select First"]);
+  });
+
+  it("show the note screen of the selected note before selecting its hit", async () => {
+    const { jump, log, screens } = jumps(noteId("Second"));
+    await jump.toHit({ noteId: noteId("Second"), hit: { text: "x", index: 0, length: 1, matchText: "x", occurrence: 0 } });
+    expect([screens, log]).toStrictEqual([[noteId("Second")], ["hit x 0"]]);
   });
 });

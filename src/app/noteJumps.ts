@@ -1,9 +1,11 @@
-// The jumps the note syntax asks for: from a mention to its entry's card (the first entry of the
-// alias in list order, also when the alias is ambiguous) and from a relation to its note and
-// section. The target note is selected as the tree selects it; the editor scrolls once it shows it.
+// The jumps into a note: from a mention to its entry's card (the first entry of the alias in list
+// order, also when the alias is ambiguous), from a relation to its note and section, and from a
+// search hit to its place. The target note is selected as the tree selects it; the editor scrolls
+// once it shows it.
 import { nextTick } from "vue";
 import type { Note } from "../api/commands/notes";
 import { findRefEntriesByAlias } from "../notes/entryIndex";
+import type { SearchHit } from "../search/searchNotes";
 
 /** What a newly selected note's editor needs before it can scroll: its rebuild and first frame. */
 const settleMs = 250;
@@ -16,11 +18,18 @@ export interface NoteJumpDeps {
   select: (id: string) => Promise<void>;
   scrollToRefEntry: (alias: string) => void;
   scrollToHeading: (heading: string) => void;
+  /** The editor selects the occurrence numbered `occurrence` of the text, compared case-insensitively. */
+  navigateToHit: (text: string, occurrence: number) => void;
+  /** The narrow layout shows the note screen of the selected note. */
+  showNoteScreen: () => void;
 }
 
 export function createNoteJumps(deps: NoteJumpDeps) {
   async function show(noteId: string): Promise<void> {
-    if (deps.selectedId() === noteId) return nextTick();
+    if (deps.selectedId() === noteId) {
+      deps.showNoteScreen();
+      return nextTick();
+    }
     await deps.select(noteId);
     await nextTick();
     await new Promise((resolve) => setTimeout(resolve, settleMs));
@@ -38,6 +47,11 @@ export function createNoteJumps(deps: NoteJumpDeps) {
       if (!target) return;
       await show(target.id);
       if (heading) deps.scrollToHeading(heading);
+    },
+    /** A title hit only opens its note. */
+    async toHit(request: { noteId: string; hit: SearchHit }): Promise<void> {
+      await show(request.noteId);
+      if (request.hit.index !== -1) deps.navigateToHit(request.hit.matchText, request.hit.occurrence);
     },
   };
 }

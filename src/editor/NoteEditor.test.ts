@@ -316,3 +316,30 @@ describe("NoteEditor context menu", () => {
     ]);
   });
 });
+
+describe("NoteEditor search hits", () => {
+  const selected = () => {
+    const { state } = view();
+    return state.sliceDoc(state.selection.main.from, state.selection.main.to);
+  };
+
+  it("holds a hit until the editor of the note just opened has its text, then selects it", async () => {
+    const shown = note("Beds", null, 0, { content: "basil, then Basil" });
+    const pending = mountEditor(shown);
+    (wrapper!.vm as unknown as { navigateToHit: (text: string, occurrence: number) => void }).navigateToHit("BASIL", 1);
+    await pending;
+    vi.useRealTimers();
+    await vi.waitFor(() => expect([selected(), view().state.selection.main.from]).toStrictEqual(["Basil", 12]));
+  });
+
+  it("drops a hit still waiting when another note opens", async () => {
+    const first = note("Beds", null, 0, { content: "basil" });
+    const pending = mountEditor(first);
+    (wrapper!.vm as unknown as { navigateToHit: (text: string, occurrence: number) => void }).navigateToHit("basil", 0);
+    await wrapper!.setProps({ note: note("Other", null, 1, { content: "basil" }) });
+    await pending;
+    vi.useRealTimers();
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(selected()).toBe("");
+  });
+});

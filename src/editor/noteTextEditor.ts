@@ -70,6 +70,8 @@ export interface NoteTextEditorProps {
  */
 export interface NoteTextEditor {
   readonly findState: FindState;
+  /** Whether the note's text is in and the operations act; a note just opened takes a moment. */
+  readonly ready: boolean;
 
   openFindBar(query: string): void;
   closeFindBar(): void;
@@ -98,6 +100,8 @@ export interface NoteTextEditor {
   /** A short text of the cursor's line (at most 60 characters) for the other editor; null when empty. */
   getCrossModeMarker(): string | null;
   jumpToCrossModeMarker(marker: string): void;
+  /** A search hit: the occurrence numbered `occurrence` of the text (the first when there are fewer), compared case-insensitively, is selected and shown. */
+  navigateToHit(text: string, occurrence: number): void;
 }
 
 /** What an editor offers once spell checking runs in it. */

@@ -1,8 +1,9 @@
 // The operations the raw editor offers the note editor, on plain text positions of one view.
 import { EditorSelection } from "@codemirror/state";
-import type { EditorView } from "@codemirror/view";
+import { EditorView } from "@codemirror/view";
 import { readClipboardText, writeClipboardText } from "../api/clipboardText";
 import { lineMarker } from "./crossModeMarker";
+import { occurrenceRange } from "./hitPlace";
 import { convertMarkersInText, convertibleInText } from "../syntax";
 import type { NoteTextEditor, NumberConversions } from "./noteTextEditor";
 import { checklistInsertions } from "./rawChecklist";
@@ -10,8 +11,8 @@ import { findOperations } from "./rawFind";
 
 const secretReference = /@secret\[[^\]]+\]/;
 
-/** Every operation but the find state, which the component publishes as it changes. */
-export function rawOperations(view: () => EditorView | null): Omit<NoteTextEditor, "findState"> & NumberConversions {
+/** Every operation but the find state and readiness, which the component publishes as they change. */
+export function rawOperations(view: () => EditorView | null): Omit<NoteTextEditor, "findState" | "ready"> & NumberConversions {
   const selected = (): string | null => {
     const current = view();
     if (!current || current.state.selection.main.empty) return null;
@@ -110,6 +111,13 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
       const current = view();
       const at = current?.state.doc.toString().indexOf(marker) ?? -1;
       if (current && at >= 0) placeCursor(current, at);
+    },
+    navigateToHit(text, occurrence) {
+      const current = view();
+      const range = current ? occurrenceRange(current.state.doc.toString(), text, occurrence) : null;
+      if (!current || !range) return;
+      current.dispatch({ selection: { anchor: range.from, head: range.to }, effects: EditorView.scrollIntoView(range.from, { y: "center" }) });
+      current.focus();
     },
   };
 }

@@ -5,6 +5,7 @@ import type { EditorView } from "@codemirror/view";
 import { installFakeBridge, type RecordedCall } from "../testing/fakeBridge";
 import type { Misspelling, SpellingOperations } from "./noteTextEditor";
 import RawEditor from "./RawEditor.vue";
+import { rawEditorProps } from "../testing/rawEditorProps";
 
 type Raw = InstanceType<typeof RawEditor> & SpellingOperations & { view: EditorView };
 let mounted: VueWrapper | null = null;
@@ -28,19 +29,7 @@ afterEach(() => {
 function open(value: string, spellcheckEnabled = true) {
   mounted = mount(RawEditor, {
     attachTo: document.body,
-    props: {
-      value,
-      spellcheckEnabled,
-      viewState: "{}",
-      noteId: "n1",
-      crossModeMarker: null,
-      highlightWords: null,
-      onCrossModeMarkerConsumed: () => {},
-      onHighlightWordsConsumed: () => {},
-      onChange: () => {},
-      onBlur: () => {},
-      onPositionChange: () => {},
-    },
+    props: rawEditorProps(value, { spellcheckEnabled }),
   });
   return mounted.vm as unknown as Raw;
 }

@@ -33,11 +33,11 @@ describe("term steps", () => {
     expect(hitsOf(notes, steps as SearchStep[], "Garden")).toStrictEqual(gardenHits);
   });
 
-  it("numbers occurrences without overlap, one hit per line, positions on the note's own text", () => {
-    // "İ" lower-cases to two code units: a place taken on the lower-cased text would be off by one.
-    const text = "İ aaa aaa aaa\naaaa aa\n**aa** end";
+  // "İ" lower-cases to two code units: a place taken on the lower-cased text would be off by one.
+  it.each(["İ", "I"])("numbers occurrences without overlap, one hit per line, positions on the note's own text (%s)", (first) => {
+    const text = `${first} aaa aaa aaa\naaaa aa\n**aa** end`;
     expect(hitsOf([note("N", null, 0, { content: text })], [term("content", "aa")], "N")).toStrictEqual([
-      { text: "İ aaa aaa aaa", index: 0, occurrence: 0 },
+      { text: `${first} aaa aaa aaa`, index: 0, occurrence: 0 },
       { text: "aaaa aa", index: 14, occurrence: 3 },
       { text: "aa end", index: 22, occurrence: 6 },
     ]);

@@ -42,8 +42,23 @@ interface Prepared {
   title: string;
   content: string;
   lowerTitle: string;
-  lines: Line[];
-  hasOpenTask: boolean;
+  /**
+   * The lower-cased text while it keeps the text's length (nearly always), so that its offsets
+   * are the text's own; null when lower-casing lengthened a letter ("İ").
+   */
+  lower: string | null;
+  /** The text's lines, split when a step first needs them. */
+  lines: () => Line[];
+  hasOpenTask: () => boolean;
+}
+
+function splitLines(content: string): Line[] {
+  let start = 0;
+  return content.split("\n").map((raw) => {
+    const line = { start, raw, lower: raw.toLowerCase() };
+    start += raw.length + 1;
+    return line;
+  });
 }
 
 const openTask = /^[ \t]*[-*] \[ \]/;
@@ -70,18 +85,17 @@ export function createSearchCache() {
   function prepare(note: Note): Prepared {
     const held = entries.get(note.id);
     if (held && held.title === note.title && held.content === note.content) return held;
-    let start = 0;
-    const lines = note.content.split("\n").map((raw) => {
-      const line = { start, raw, lower: raw.toLowerCase() };
-      start += raw.length + 1;
-      return line;
-    });
-    const prepared = {
+    // A term search reads the whole lower-cased text; only the other steps want its lines.
+    const lower = note.content.toLowerCase();
+    let lines: Line[] | null = null;
+    let openTask: boolean | null = null;
+    const prepared: Prepared = {
       title: note.title,
       content: note.content,
       lowerTitle: note.title.toLowerCase(),
-      lines,
-      hasOpenTask: lines.some((line) => isOpenTask(line.raw)),
+      lower: lower.length === note.content.length ? lower : null,
+      lines: () => (lines ??= splitLines(note.content)),
+      hasOpenTask: () => (openTask ??= prepared.lines().some((line) => isOpenTask(line.raw))),
     };
     entries.set(note.id, prepared);
     return prepared;
@@ -100,9 +114,27 @@ function titleHit(note: Note, prepared: Prepared, term: string): SearchHit | nul
 }
 
 function contentHits(prepared: Prepared, term: string): SearchHit[] {
+  if (prepared.lower === null) return lineHits(prepared, term);
+  const { content, lower } = prepared;
   const hits: SearchHit[] = [];
   let occurrence = 0;
-  for (const line of prepared.lines) {
+  let lineStart = -1;
+  // A term holds no line feed, so an occurrence never spans two lines.
+  for (let at = lower.indexOf(term); at >= 0; at = lower.indexOf(term, at + term.length), occurrence += 1) {
+    const start = lower.lastIndexOf("\n", at) + 1;
+    if (start === lineStart) continue;
+    lineStart = start;
+    const end = content.indexOf("\n", start);
+    hits.push({ text: displayText(content.slice(start, end < 0 ? content.length : end)), index: start, length: term.length, matchText: term, occurrence });
+  }
+  return hits;
+}
+
+/** The same hits line by line, where lower-casing moved the offsets. */
+function lineHits(prepared: Prepared, term: string): SearchHit[] {
+  const hits: SearchHit[] = [];
+  let occurrence = 0;
+  for (const line of prepared.lines()) {
     const inLine = count(line.lower, term);
     if (inLine === 0) continue;
     hits.push({ text: displayText(line.raw), index: line.start, length: term.length, matchText: term, occurrence });
@@ -122,12 +154,13 @@ function taskMatchText(text: string): string {
 
 function taskHits(prepared: Prepared): SearchHit[] {
   const hits: SearchHit[] = [];
-  prepared.lines.forEach((line, at) => {
+  const lines = prepared.lines();
+  lines.forEach((line, at) => {
     if (!isOpenTask(line.raw)) return;
     const text = displayText(line.raw) || line.raw.trim();
     const matchText = taskMatchText(text);
     const lower = matchText.toLowerCase();
-    const occurrence = prepared.lines.slice(0, at).reduce((sum, before) => sum + count(before.lower, lower), 0);
+    const occurrence = lines.slice(0, at).reduce((sum, before) => sum + count(before.lower, lower), 0);
     hits.push({ text, index: line.start, length: line.raw.length, matchText, occurrence });
   });
   return hits;
@@ -135,7 +168,7 @@ function taskHits(prepared: Prepared): SearchHit[] {
 
 function deadlineHits(prepared: Prepared, step: Extract<SearchStep, { kind: "deadline" }>, now: number): SearchHit[] {
   const hits: SearchHit[] = [];
-  for (const line of prepared.lines) {
+  for (const line of prepared.lines()) {
     for (const match of line.raw.matchAll(deadlineChip)) {
       const value = parseDeadline(match[1].trim());
       if (!value) continue;
@@ -184,7 +217,7 @@ function runSteps(note: Note, steps: readonly SearchStep[], context: SearchConte
         if (!context.conflictIds.has(note.id)) return null;
         break;
       case "action_points_unchecked":
-        if (!prepared.hasOpenTask) return null;
+        if (!prepared.hasOpenTask()) return null;
         hits = taskHits(prepared);
         break;
       case "deadline":

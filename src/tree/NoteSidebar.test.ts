@@ -74,4 +74,26 @@ describe("NoteSidebar", () => {
     await wrapper.setProps({ notes: [], visibleIds: null });
     expect(wrapper.get(".note-tree__empty").text()).toBe("No notes yet — create one!");
   });
+
+  it("lists a note's hits under its row: one as it is, several behind a toggle that opens and closes them", async () => {
+    const hit = (text: string, index: number, occurrence = 0) => ({ text, index, length: 3, matchText: "sow", occurrence });
+    const hitsByNoteId = new Map([
+      [noteId("K"), [hit("K", -1), hit("Sow early", 0), hit("sow late", 10, 1)]],
+      [noteId("R"), [hit("Sow once", 0)]],
+    ]);
+    const visible = new Set([noteId("P"), noteId("K"), noteId("R")]);
+    const wrapper = sidebar({ visibleIds: visible, matchedIds: new Set([noteId("K"), noteId("R")]), hitsByNoteId });
+    const lines = () =>
+      wrapper.findAll(".tree-row, .tree-hit").map((line) => line.find(".tree-row__title").exists()
+        ? `${line.get(".tree-row__title").text()} ${line.find(".tree-row__hits").exists() ? line.get(".tree-row__hits").text() : "-"}`
+        : line.text());
+    expect(lines()).toStrictEqual(["P -", "K 3", "3 hits", "R 1", "Sow once"]);
+    await wrapper.get(".tree-hit--toggle").trigger("click");
+    expect(lines()).toStrictEqual(["P -", "K 3", "3 hits", "K", "Sow early", "sow late", "R 1", "Sow once"]);
+    await wrapper.findAll(".tree-hit")[3]!.trigger("click");
+    expect(wrapper.emitted("navigate-hit")).toStrictEqual([[{ noteId: noteId("K"), hit: hit("sow late", 10, 1) }]]);
+    expect(wrapper.emitted("select")).toBeUndefined();
+    await wrapper.get(".tree-hit--toggle").trigger("click");
+    expect(lines()).toStrictEqual(["P -", "K 3", "3 hits", "R 1", "Sow once"]);
+  });
 });

@@ -99,6 +99,21 @@ describe("deleting a note", () => {
     expect(toasts.at(-1)).toMatchObject({ context: "Could not delete that note", message: "Note not found" });
     expect(backend.calls.at(-1)!.name).toBe("get_all_notes");
   });
+
+  it("answers whether the note went, so that the deleted-notes list can follow", async () => {
+    const app = await started();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const answers: boolean[] = [];
+    for (const [answer, refusal] of [[false, null], [true, "Note not found"], [true, null]] as const) {
+      if (refusal) backend.failNext.set("delete_note", refusal);
+      const deleting = app.tree.deleteNote(noteId("S"));
+      await flushPromises();
+      answerConfirm(answer);
+      answers.push(await deleting);
+    }
+    expect(answers).toStrictEqual([false, false, true]);
+    expect(await app.tree.deleteNote(noteId("S"))).toBe(false);
+  });
 });
 
 describe("creating and moving notes", () => {

@@ -84,11 +84,12 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
     return { confirmed: answer.confirmed, withSubtree: answer.option };
   }
 
-  async function deleteNote(id: string): Promise<void> {
+  /** Answers whether the note went, so that lists of deleted notes can follow. */
+  async function deleteNote(id: string): Promise<boolean> {
     const note = store.get(id);
-    if (!note) return;
+    if (!note) return false;
     const { confirmed, withSubtree } = await askToDelete(note);
-    if (!confirmed) return;
+    if (!confirmed) return false;
     const open = workspace.openNote.value;
     const openGoes =
       open !== null && (open.id === id || (withSubtree && store.ancestorIds(open.id).includes(id)));
@@ -107,7 +108,7 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
       expand.removeNote(id);
       return true;
     });
-    if (!deleted || !(wasSelected || openGoes)) return;
+    if (!deleted || !(wasSelected || openGoes)) return deleted;
     workspace.clearSelection();
     if (openGoes) {
       backendApi.gcNoteBlobs(note.history_id).catch((error: unknown) => {
@@ -115,6 +116,7 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
       });
     }
     if (note.parent_id !== null) await workspace.selectNote(note.parent_id);
+    return true;
   }
 
   /** A piece of the open note's text becomes a sub-note of it; the open note stays selected. */

@@ -3,6 +3,7 @@
 // rows that changed, also with thousands of notes open.
 import { effectiveLeafColor } from "./leafColor";
 import type { TreeNode } from "../notes/noteTree";
+import type { SearchHit } from "../search/searchNotes";
 
 export interface TreeRow {
   node: TreeNode;
@@ -33,4 +34,33 @@ export function visibleRows(roots: readonly TreeNode[], options: RowOptions): Tr
   };
   walk(roots, 0, null);
   return rows;
+}
+
+/** One line of the sidebar's list: a note's row, the toggle of its hits, or one of its hits. */
+export type TreeLine =
+  | { kind: "note"; key: string; row: TreeRow; hitCount: number }
+  | { kind: "hits-toggle"; key: string; noteId: string; depth: number; count: number; open: boolean }
+  | { kind: "hit"; key: string; noteId: string; depth: number; hit: SearchHit };
+
+/**
+ * The rows with each note's search hits below it, one line each, so that every line of the list
+ * has the row's height: a single hit shows as it is; two or more behind a toggle line, listed
+ * while the note's id is in `openIds`.
+ */
+export function linesWithHits(
+  rows: readonly TreeRow[],
+  hitsByNoteId: ReadonlyMap<string, readonly SearchHit[]> | null,
+  openIds: ReadonlySet<string>,
+): TreeLine[] {
+  const lines: TreeLine[] = [];
+  for (const row of rows) {
+    const id = row.node.id;
+    const hits = hitsByNoteId?.get(id) ?? [];
+    lines.push({ kind: "note", key: id, row, hitCount: hits.length });
+    const depth = row.depth + 1;
+    const open = hits.length === 1 || openIds.has(id);
+    if (hits.length > 1) lines.push({ kind: "hits-toggle", key: `${id}:hits`, noteId: id, depth, count: hits.length, open });
+    if (open) hits.forEach((hit, at) => lines.push({ kind: "hit", key: `${id}:hit:${at}`, noteId: id, depth, hit }));
+  }
+  return lines;
 }

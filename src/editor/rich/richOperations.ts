@@ -71,7 +71,7 @@ export function richOperations(editor: () => Editor | null) {
       ctx.get(commandsCtx).call(key);
     });
 
-  const operations: Omit<NoteTextEditor, "findState" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches"> = {
+  const operations: Omit<NoteTextEditor, "findState" | "ready" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches"> = {
     hasSelection: () => withCtx(false, (_ctx, view) => !view.state.selection.empty || pageSelection(view) !== null),
     serializeSelection: () => withCtx(null, selectionMarkdown),
     getCursorPos: () => withCtx(0, (_ctx, view) => view.state.selection.from),
@@ -144,6 +144,7 @@ export function richOperations(editor: () => Editor | null) {
       }),
     getCrossModeMarker: () => withCtx(null, (_ctx, view) => crossModeMarker(view)),
     jumpToCrossModeMarker: (marker) => withCtx(undefined, (_ctx, view) => jumpToCrossModeMarker(view, marker)),
+    navigateToHit: (text, occurrence) => withCtx(undefined, (_ctx, view) => navigateToHit(view, text, occurrence)),
   };
 
   /** The first heading whose text, white space collapsed, is `text`: the cursor goes to its start. */
@@ -172,8 +173,6 @@ export function richOperations(editor: () => Editor | null) {
     ...conversions,
     ...plainDates,
     scrollToHeading,
-    navigateToHit: (text: string, occurrence: number) =>
-      withCtx(undefined, (_ctx, view) => navigateToHit(view.dom, text, occurrence)),
     triggerBold: () => run(toggleStrongCommand.key),
     triggerItalic: () => run(toggleEmphasisCommand.key),
     triggerStrikethrough: () => run(toggleStrikethroughCommand.key),
