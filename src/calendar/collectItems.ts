@@ -4,7 +4,7 @@
 import type { Note } from "../api/commands/notes";
 import { daysBetween, fencedLines, formatWhenLabel, localMidnight, parseDeadline, type WhenValue } from "../syntax";
 import type { CalendarItem, CalendarKind, MonthDue } from "./calendarTypes";
-import { cleanText, clockMinutes, HEADING_LINE, lineFacts, readList, uniqueNames, type LineFacts } from "./lineFacts";
+import { cleanText, clockMinutes, HEADING_LINE, lineFacts, memoisedWhenReader, readList, uniqueNames, type LineFacts, type WhenReader } from "./lineFacts";
 
 /** The ancestors followed for a note's path. */
 const PATH_DEPTH = 64;
@@ -14,12 +14,21 @@ export interface CalendarModel {
   monthDue: MonthDue[];
 }
 
-// The moment `minutes` after the local midnight of a date, plus `seconds`.
-function momentOn(date: string, minutes: number, seconds = 0): number {
-  const midnight = localMidnight(date);
-  if (midnight === null) return Number.NaN;
-  midnight.setHours(0, minutes, seconds);
-  return midnight.getTime();
+// The moment `minutes` after the local midnight of a date, plus `seconds`; midnights are read
+// once per pass, since a vault's lines share few dates.
+function momentReader(): (date: string, minutes: number, seconds?: number) => number {
+  const midnights = new Map<string, Date | null>();
+  return (date, minutes, seconds = 0) => {
+    let midnight = midnights.get(date);
+    if (midnight === undefined) {
+      midnight = localMidnight(date);
+      midnights.set(date, midnight);
+    }
+    if (midnight === null) return Number.NaN;
+    const moment = new Date(midnight.getTime());
+    moment.setHours(0, minutes, seconds);
+    return moment.getTime();
+  };
 }
 
 function notePath(note: Note, byId: ReadonlyMap<string, Note>): string {
@@ -70,14 +79,58 @@ function itemKind(when: WhenValue, checklist: boolean, facts: LineFacts, dayOnTo
   return "event";
 }
 
+// What every entry of one line shares.
+interface LineBase {
+  noteId: string;
+  noteTitle: string;
+  path: string;
+  line: number;
+  checklist: boolean;
+  facts: LineFacts;
+  dayAbove: string | null;
+  tags: string[];
+}
+type EntryFields = Omit<CalendarItem, "source" | "noteId" | "noteTitle" | "path" | "line" | "checklist" | "done" | "closed" | "dayAbove" | "tags">;
+
+// One entry as a literal of all its fields, so that every entry has the same shape.
+function entry(base: LineBase, f: EntryFields): CalendarItem {
+  return {
+    id: f.id,
+    source: "vault",
+    noteId: base.noteId,
+    noteTitle: base.noteTitle,
+    path: base.path,
+    line: base.line,
+    date: f.date,
+    startMin: f.startMin,
+    endMin: f.endMin,
+    allDay: f.allDay,
+    kind: f.kind,
+    title: f.title,
+    minutes: f.minutes,
+    checklist: base.checklist,
+    done: base.facts.done,
+    closed: base.facts.closed,
+    overdue: f.overdue,
+    due: f.due,
+    matchText: f.matchText,
+    occurrence: f.occurrence,
+    whenRaw: f.whenRaw,
+    dayAbove: base.dayAbove,
+    tags: base.tags,
+  };
+}
+
 // Reads one note into the shared lists.
-function readNote(
-  note: Note,
-  path: string,
-  noteTags: readonly string[],
-  now: number,
-  model: CalendarModel,
-): void {
+interface Pass {
+  now: number;
+  model: CalendarModel;
+  when: WhenReader;
+  momentOn: ReturnType<typeof momentReader>;
+}
+
+function readNote(note: Note, path: string, noteTags: string[], pass: Pass): void {
+  const { now, model, momentOn } = pass;
   const fenced = fencedLines(note.content);
   const seen = new Map<string, number>();
   const occurrence = (matchText: string) => {
@@ -106,23 +159,13 @@ function readNote(
     const headingAbove = headings.length > 0 ? headings[headings.length - 1]!.text : "";
     const body = list ? list.rest : heading ? heading[2]! : line;
     const cleaned = cleanText(body);
-    const facts = lineFacts(line, list?.box ?? null);
+    const facts = lineFacts(line, list?.box ?? null, pass.when);
     const checklist = list !== null && list.box !== null;
     const title = cleaned || headingAbove || note.title;
-    const tags = uniqueNames([...facts.tags, ...noteTags]);
+    // Most lines make no entry: their tags are not gathered.
+    const tags = facts.tags.length === 0 ? noteTags : uniqueNames([...facts.tags, ...noteTags]);
     const counting = facts.whens.find((w) => w.value.date !== null) ?? (dayAbove !== null ? facts.whens[0] : undefined);
-    const base = {
-      source: "vault" as const,
-      noteId: note.id,
-      noteTitle: note.title,
-      path,
-      line: index,
-      checklist,
-      done: facts.done,
-      closed: facts.closed,
-      dayAbove,
-      tags,
-    };
+    const base: LineBase = { noteId: note.id, noteTitle: note.title, path, line: index, checklist, facts, dayAbove, tags };
     let gives: string | null = null;
     if (counting) {
       const when = counting.value;
@@ -140,8 +183,7 @@ function readNote(
           dueAt = end !== null ? momentOn(date, end) : start !== null ? momentOn(date, start) : momentOn(date, 23 * 60 + 59, 59);
         }
         const matchText = formatWhenLabel(when);
-        model.items.push({
-          ...base,
+        model.items.push(entry(base, {
           id: `${note.id}:${index}`,
           date,
           startMin: start,
@@ -155,11 +197,10 @@ function readNote(
           matchText,
           occurrence: occurrence(matchText),
           whenRaw: counting.raw,
-        });
+        }));
       }
     } else if (facts.tnum !== null && dayAbove !== null) {
-      model.items.push({
-        ...base,
+      model.items.push(entry(base, {
         id: `${note.id}:${index}`,
         date: dayAbove,
         startMin: null,
@@ -173,7 +214,7 @@ function readNote(
         matchText: title,
         occurrence: occurrence(title),
         whenRaw: null,
-      });
+      }));
     }
     for (const value of facts.deadlines) {
       const deadline = parseDeadline(value);
@@ -185,8 +226,7 @@ function readNote(
       const date = value.slice(0, 10);
       const start = deadline.time === null ? null : clockMinutes(deadline.time);
       const dueAt = start === null ? momentOn(date, 23 * 60 + 59, 59) : momentOn(date, start, 59);
-      model.items.push({
-        ...base,
+      model.items.push(entry(base, {
         id: `${note.id}:${index}:due`,
         date,
         startMin: start,
@@ -200,7 +240,7 @@ function readNote(
         matchText: value,
         occurrence: occurrence(value),
         whenRaw: null,
-      });
+      }));
     }
     if (list) lists.push({ indent: list.indent.length, date: gives });
     if (heading) headings.push({ level, date: gives, text: cleaned });
@@ -214,12 +254,13 @@ function readNote(
 export function collectCalendarItems(notes: readonly Note[], now: Date, tagNames: ReadonlyMap<string, string>): CalendarModel {
   const byId = new Map(notes.map((note) => [note.id, note]));
   const model: CalendarModel = { items: [], monthDue: [] };
+  const pass: Pass = { now: now.getTime(), model, when: memoisedWhenReader(), momentOn: momentReader() };
   for (const note of notes) {
-    const noteTags = (note.tags ?? []).flatMap((id) => {
+    const noteTags = uniqueNames((note.tags ?? []).flatMap((id) => {
       const name = tagNames.get(id);
       return name === undefined ? [] : [name];
-    });
-    readNote(note, notePath(note, byId), noteTags, now.getTime(), model);
+    }));
+    readNote(note, notePath(note, byId), noteTags, pass);
   }
   return model;
 }

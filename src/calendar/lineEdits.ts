@@ -4,7 +4,7 @@
 import { dayText, daysBetween, formatDuration, formatWhen, parseWhen } from "../syntax";
 import { buildWhen } from "./buildWhen";
 import type { CalendarEdit, CalendarItem } from "./calendarTypes";
-import { clockMinutes, DONE_STATUS, readList, readWhens, STATUS_MARKER, TNUM_MARKER } from "./lineFacts";
+import { clockMinutes, DONE_STATUS, lineFacts, readList, STATUS_MARKER, TNUM_MARKER } from "./lineFacts";
 import { recomputeTextTotals } from "./textTotals";
 
 type EditedItem = Pick<CalendarItem, "line" | "date" | "whenRaw" | "dayAbove" | "minutes">;
@@ -60,7 +60,7 @@ function editLine(line: string, item: EditedItem, edit: CalendarEdit): string | 
       return replaced(line, at, buildWhen(item.date, start, end, false, undated && atDay === item.date));
     }
     case "place": {
-      if (readWhens(line).length > 0) return null;
+      if (lineFacts(line, null).whens.length > 0) return null;
       const first = new RegExp(TNUM_MARKER.source).exec(line);
       if (!first) return null;
       const value = buildWhen(edit.date, edit.startMin, edit.endMin ?? edit.startMin + item.minutes, false, edit.date === item.dayAbove);

@@ -9,14 +9,7 @@ export const LIST_LINE = /^([ \t]*)([-*+]|\d+\.)(?:[ \t]+|$)(?:\\?\[([ xX])\](?:
 export const HEADING_LINE = /^(#{1,6})[ \t]+(.*)$/;
 export const TNUM_MARKER = /\+tnum\\?\[(\d{2,}:[0-5]\d)\]/g;
 export const TSUM_MARKER = /=tsum\\?\[(\d{2,}:[0-5]\d)\]/g;
-export const WHEN_MARKER = /!when\\?\[([^\]]*)\]/g;
-export const DEADLINE_MARKER = /!deadline\\?\[([^\]]*)\]/g;
 export const STATUS_MARKER = /!status\\?\[([^\]]*)\]/g;
-const TAG_MARKER = /#tag\\?\[([^\]]*)\]/g;
-const TITLED_MARKER = /@(?:rel|kelto|ref)\\?\[([^\]]*)\]/g;
-const SIGIL_MARKER = /[!+=]\w+\\?\[[^\]]*\]/g;
-const HASH_MARKER = /#\w+\\?\[[^\]]*\]/g;
-const KELTO_MARKER = /@kelto\\?\[/;
 
 /** The status value that counts as done. */
 export const DONE_STATUS = "done";
@@ -41,39 +34,22 @@ export function clockMinutes(time: string): number {
   return Number(time.slice(0, 2)) * 60 + Number(time.slice(3, 5));
 }
 
-/** The payloads of one marker pattern on a line, in order. */
-export function payloads(line: string, marker: RegExp): string[] {
-  return [...line.matchAll(marker)].map((m) => m[1] ?? "");
-}
-
-/** The sum of a line's "+tnum" values, or null when it has none. */
-export function tnumTotal(line: string): number | null {
-  const values = payloads(line, TNUM_MARKER);
-  if (values.length === 0) return null;
-  return values.reduce((sum, value) => sum + (parseDuration(value) ?? 0), 0);
-}
-
-/** The line's when values that read, each with its bracket content as written. */
-export function readWhens(line: string): { raw: string; value: WhenValue }[] {
-  return payloads(line, WHEN_MARKER).flatMap((raw) => {
-    const value = parseWhen(raw, { trim: true });
-    return value ? [{ raw, value }] : [];
-  });
-}
+// Every marker the cleaned text rewrites, in one pass: a tag, a titled pointer, any other
+// marker of "!", "+", "=" or "#", and bold and code marks.
+const CLEANED = /#tag\\?\[([^\]]*)\]|@(?:rel|kelto|ref)\\?\[([^\]]*)\]|[!+=#]\w+\\?\[[^\]]*\]|\*\*|__|`/g;
 
 /** Marker-free text of a line body (heading marks, bullet and checkbox already taken off). */
 export function cleanText(body: string): string {
-  return body
-    .replace(TAG_MARKER, (_, name: string) => `#${name}`)
-    .replace(TITLED_MARKER, (_, payload: string) => {
-      const title = payload.includes("=") ? parseRefAttrs(payload).title : undefined;
-      return title !== undefined && title !== "" ? title : payload;
-    })
-    .replace(SIGIL_MARKER, "")
-    .replace(HASH_MARKER, "")
-    .replace(/\*\*|__|`/g, "")
-    .replace(/\s+/g, " ")
-    .trim();
+  const plain = body.includes("[") || body.includes("*") || body.includes("_") || body.includes("`");
+  const text = plain
+    ? body.replace(CLEANED, (_whole, tag?: string, titled?: string) => {
+        if (tag !== undefined) return `#${tag}`;
+        if (titled === undefined) return "";
+        const title = titled.includes("=") ? parseRefAttrs(titled).title : undefined;
+        return title !== undefined && title !== "" ? title : titled;
+      })
+    : body;
+  return text.replace(/\s+/g, " ").trim();
 }
 
 export interface LineFacts {
@@ -87,19 +63,59 @@ export interface LineFacts {
   deadlines: string[];
 }
 
-export function lineFacts(line: string, box: ListShape["box"]): LineFacts {
-  const statuses = payloads(line, STATUS_MARKER);
-  const done = box === "done" || statuses.some((s) => s.trim() === DONE_STATUS);
-  return {
-    whens: readWhens(line),
-    tnum: tnumTotal(line),
-    statuses,
-    done,
-    closed: done || statuses.length > 0,
-    billing: KELTO_MARKER.test(line),
-    tags: payloads(line, TAG_MARKER).map((name) => name.trim()).filter((name) => name !== ""),
-    deadlines: payloads(line, DEADLINE_MARKER).map((value) => value.trim()),
+// The markers whose values are facts, in one pass.
+const FACT_MARKER = /(!when|!deadline|!status|#tag|\+tnum|@kelto)\\?\[([^\]]*)\]/g;
+const DURATION = /^\d{2,}:[0-5]\d$/;
+
+/** Readings of when values shared by the lines of one pass, since logs repeat them. */
+export type WhenReader = (raw: string) => WhenValue | null;
+
+export function memoisedWhenReader(): WhenReader {
+  const seen = new Map<string, WhenValue | null>();
+  return (raw) => {
+    let value = seen.get(raw);
+    if (value === undefined) {
+      value = parseWhen(raw, { trim: true });
+      seen.set(raw, value);
+    }
+    return value;
   };
+}
+
+const readWhen: WhenReader = (raw) => parseWhen(raw, { trim: true });
+
+export function lineFacts(line: string, box: ListShape["box"], when: WhenReader = readWhen): LineFacts {
+  const facts: LineFacts = { whens: [], tnum: null, statuses: [], done: box === "done", closed: false, billing: false, tags: [], deadlines: [] };
+  if (line.includes("[")) {
+    FACT_MARKER.lastIndex = 0;
+    for (let m = FACT_MARKER.exec(line); m !== null; m = FACT_MARKER.exec(line)) {
+      const payload = m[2] ?? "";
+      switch (m[1]) {
+        case "!when": {
+          const value = when(payload);
+          if (value) facts.whens.push({ raw: payload, value });
+          break;
+        }
+        case "!deadline":
+          facts.deadlines.push(payload.trim());
+          break;
+        case "!status":
+          facts.statuses.push(payload);
+          if (payload.trim() === DONE_STATUS) facts.done = true;
+          break;
+        case "#tag":
+          if (payload.trim() !== "") facts.tags.push(payload.trim());
+          break;
+        case "+tnum":
+          if (DURATION.test(payload)) facts.tnum = (facts.tnum ?? 0) + parseDuration(payload)!;
+          break;
+        default:
+          facts.billing = true;
+      }
+    }
+  }
+  facts.closed = facts.done || facts.statuses.length > 0;
+  return facts;
 }
 
 /** Names without repeats, compared without case; the first spelling is kept. */

@@ -2,7 +2,7 @@
 // line below it, up to the next line indented as little, each by its "+tnum" values or else by
 // the length of its closed windows. Used after the calendar rewrites a line.
 import { fencedLines, formatDuration, windowLength } from "../syntax";
-import { readList, readWhens, tnumTotal, TSUM_MARKER } from "./lineFacts";
+import { lineFacts, readList, TSUM_MARKER } from "./lineFacts";
 
 // Leading whitespace as a width, a tab counting as four blanks.
 function width(blank: string): number {
@@ -13,9 +13,9 @@ function width(blank: string): number {
 
 /** What one list line adds to the totals above it. */
 export function lineDuration(line: string): number {
-  const logged = tnumTotal(line);
-  if (logged !== null) return logged;
-  return readWhens(line).reduce((sum, { value }) => sum + (windowLength(value) ?? 0), 0);
+  const facts = lineFacts(line, null);
+  if (facts.tnum !== null) return facts.tnum;
+  return facts.whens.reduce((sum, { value }) => sum + (windowLength(value) ?? 0), 0);
 }
 
 /** The text with every "=tsum" of a list line outside code blocks set to what it adds up. */
