@@ -21,6 +21,7 @@ function jumps(selected: string | null) {
     },
     scrollToRefEntry: (alias) => log.push(`entry ${alias}`),
     scrollToHeading: (heading) => log.push(`heading ${heading}`),
+    scrollToHit: (text, occurrence) => log.push(`hit ${text} ${occurrence}`),
   });
   return { jump, log };
 }
@@ -46,6 +47,7 @@ describe("the jumps of mentions and relations", () => {
     await jump.toRelated("f".repeat(32), "Budget");
     await jump.toRelated(noteId("Second"), "Budget");
     await jump.toRelated(noteId("Second"), null);
-    expect(log).toEqual(["entry B.", "heading Budget"]);
+    await jump.toHit(noteId("Second"), "10:02\u201311:40", 1);
+    expect(log).toEqual(["entry B.", "heading Budget", "hit 10:02\u201311:40 1"]);
   });
 });

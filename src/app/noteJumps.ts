@@ -1,12 +1,13 @@
 // The jumps the note syntax asks for: from a mention to its entry's card (the first entry of the
-// alias in list order, also when the alias is ambiguous) and from a relation to its note and
-// section. The target note is selected as the tree selects it; the editor scrolls once it shows it.
+// alias in list order, also when the alias is ambiguous), from a relation to its note and
+// section, and from a calendar entry to its line. The target note is selected as the tree
+// selects it; the editor scrolls once it shows it.
 import { nextTick } from "vue";
 import type { Note } from "../api/commands/notes";
 import { findRefEntriesByAlias } from "../notes/entryIndex";
 
 /** What a newly selected note's editor needs before it can scroll: its rebuild and first frame. */
-const settleMs = 250;
+export const EDITOR_SETTLE_MS = 250;
 
 export interface NoteJumpDeps {
   /** The list as a new array after each change: the entry index keeps a reading per list. */
@@ -16,6 +17,8 @@ export interface NoteJumpDeps {
   select: (id: string) => Promise<void>;
   scrollToRefEntry: (alias: string) => void;
   scrollToHeading: (heading: string) => void;
+  /** Shows the occurrence-th appearance of a text, highlighted as a search hit is. */
+  scrollToHit: (text: string, occurrence: number) => void;
 }
 
 export function createNoteJumps(deps: NoteJumpDeps) {
@@ -23,7 +26,7 @@ export function createNoteJumps(deps: NoteJumpDeps) {
     if (deps.selectedId() === noteId) return nextTick();
     await deps.select(noteId);
     await nextTick();
-    await new Promise((resolve) => setTimeout(resolve, settleMs));
+    await new Promise((resolve) => setTimeout(resolve, EDITOR_SETTLE_MS));
   }
 
   return {
@@ -32,6 +35,10 @@ export function createNoteJumps(deps: NoteJumpDeps) {
       if (!first) return;
       await show(first.noteId);
       deps.scrollToRefEntry(alias);
+    },
+    async toHit(noteId: string, text: string, occurrence: number): Promise<void> {
+      await show(noteId);
+      deps.scrollToHit(text, occurrence);
     },
     async toRelated(historyId: string, heading: string | null): Promise<void> {
       const target = deps.byHistoryId(historyId);

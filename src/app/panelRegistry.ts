@@ -3,6 +3,7 @@
 // what it takes from the root. A panel whose screen is not built is not listed, so nothing opens
 // empty; adding one is its own folder and one line of `panelRegistry`.
 import type { Component, InjectionKey } from "vue";
+import { calendarBinding } from "../calendar/panelBindings";
 import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
 import { tagManagerBinding, templateManagerBinding } from "../tags/panelBindings";
 import { historyPanel } from "./panelWidths";
@@ -61,6 +62,14 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["history", "open-history"],
     layer: "focused",
     bind: historyPanelBinding,
+  },
+  {
+    id: "calendar",
+    component: () => import("../calendar/CalendarView.vue"),
+    place: { docked: "main", focused: "overlay" },
+    openedBy: ["calendar"],
+    layer: "focused",
+    bind: calendarBinding,
   },
   {
     id: "deletedNotes",
