@@ -1,6 +1,7 @@
 """The calendar in the real window: a note with two timed lines shows both on today's week; one
 is dragged three hours later, and the note's line, in the vault and in the open editor, holds the
-new window afterwards.
+new window afterwards. The item menu and the tags pop-over are opaque; a double click opens the
+line.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest calendar_test.CalendarJourneyTest
 """
@@ -57,6 +58,19 @@ class CalendarJourneyTest(LookCase):
         self.app.session._call("POST", "/actions", {"actions": actions})
         self.app.session._call("DELETE", "/actions")
 
+    def press_escape(self):
+        keys = [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": keys}]})
+        self.app.session._call("DELETE", "/actions")
+
+    def double_click(self, css):
+        element = self.app.session.find(css)
+        press = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        steps = [{"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 0}, *press, *press]
+        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
+        self.app.session._call("POST", "/actions", {"actions": actions})
+        self.app.session._call("DELETE", "/actions")
+
     def drag_by(self, css, dy):
         element = self.app.session.find(css)
         steps = [
@@ -97,14 +111,39 @@ class CalendarJourneyTest(LookCase):
         self.assert_opaque_with_border(".cal-menu .cal-popover")
         self.assert_no_boxed_glyphs(".cal-menu .cal-popover", ["…"])
         self.screenshot("calendar-menu")
-        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]}]})
+        self.press_escape()
         self.assertTrue(self.app.wait_for("return document.querySelector('.cal-menu') === null"))
 
-        # Back in the editor, the open note shows the new window and does not write the old one back.
-        self.click(".toolbar-view-notes")
+        # The month and the tags pop-over, opaque over it.
+        self.click(".cal-scope:nth-child(3)")
+        self.shows(".cal-month")
+        self.click(".cal-tags")
+        self.shows(".cal-tags-popover .cal-popover")
+        self.assert_opaque_with_border(".cal-tags-popover .cal-popover")
+        self.screenshot("calendar-month")
+        self.press_escape()
+        self.assertTrue(self.app.wait_for("return document.querySelector('.cal-tags-popover') === null"))
+        self.click(".cal-scope:nth-child(2)")
+
+        # A double click opens the line: the calendar closes, the open note shows the new window
+        # and does not write the old one back.
+        self.double_click(f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="2"]')
+        self.assertTrue(self.app.wait_for("return document.querySelector('.calendar-view') === null"))
         self.assertTrue(self.app.wait_for("const e = document.querySelector('.milkdown .ProseMirror'); return e !== null && e.textContent.includes('12:00\u201312:30')"))
         time.sleep(1.5)
         self.assertIn(MOVED, self.content())
+
+    def test_the_focused_layout_shows_one_day_over_the_window(self):
+        self.app.session.set_window_size(700, 600)
+        self.addCleanup(self.app.session.set_window_size, 800, 600)
+        self.click(".toolbar-calendar")
+        self.shows(".focused-overlay .calendar-view")
+        self.assertEqual(self.app.session.execute("return document.querySelectorAll('.cal-head').length"), 1)
+        self.assertFalse(self.app.session.execute("return document.querySelector('.cal-scopes') !== null"))
+        self.screenshot("calendar-focused")
+        self.assert_no_boxed_glyphs(".cal-header", ["✕"])
+        self.click(".cal-close")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.focused-overlay') === null"))
 
 
 if __name__ == "__main__":

@@ -41,7 +41,7 @@ class ToolbarTest(JourneyCase):
             (".toolbar-recent", None),
             (".toolbar-action-points", None),
             (".toolbar-history", None),
-            (".toolbar-view-calendar", "Calendar"),
+            (".toolbar-view-calendar", None),
             (".toolbar-tags", None),
             (".toolbar-templates", None),
             (".toolbar-help", "Help"),
@@ -96,8 +96,8 @@ class ToolbarTest(JourneyCase):
         )
 
     def test_a_disabled_button_opens_nothing(self):
-        self.shows(".toolbar-view-calendar[disabled]")
-        self.app.session.execute("document.querySelector('.toolbar-view-calendar').click()")
+        self.shows(".toolbar-settings[disabled]")
+        self.app.session.execute("document.querySelector('.toolbar-settings').click()")
         # A panel would show within a frame or two of the click.
         time.sleep(0.5)
         self.assertFalse(self.app.session.execute("return document.querySelector('.side-panel, .focused-overlay') !== null"))
