@@ -2,7 +2,7 @@
 // is, on which day and at what times, what it adds to its day, and whether it is overdue. Lines
 // below a dated list item or heading take its date ("day items" of a log).
 import type { Note } from "../api/commands/notes";
-import { daysBetween, fencedLines, formatWhenLabel, localMidnight, parseDeadline, type WhenValue } from "../syntax";
+import { daysBetween, fencedLines, formatWhenLabel, localMidnight, parseDeadline, type DeadlineValue, type WhenValue } from "../syntax";
 import type { CalendarItem, CalendarKind, MonthDue } from "./calendarTypes";
 import { cleanText, clockMinutes, HEADING_LINE, lineFacts, memoisedWhenReader, readList, uniqueNames, type LineFacts, type WhenReader } from "./lineFacts";
 
@@ -126,7 +126,21 @@ interface Pass {
   now: number;
   model: CalendarModel;
   when: WhenReader;
+  deadline: (value: string) => DeadlineValue | null;
   momentOn: ReturnType<typeof momentReader>;
+}
+
+// Deadline values read once per pass.
+function deadlineReader(): (value: string) => DeadlineValue | null {
+  const seen = new Map<string, DeadlineValue | null>();
+  return (value) => {
+    let read = seen.get(value);
+    if (read === undefined) {
+      read = parseDeadline(value);
+      seen.set(value, read);
+    }
+    return read;
+  };
 }
 
 function readNote(note: Note, path: string, noteTags: string[], pass: Pass): void {
@@ -157,14 +171,14 @@ function readNote(note: Note, path: string, noteTags: string[], pass: Pass): voi
     if (heading) while (headings.length > 0 && headings[headings.length - 1]!.level >= level) headings.pop();
     const dayAbove = innermostDate(lists) ?? innermostDate(headings);
     const headingAbove = headings.length > 0 ? headings[headings.length - 1]!.text : "";
-    const body = list ? list.rest : heading ? heading[2]! : line;
-    const cleaned = cleanText(body);
     const facts = lineFacts(line, list?.box ?? null, pass.when);
+    const counting = facts.whens.find((w) => w.value.date !== null) ?? (dayAbove !== null ? facts.whens[0] : undefined);
+    // Most lines make no entry: their text is cleaned and their tags gathered only when one does.
+    const makes = heading !== null || counting !== undefined || facts.deadlines.length > 0 || (facts.tnum !== null && dayAbove !== null);
+    const cleaned = makes ? cleanText(list ? list.rest : heading ? heading[2]! : line) : "";
     const checklist = list !== null && list.box !== null;
     const title = cleaned || headingAbove || note.title;
-    // Most lines make no entry: their tags are not gathered.
     const tags = facts.tags.length === 0 ? noteTags : uniqueNames([...facts.tags, ...noteTags]);
-    const counting = facts.whens.find((w) => w.value.date !== null) ?? (dayAbove !== null ? facts.whens[0] : undefined);
     const base: LineBase = { noteId: note.id, noteTitle: note.title, path, line: index, checklist, facts, dayAbove, tags };
     let gives: string | null = null;
     if (counting) {
@@ -217,7 +231,7 @@ function readNote(note: Note, path: string, noteTags: string[], pass: Pass): voi
       }));
     }
     for (const value of facts.deadlines) {
-      const deadline = parseDeadline(value);
+      const deadline = pass.deadline(value);
       if (deadline?.precision === "month") {
         model.monthDue.push({ noteId: note.id, line: index, month: value, title, done: facts.done, matchText: value, occurrence: occurrence(value), tags });
         continue;
@@ -254,7 +268,7 @@ function readNote(note: Note, path: string, noteTags: string[], pass: Pass): voi
 export function collectCalendarItems(notes: readonly Note[], now: Date, tagNames: ReadonlyMap<string, string>): CalendarModel {
   const byId = new Map(notes.map((note) => [note.id, note]));
   const model: CalendarModel = { items: [], monthDue: [] };
-  const pass: Pass = { now: now.getTime(), model, when: memoisedWhenReader(), momentOn: momentReader() };
+  const pass: Pass = { now: now.getTime(), model, when: memoisedWhenReader(), deadline: deadlineReader(), momentOn: momentReader() };
   for (const note of notes) {
     const noteTags = uniqueNames((note.tags ?? []).flatMap((id) => {
       const name = tagNames.get(id);

@@ -53,15 +53,20 @@ export function cleanText(body: string): string {
 }
 
 export interface LineFacts {
-  whens: { raw: string; value: WhenValue }[];
-  tnum: number | null;
-  statuses: string[];
-  done: boolean;
-  closed: boolean;
-  billing: boolean;
-  tags: string[];
-  deadlines: string[];
+  readonly whens: readonly { raw: string; value: WhenValue }[];
+  readonly tnum: number | null;
+  readonly statuses: readonly string[];
+  readonly done: boolean;
+  readonly closed: boolean;
+  readonly billing: boolean;
+  readonly tags: readonly string[];
+  readonly deadlines: readonly string[];
 }
+
+// A line without a bracket has no marker: all such lines share one answer per checkbox state.
+const bare = (done: boolean): LineFacts => Object.freeze({ whens: [], tnum: null, statuses: [], done, closed: done, billing: false, tags: [], deadlines: [] });
+const BARE_OPEN = bare(false);
+const BARE_DONE = bare(true);
 
 // The markers whose values are facts, in one pass.
 const FACT_MARKER = /(!when|!deadline|!status|#tag|\+tnum|@kelto)\\?\[([^\]]*)\]/g;
@@ -85,33 +90,32 @@ export function memoisedWhenReader(): WhenReader {
 const readWhen: WhenReader = (raw) => parseWhen(raw, { trim: true });
 
 export function lineFacts(line: string, box: ListShape["box"], when: WhenReader = readWhen): LineFacts {
-  const facts: LineFacts = { whens: [], tnum: null, statuses: [], done: box === "done", closed: false, billing: false, tags: [], deadlines: [] };
-  if (line.includes("[")) {
-    FACT_MARKER.lastIndex = 0;
-    for (let m = FACT_MARKER.exec(line); m !== null; m = FACT_MARKER.exec(line)) {
-      const payload = m[2] ?? "";
-      switch (m[1]) {
-        case "!when": {
-          const value = when(payload);
-          if (value) facts.whens.push({ raw: payload, value });
-          break;
-        }
-        case "!deadline":
-          facts.deadlines.push(payload.trim());
-          break;
-        case "!status":
-          facts.statuses.push(payload);
-          if (payload.trim() === DONE_STATUS) facts.done = true;
-          break;
-        case "#tag":
-          if (payload.trim() !== "") facts.tags.push(payload.trim());
-          break;
-        case "+tnum":
-          if (DURATION.test(payload)) facts.tnum = (facts.tnum ?? 0) + parseDuration(payload)!;
-          break;
-        default:
-          facts.billing = true;
+  if (!line.includes("[")) return box === "done" ? BARE_DONE : BARE_OPEN;
+  const facts = { whens: [] as LineFacts["whens"][number][], tnum: null as number | null, statuses: [] as string[], done: box === "done", closed: false, billing: false, tags: [] as string[], deadlines: [] as string[] };
+  FACT_MARKER.lastIndex = 0;
+  for (let m = FACT_MARKER.exec(line); m !== null; m = FACT_MARKER.exec(line)) {
+    const payload = m[2] ?? "";
+    switch (m[1]) {
+      case "!when": {
+        const value = when(payload);
+        if (value) facts.whens.push({ raw: payload, value });
+        break;
       }
+      case "!deadline":
+        facts.deadlines.push(payload.trim());
+        break;
+      case "!status":
+        facts.statuses.push(payload);
+        if (payload.trim() === DONE_STATUS) facts.done = true;
+        break;
+      case "#tag":
+        if (payload.trim() !== "") facts.tags.push(payload.trim());
+        break;
+      case "+tnum":
+        if (DURATION.test(payload)) facts.tnum = (facts.tnum ?? 0) + parseDuration(payload)!;
+        break;
+      default:
+        facts.billing = true;
     }
   }
   facts.closed = facts.done || facts.statuses.length > 0;

@@ -42,26 +42,22 @@ function median(runs: number[]): number {
   return sorted[Math.floor(sorted.length / 2)]!;
 }
 
-function timed(runs: number, work: () => unknown): number {
-  const figures: number[] = [];
-  for (let i = 0; i < runs; i += 1) {
-    const start = performance.now();
-    work();
-    figures.push(performance.now() - start);
-  }
-  return median(figures);
-}
-
-/** Median milliseconds of the model and of the reader's pass over `count` notes. */
+/** Median milliseconds of the model and of the reader's pass over `count` notes, taken in turns. */
 export function measure(count: number, runs: number): { model: number; reader: number; items: number } {
   const notes = benchNotes(count);
   const tags = new Map(Array.from({ length: 5 }, (_, i) => [`t${i}`, `tag${i}`]));
   const now = new Date(2026, 9, 15, 12);
   const items = collectCalendarItems(notes, now, tags).items.length;
-  // The first runs warm both up.
-  const model = timed(runs, () => collectCalendarItems(notes, now, tags));
-  const reader = timed(runs, () => {
+  const model: number[] = [];
+  const reader: number[] = [];
+  // Each run times both, one after the other, so that neither is measured alone in a quiet heap.
+  for (let i = 0; i < runs; i += 1) {
+    let start = performance.now();
+    collectCalendarItems(notes, now, tags);
+    model.push(performance.now() - start);
+    start = performance.now();
     for (const n of notes) findStoredMarkers(n.content);
-  });
-  return { model, reader, items };
+    reader.push(performance.now() - start);
+  }
+  return { model: median(model), reader: median(reader), items };
 }

@@ -15,7 +15,7 @@ import webdriver
 from rich_bench import ratio_line
 
 SIZES = (1_000, 5_000, 20_000)
-RUNS = 7
+RUNS = 9
 FLOOR_GOAL = 3.0
 GROWTH_GOAL = 4.5
 
@@ -33,8 +33,14 @@ def main(argv):
         data_dir = os.path.join(headless.home, "tessaline-data")
         os.makedirs(data_dir)
         run = app.App(headless, data_dir)
-        run.session.execute(script + "\nwindow.tslCalendarBench = tslCalendarBench; return true;")
-        figures = {size: run.session.execute(MEASURE, size, RUNS) for size in SIZES}
+        figures = {}
+        for size in SIZES:
+            # Each size in a page of its own, so that no size pays for the heap another left.
+            run.session.execute("location.reload()")
+            if not run.wait_for("return document.readyState === 'complete' && window.__tsl !== undefined"):
+                raise RuntimeError("the page never came back after the reload")
+            run.session.execute(script + "\nwindow.tslCalendarBench = tslCalendarBench; return true;")
+            figures[size] = run.session.execute(MEASURE, size, RUNS)
         run.close()
     for size in SIZES:
         f = figures[size]
