@@ -1,7 +1,7 @@
 """The calendar in the real window: a note with two timed lines shows both on today's week; one
 is dragged three hours later, and the note's line, in the vault and in the open editor, holds the
-new window afterwards. The item menu and the tags pop-over are opaque; a double click opens the
-line.
+new window afterwards. A press that moves 2 px is a click; the item menu and the tags pop-over
+are opaque; a double click opens the line.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest calendar_test.CalendarJourneyTest
 """
@@ -71,12 +71,12 @@ class CalendarJourneyTest(LookCase):
         self.app.session._call("POST", "/actions", {"actions": actions})
         self.app.session._call("DELETE", "/actions")
 
-    def drag_by(self, css, dy):
+    def drag_by(self, css, dy, nudge=8):
         element = self.app.session.find(css)
         steps = [
             {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 0},
             {"type": "pointerDown", "button": 0},
-            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 8, "duration": 50},
+            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": nudge, "duration": 50},
             {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": dy, "duration": 200},
             {"type": "pointerUp", "button": 0},
         ]
@@ -92,6 +92,15 @@ class CalendarJourneyTest(LookCase):
         self.assertIn("Week", self.app.session.execute("return document.querySelector('.cal-range').textContent"))
         self.screenshot("calendar-week")
         self.assert_no_boxed_glyphs(".cal-header", ["◀", "▶", "▾"])
+
+        # A press that moves 2 px is a click: nothing moves, the when form opens with the line's value.
+        before = self.content()
+        self.drag_by(f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="3"]', 2, nudge=1)
+        self.shows(".when-form")
+        self.assertEqual(self.app.session.execute("return document.querySelector('.when-form__date').value"), TODAY)
+        self.press_escape()
+        self.assertTrue(self.app.wait_for("return document.querySelector('.when-form') === null"))
+        self.assertEqual(self.content(), before)
 
         # 48 px an hour: three hours down, from the block's middle.
         standup = f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="2"]'
