@@ -53,7 +53,13 @@ describe("CalendarView", () => {
     const wrapper = calendar({ scope: "day", anchor: day, toggles: { tasks: false }, branch: "branch" }, { selectedNoteId: noteId("Log") });
     await flushPromises();
     expect(blockTitles(wrapper)).toStrictEqual(["Client call #Acme", "Doctor #Acme #private"]);
+    // With no note selected the whole vault shows, while the stored mode stays the branch.
+    await wrapper.setProps({ selectedNoteId: null });
+    expect(blockTitles(wrapper)).toContain("Lunch");
     await wrapper.get(".cal-toggle-tasks").trigger("click");
+    expect(JSON.parse(localStorage.getItem(CALENDAR_STATE_KEY)!)).toMatchObject({ branch: "branch", toggles: { tasks: true } });
+    await wrapper.setProps({ selectedNoteId: noteId("Log") });
+    expect(blockTitles(wrapper)).not.toContain("Lunch");
     await wrapper.get(".cal-branch").trigger("click");
     expect(blockTitles(wrapper)).toStrictEqual(["Client call #Acme", "Doctor #Acme #private", "\u2610 Renew", "Lunch"]);
     expect(wrapper.get(".cal-branch").text()).toBe("Whole vault");
