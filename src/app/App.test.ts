@@ -69,7 +69,7 @@ describe("App", () => {
       [".toolbar-action-points", true],
       [".toolbar-history", true],
       [".toolbar-view-notes", true],
-      [".toolbar-view-calendar", false],
+      [".toolbar-view-calendar", true],
       [".toolbar-mode-milkdown", true],
       [".toolbar-mode-raw", true],
       [".toolbar-tags", true],
@@ -86,7 +86,6 @@ describe("App", () => {
       expect([css, button.attributes("disabled") === undefined], css).toStrictEqual([css, acts]);
       expect(button.attributes("title")?.endsWith(notBuilt), css).toBe(!acts);
     }
-    expect(wrapper.get(".toolbar-view-calendar").attributes("title")).toBe(`Calendar${notBuilt}`);
     await wrapper.get(".toolbar-mode-raw").trigger("click");
     expect(wrapper.get(".toolbar-mode-raw").classes()).toContain("active");
     // Nothing opened: no panel beside the editor, the editor still in the main area.
@@ -97,7 +96,7 @@ describe("App", () => {
     mountApp();
     await flushPromises();
     expect(layoutClass()).toBe("focused");
-    expect(wrapper.get(".toolbar-calendar").attributes("disabled")).toBeDefined();
+    expect(wrapper.get(".toolbar-calendar").attributes("disabled")).toBeUndefined();
     expect(wrapper.get(".toolbar-more").attributes("disabled")).toBeUndefined();
   });
 

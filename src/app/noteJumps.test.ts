@@ -49,7 +49,8 @@ describe("the jumps of mentions and relations", () => {
     await jump.toRelated("f".repeat(32), "Budget");
     await jump.toRelated(noteId("Second"), "Budget");
     await jump.toRelated(noteId("Second"), null);
-    expect(log).toEqual(["entry B.", "heading Budget"]);
+    await jump.toText(noteId("Second"), "10:02\u201311:40", 1);
+    expect(log).toEqual(["entry B.", "heading Budget", "hit 10:02\u201311:40 1"]);
   });
 
   it("take a search hit to its note and select it once the editor settled; a title hit only opens the note", async () => {

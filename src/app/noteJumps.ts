@@ -1,14 +1,14 @@
 // The jumps into a note: from a mention to its entry's card (the first entry of the alias in list
 // order, also when the alias is ambiguous), from a relation to its note and section, and from a
-// search hit to its place. The target note is selected as the tree selects it; the editor scrolls
-// once it shows it.
+// search hit or a calendar entry to its place. The target note is selected as the tree selects
+// it; the editor scrolls once it shows it.
 import { nextTick } from "vue";
 import type { Note } from "../api/commands/notes";
 import { findRefEntriesByAlias } from "../notes/entryIndex";
 import type { SearchHit } from "../search/searchNotes";
 
 /** What a newly selected note's editor needs before it can scroll: its rebuild and first frame. */
-const settleMs = 250;
+export const EDITOR_SETTLE_MS = 250;
 
 export interface NoteJumpDeps {
   /** The list as a new array after each change: the entry index keeps a reading per list. */
@@ -32,7 +32,12 @@ export function createNoteJumps(deps: NoteJumpDeps) {
     }
     await deps.select(noteId);
     await nextTick();
-    await new Promise((resolve) => setTimeout(resolve, settleMs));
+    await new Promise((resolve) => setTimeout(resolve, EDITOR_SETTLE_MS));
+  }
+
+  async function toText(noteId: string, text: string, occurrence: number): Promise<void> {
+    await show(noteId);
+    deps.navigateToHit(text, occurrence);
   }
 
   return {
@@ -42,6 +47,8 @@ export function createNoteJumps(deps: NoteJumpDeps) {
       await show(first.noteId);
       deps.scrollToRefEntry(alias);
     },
+    /** The occurrence numbered `occurrence` of a text in a note, as a calendar entry's line. */
+    toText,
     async toRelated(historyId: string, heading: string | null): Promise<void> {
       const target = deps.byHistoryId(historyId);
       if (!target) return;
@@ -50,8 +57,8 @@ export function createNoteJumps(deps: NoteJumpDeps) {
     },
     /** A title hit only opens its note. */
     async toHit(request: { noteId: string; hit: SearchHit }): Promise<void> {
-      await show(request.noteId);
-      if (request.hit.index !== -1) deps.navigateToHit(request.hit.matchText, request.hit.occurrence);
+      if (request.hit.index === -1) return show(request.noteId);
+      return toText(request.noteId, request.hit.matchText, request.hit.occurrence);
     },
   };
 }

@@ -3,6 +3,7 @@
 // what it takes from the root. A panel whose screen is not built is not listed, so nothing opens
 // empty; adding one is its own folder and one line of `panelRegistry`.
 import type { Component, InjectionKey } from "vue";
+import { calendarBinding } from "../calendar/panelBindings";
 import { helpPanelBinding } from "../help/panelBindings";
 import { deletedNotesBinding, historyPanelBinding } from "../history/panelBindings";
 import { maintenanceBinding } from "../maintenance/panelBindings";
@@ -82,6 +83,14 @@ export const panelRegistry: readonly PanelEntry[] = [
     openedBy: ["open-help"],
     layer: "focused",
     bind: helpPanelBinding,
+  },
+  {
+    id: "calendar",
+    component: () => import("../calendar/CalendarView.vue"),
+    place: { docked: "main", focused: "overlay" },
+    openedBy: ["calendar"],
+    layer: "focused",
+    bind: calendarBinding,
   },
   {
     id: "deletedNotes",

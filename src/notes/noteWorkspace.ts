@@ -182,6 +182,25 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     if (tookCheckpoint && openNote.value?.id === id) await readLastCheckpoint(historyId);
   }
 
+  /**
+   * Stores a note's text rewritten from outside the editor (the open note's edits are saved
+   * first by the caller): the list takes it, and the open note takes it too, its editor rebuilt
+   * from it, so that the editor's older text never writes over it.
+   */
+  async function writeNoteText(id: string, content: string): Promise<void> {
+    const entry = store.get(id);
+    const open = openNote.value?.id === id ? openNote.value : null;
+    const title = open?.title ?? entry?.title;
+    if (title === undefined) return;
+    const tookCheckpoint = await backendApi.updateNote(id, title, content);
+    if (entry) patchNote(id, { content, updated_at: utcNow() });
+    const current = openNote.value;
+    if (current?.id !== id) return;
+    current.content = content;
+    restoreVersion.value += 1;
+    if (tookCheckpoint) await readLastCheckpoint(current.history_id);
+  }
+
   async function selectNote(id: string): Promise<void> {
     const leaving = openNote.value;
     if (leaving) {
@@ -226,6 +245,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     clearSelection,
     clearAll,
     saveOpenNote,
+    writeNoteText,
     selectNote,
     /** The shown editor hands over what it has not reported yet. */
     flushEditor: () => hooks.flushEditor?.(),

@@ -146,5 +146,5 @@ export const themeCatalogue: readonly ThemeVariable[] = [
 export const rootOnlyVariables: readonly { name: `--${string}`; value: string }[] = [{ name: "--z-popups", value: "1400" }];
 
 /** Set by the page at run time, so no stylesheet declares them: the toolbar's scale on the root,
- *  and a tree row's depth on the row. */
-export const runtimeVariables: readonly `--${string}`[] = ["--toolbar-scale", "--depth"];
+ *  a tree row's depth on the row, and a calendar entry's tag colour on the entry. */
+export const runtimeVariables: readonly `--${string}`[] = ["--toolbar-scale", "--depth", "--tag-color"];

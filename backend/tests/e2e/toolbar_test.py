@@ -5,7 +5,6 @@ with a tooltip that says its screen is not there yet, and the keys run their com
 """
 
 import os
-import time
 import unittest
 
 import app
@@ -41,7 +40,7 @@ class ToolbarTest(JourneyCase):
             (".toolbar-recent", None),
             (".toolbar-action-points", None),
             (".toolbar-history", None),
-            (".toolbar-view-calendar", "Calendar"),
+            (".toolbar-view-calendar", None),
             (".toolbar-tags", None),
             (".toolbar-templates", None),
             (".toolbar-help", None),
@@ -96,14 +95,6 @@ class ToolbarTest(JourneyCase):
             "the typed :help stayed in the text",
         )
         self.click(".help-panel__close")
-
-    def test_a_disabled_button_opens_nothing(self):
-        self.shows(".toolbar-view-calendar[disabled]")
-        self.app.session.execute("document.querySelector('.toolbar-view-calendar').click()")
-        # A panel would show within a frame or two of the click.
-        time.sleep(0.5)
-        self.assertFalse(self.app.session.execute("return document.querySelector('.side-panel, .focused-overlay') !== null"))
-        self.shows(".main-area--editor")
 
 
 if __name__ == "__main__":

@@ -15,12 +15,12 @@ export interface Template {
   created_at: string;
 }
 
-// New tags take this colour unless the caller gives one.
-const defaultTagColor = "#cdd6f4";
+/** New tags take this colour unless the caller gives one; a tag of it counts as uncoloured. */
+export const DEFAULT_TAG_COLOR = "#cdd6f4";
 
 export const tagCommands = {
   getTags: () => invoke<Tag[]>("get_tags"),
-  createTag: (name: string, color: string = defaultTagColor) => invoke<string>("create_tag", { name, color }),
+  createTag: (name: string, color: string = DEFAULT_TAG_COLOR) => invoke<string>("create_tag", { name, color }),
   async updateTag(id: string, name: string, color: string): Promise<void> {
     await invoke("update_tag", { id, name, color });
   },

@@ -1,0 +1,159 @@
+"""The calendar in the real window: a note with two timed lines shows both on today's week; one
+is dragged three hours later, and the note's line, in the vault and in the open editor, holds the
+new window afterwards. A press that moves 2 px is a click; the item menu and the tags pop-over
+are opaque; a double click opens the line.
+
+  TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest calendar_test.CalendarJourneyTest
+"""
+
+import datetime
+import json
+import time
+import unittest
+
+from look_test import LookCase
+from vault_test import ELEMENT
+
+TODAY = datetime.date.today().isoformat()
+TEXT = f"# Plan\n\n- Standup !when[{TODAY}T09:00-09:30]\n- Review !when[{TODAY}T11:00-12:00]\n"
+MOVED = f"- Standup !when[{TODAY}T12:00-12:30]"
+# The titles of the blocks in today's column, top to bottom, as JSON.
+BLOCK_TITLES = f"""(() => {{
+  const blocks = [...document.querySelectorAll('.cal-column[data-day="{TODAY}"] .cal-block')];
+  blocks.sort((a, b) => a.offsetTop - b.offsetTop);
+  return JSON.stringify(blocks.map((b) => b.querySelector('.cal-block-title').textContent.trim()));
+}})()"""
+MENU_ITEMS = "return [...document.querySelectorAll('.cal-menu .cal-menu-item')].map((e) => e.textContent.trim())"
+CONTENT = "const done = arguments[1]; window.__tsl.invoke('get_note', {id: arguments[0]}).then((n) => done(n.content));"
+
+
+class CalendarJourneyTest(LookCase):
+    """The default vault with the note "Plan" open in the editor."""
+
+    @classmethod
+    def start(cls):
+        # The lists are read when the vault opens, so the note is made before.
+        first = cls.launch()
+        cls.note_id = first.call("create_note", {"title": "Plan", "parentId": None})
+        first.call("update_note", {"id": cls.note_id, "title": "Plan", "content": TEXT})
+        first.close()
+        cls.app = cls.launch()
+
+    def content(self):
+        return self.app.session.execute_async(CONTENT, self.note_id)
+
+    def blocks_become(self, titles):
+        expected = json.dumps(titles, separators=(",", ":"))
+        if not self.app.wait_for(f"return {BLOCK_TITLES} === arguments[0]", expected):
+            self.assertEqual(self.app.session.execute(f"return {BLOCK_TITLES}"), expected)
+
+    def right_click(self, css):
+        element = self.app.session.find(css)
+        steps = [
+            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 0},
+            {"type": "pointerDown", "button": 2},
+            {"type": "pointerUp", "button": 2},
+        ]
+        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
+        self.app.session._call("POST", "/actions", {"actions": actions})
+        self.app.session._call("DELETE", "/actions")
+
+    def press_escape(self):
+        keys = [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": keys}]})
+        self.app.session._call("DELETE", "/actions")
+
+    def double_click(self, css):
+        element = self.app.session.find(css)
+        press = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        steps = [{"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 0}, *press, *press]
+        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
+        self.app.session._call("POST", "/actions", {"actions": actions})
+        self.app.session._call("DELETE", "/actions")
+
+    def drag_by(self, css, dy, nudge=8):
+        element = self.app.session.find(css)
+        steps = [
+            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 0},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": nudge, "duration": 50},
+            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": dy, "duration": 200},
+            {"type": "pointerUp", "button": 0},
+        ]
+        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
+        self.app.session._call("POST", "/actions", {"actions": actions})
+        self.app.session._call("DELETE", "/actions")
+
+    def test_a_block_dragged_to_another_hour_rewrites_its_line(self):
+        self.click_row("Plan")
+        self.click(".toolbar-view-calendar")
+        self.shows(".calendar-view")
+        self.blocks_become(["Standup", "Review"])
+        self.assertIn("Week", self.app.session.execute("return document.querySelector('.cal-range').textContent"))
+        self.screenshot("calendar-week")
+        self.assert_no_boxed_glyphs(".cal-header", ["◀", "▶", "▾"])
+
+        # A press that moves 2 px is a click: nothing moves, the when form opens with the line's value.
+        before = self.content()
+        self.drag_by(f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="3"]', 2, nudge=1)
+        self.shows(".when-form")
+        self.assertEqual(self.app.session.execute("return document.querySelector('.when-form__date').value"), TODAY)
+        self.press_escape()
+        self.assertTrue(self.app.wait_for("return document.querySelector('.when-form') === null"))
+        self.assertEqual(self.content(), before)
+
+        # 48 px an hour: three hours down, from the block's middle.
+        standup = f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="2"]'
+        self.drag_by(standup, 3 * 48)
+        deadline = time.monotonic() + 10
+        while MOVED not in self.content() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertIn(MOVED, self.content())
+        self.assertIn(f"- Review !when[{TODAY}T11:00-12:00]", self.content())
+        self.blocks_become(["Review", "Standup"])
+        self.screenshot("calendar-moved")
+
+        # The item menu: the note's path and the actions that apply, opaque over the grid.
+        self.right_click(f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="3"]')
+        self.shows(".cal-menu .cal-popover")
+        self.assertEqual(self.app.session.execute(MENU_ITEMS), ["Open at line", "Set when…", "Remove the when"])
+        self.assert_opaque_with_border(".cal-menu .cal-popover")
+        self.assert_no_boxed_glyphs(".cal-menu .cal-popover", ["…"])
+        self.screenshot("calendar-menu")
+        self.press_escape()
+        self.assertTrue(self.app.wait_for("return document.querySelector('.cal-menu') === null"))
+
+        # The month and the tags pop-over, opaque over it.
+        self.click(".cal-scope:nth-child(3)")
+        self.shows(".cal-month")
+        self.click(".cal-tags")
+        self.shows(".cal-tags-popover .cal-popover")
+        self.assert_opaque_with_border(".cal-tags-popover .cal-popover")
+        self.screenshot("calendar-month")
+        self.press_escape()
+        self.assertTrue(self.app.wait_for("return document.querySelector('.cal-tags-popover') === null"))
+        self.click(".cal-scope:nth-child(2)")
+
+        # A double click opens the line: the calendar closes, the open note shows the new window
+        # and does not write the old one back.
+        self.double_click(f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="2"]')
+        self.assertTrue(self.app.wait_for("return document.querySelector('.calendar-view') === null"))
+        self.assertTrue(self.app.wait_for("const e = document.querySelector('.milkdown .ProseMirror'); return e !== null && e.textContent.includes('12:00\u201312:30')"))
+        time.sleep(1.5)
+        self.assertIn(MOVED, self.content())
+
+    def test_the_focused_layout_shows_one_day_over_the_window(self):
+        self.app.session.set_window_size(700, 600)
+        self.addCleanup(self.app.session.set_window_size, 800, 600)
+        self.click(".toolbar-calendar")
+        self.shows(".focused-overlay .calendar-view")
+        self.assertEqual(self.app.session.execute("return document.querySelectorAll('.cal-head').length"), 1)
+        self.assertFalse(self.app.session.execute("return document.querySelector('.cal-scopes') !== null"))
+        self.screenshot("calendar-focused")
+        self.assert_no_boxed_glyphs(".cal-header", ["✕"])
+        self.click(".cal-close")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.focused-overlay') === null"))
+
+
+if __name__ == "__main__":
+    unittest.main()
