@@ -300,6 +300,36 @@ describe("NoteEditor context menu", () => {
     expect(wrapper!.emitted("extract-subnote")).toEqual([["## Next steps\n- call\n"]]);
   });
 
+  it("prefills a shopping list at the cursor", async () => {
+    const select = await rawEditorWith("Start\nEnd");
+    select(6, 6);
+    await rightClickThen("prefill", "prefill-shopping-list");
+    const text = view().state.doc.toString();
+    expect(text.startsWith("Start\n- ShoppingList =sum[0]\n  - [ ] Product1 +num[0]\n")).toBe(true);
+    expect(text.endsWith("  - [ ] Product10 +num[0]End")).toBe(true);
+  });
+
+  it("prefills the picked day's work week where the right click was", async () => {
+    const select = await rawEditorWith("Week:");
+    select(5, 5);
+    await rightClickThen("prefill", "prefill-work-week");
+    await wrapper!.vm.$nextTick();
+    const day = document.querySelector<HTMLElement>('.week-calendar__day[data-date]:not(.muted)')!;
+    const picked = day.dataset.date!;
+    day.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+    await wrapper!.vm.$nextTick();
+    expect(document.querySelector(".week-calendar")).toBeNull();
+    const text = view().state.doc.toString();
+    expect(text).toMatch(/^Week:- Week \d+ =tsum\[00:00\]\n/);
+    expect(text).toContain(`!when[${picked}]`);
+  });
+
+  it("opens the developer tools through the shell", async () => {
+    await rawEditorWith("text");
+    await rightClickThen("open-devtools");
+    expect(calls.map((call) => call.name)).toContain("toggle_devtools");
+  });
+
   it("has Copy in format and Extract disabled without a selection", async () => {
     await rawEditorWith("text");
     wrapper!.find(".editor-container").element.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true }));

@@ -2,10 +2,12 @@
 // menu opened. The menu is closed before every action; the actions the rich editor must get its
 // focus back for run on the next turn of the event loop.
 import { writeClipboardText } from "../../api/clipboardText";
+import { shellCommands } from "../../api/commands/shell";
 import { reportError, showInfo } from "../../api/toasts";
 import { t } from "../../i18n/messages";
 import { prepareImage, readClipboardImage } from "../chips/image/prepareImage";
 import type { EditorMode, NumberConversion, ShownEditor } from "../noteTextEditor";
+import { shoppingListText } from "../prefills";
 import type { ContextMenuFacts } from "./contextMenuState";
 import { copyAsFormat } from "./plainText";
 
@@ -23,6 +25,10 @@ export interface ContextMenuHost {
   /** The raw editor's 300 ms save after a change made from the menu. */
   saveSoon: () => void;
   extractSubnote: (text: string) => void;
+  /** The rich editor's insert menu at a text position. */
+  openInsertMenuAt: (position: number) => void;
+  /** The week picker of the work-week prefill; the picked week goes in at insertPos. */
+  openWeekPicker: (x: number, y: number, insertPos: number) => void;
 }
 
 const nextTurn = (action: () => void) => setTimeout(action, 0);
@@ -99,6 +105,12 @@ export function contextMenuActions(host: ContextMenuHost) {
       rawSave(true);
       host.extractSubnote(result.extracted);
     }),
+    "insert-block": taking((_editor, { insertPos }) => {
+      if (host.mode() === "milkdown") nextTurn(() => host.openInsertMenuAt(insertPos));
+    }),
+    "prefill-shopping-list": taking((editor, { insertPos }) => editor.insertMarkdownAt(insertPos, shoppingListText())),
+    "prefill-work-week": taking((_editor, { x, y, insertPos }) => host.openWeekPicker(x, y, insertPos)),
+    "open-devtools": taking(() => shellCommands.toggleDevtools()),
     cancel: host.close,
   };
 }
