@@ -261,10 +261,16 @@ describe("NoteEditor context menu", () => {
   }
 
   async function rightClickThen(...path: string[]) {
+    await rightClickAnd(() => {}, ...path);
+  }
+
+  /** A right click, `meanwhile` while the menu is open, then the items of `path` pressed. */
+  async function rightClickAnd(meanwhile: () => void, ...path: string[]) {
     const opening = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 30, clientY: 40 });
     wrapper!.find(".editor-container").element.dispatchEvent(opening);
     expect(opening.defaultPrevented).toBe(true);
     await wrapper!.vm.$nextTick();
+    meanwhile();
     for (const name of path) {
       document.querySelector(`[data-item="${name}"]`)!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
       await wrapper!.vm.$nextTick();
@@ -279,6 +285,18 @@ describe("NoteEditor context menu", () => {
     select(0, 27);
     await rightClickThen("copy-format", "format-plain-text");
     await vi.waitFor(() => expect(clipboardWrites()).toEqual(["Buy milk [shop] [2]"]));
+  });
+
+  it.each([
+    { path: ["copy-format", "format-plain-text"], written: "milk [shop]", remaining: "Buy milk #tag[shop] today" },
+    { path: ["cut"], written: "milk #tag[shop]", remaining: "Buy  today" },
+  ])("$path acts on the selection the right click was made on, though it collapsed since", async ({ path, written, remaining }) => {
+    const select = await rawEditorWith("Buy milk #tag[shop] today");
+    select(4, 19);
+    // As the release of the right button arrives in the window: a plain click at the pointer.
+    await rightClickAnd(() => select(2, 2), ...path);
+    await vi.waitFor(() => expect(clipboardWrites()).toEqual([written]));
+    expect(view().state.doc.toString()).toBe(remaining);
   });
 
   it("cuts the selection: the rest goes out as the content and is saved 300 ms later", async () => {

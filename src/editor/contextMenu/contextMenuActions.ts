@@ -17,6 +17,8 @@ export interface ContextMenuHost {
   noteId: () => string | null;
   facts: () => ContextMenuFacts | null;
   close: () => void;
+  /** Puts back the selection the menu was opened on, which the items act on. */
+  restoreSelection: () => void;
   spelling: { addWord: (word: string) => Promise<unknown>; ignore: (word: string) => void };
   /** The rich editor's status change of the selection; null removes the status. */
   setStatus: (key: string | null) => void;
@@ -39,6 +41,7 @@ export function contextMenuActions(host: ContextMenuHost) {
     return (): void => {
       const facts = host.facts();
       const editor = host.editor();
+      if (facts) host.restoreSelection();
       host.close();
       if (facts && editor) void action(editor, facts);
     };
