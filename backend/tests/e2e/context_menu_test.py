@@ -1,6 +1,7 @@
 """The editor's right-click menu in the real window: a misspelled word right-clicked offers
 Hunspell's suggestion, and picking it stores it; "Copy in format of... → Plain text" puts the
-whole text on the X clipboard with the chips' sigils gone, in both editors.
+whole text on the X clipboard with the chips' sigils gone, in both editors; "Insert…" opens the
+insert menu, and the prefills store their lists.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest context_menu_test.ContextMenuTest
 """
@@ -12,7 +13,7 @@ import unittest
 
 import webdriver
 from editing_tools_test import CONTROL, EditingCase
-from vault_test import ELEMENT
+from vault_test import ELEMENT, HIDES
 
 
 class ContextMenuTest(EditingCase):
@@ -91,6 +92,38 @@ class ContextMenuTest(EditingCase):
         self.put_on_clipboard("not copied yet")
         self.copy_all_as_plain_text(".cm-content", "copy-format-raw")
         self.assertEqual(self.clipboard_text(plain), plain)
+
+    def test_insert_and_prefills(self):
+        self.create("Prefill note")
+        note_id = self.note_id("Prefill note")
+        self.click_row("Prefill note")
+        self.click(".ProseMirror")
+        self.right_click(".ProseMirror")
+        self.click("[data-item='insert-block']")
+        self.shows(".insert-menu .insert-menu-row")
+        self.screenshot("insert-menu")
+        self.keys("\ue00c")  # Escape
+        self.assertTrue(self.app.wait_for(HIDES, ".insert-menu"), "the insert menu stays")
+
+        self.right_click(".ProseMirror")
+        self.click("[data-item='prefill']")
+        self.shows("[data-item='prefill-shopping-list']")
+        self.screenshot("prefill-menu")
+        self.click("[data-item='prefill-shopping-list']")
+        self.assertIn("Product10 +num[0]", self.stored_text(note_id, "Product10 +num[0]"))
+
+        self.click(".toolbar-mode-raw")
+        self.shows(".cm-content")
+        self.click(".cm-content")
+        # On the first line, so that the whole menu fits below the pointer.
+        self.right_click(".cm-line")
+        self.click("[data-item='prefill']")
+        self.click("[data-item='prefill-work-week']")
+        self.shows(".week-calendar__day.today")
+        self.screenshot("week-picker")
+        today = self.app.session.execute("return document.querySelector('.week-calendar__day.today').dataset.date")
+        self.click(".week-calendar__day.today")
+        self.assertIn(f"!when[{today}] =tsum[00:00]", self.stored_text(note_id, f"!when[{today}]"))
 
 
 if __name__ == "__main__":
