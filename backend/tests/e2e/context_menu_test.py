@@ -17,7 +17,8 @@ from vault_test import ELEMENT, HIDES
 
 
 class ContextMenuTest(EditingCase):
-    """The note context menu on the default vault."""
+    """The note context menu on the default vault. The titles are typed in lower case: after a
+    right click the automation drops Shift from the text it types."""
 
     def right_click(self, css):
         self.shows(css)
@@ -67,12 +68,12 @@ class ContextMenuTest(EditingCase):
         self.click("[data-item='format-plain-text']")
 
     def test_suggestion_picked_from_the_menu_and_copy_as_plain_text(self):
-        self.create("Menu note")
-        note_id = self.note_id("Menu note")
-        self.app.call("update_note", {"id": note_id, "title": "Menu note", "content": "Buy milk #tag[shop] +num[2]\n\nA wrold apart\n"})
+        self.create("menu note")
+        note_id = self.note_id("menu note")
+        self.app.call("update_note", {"id": note_id, "title": "menu note", "content": "Buy milk #tag[shop] +num[2]\n\nA wrold apart\n"})
         # The list's copy is reloaded by opening another note and coming back.
-        self.create("Other note")
-        self.click_row("Menu note")
+        self.create("other note")
+        self.click_row("menu note")
         self.click(".ProseMirror")
         self.assertIn("wrold", self.marked_words("wrold"), "wrold is not marked")
 
@@ -94,9 +95,9 @@ class ContextMenuTest(EditingCase):
         self.assertEqual(self.clipboard_text(plain), plain)
 
     def test_insert_and_prefills(self):
-        self.create("Prefill note")
-        note_id = self.note_id("Prefill note")
-        self.click_row("Prefill note")
+        self.create("prefill note")
+        note_id = self.note_id("prefill note")
+        self.click_row("prefill note")
         self.click(".ProseMirror")
         self.right_click(".ProseMirror")
         self.click("[data-item='insert-block']")
@@ -124,6 +125,8 @@ class ContextMenuTest(EditingCase):
         today = self.app.session.execute("return document.querySelector('.week-calendar__day.today').dataset.date")
         self.click(".week-calendar__day.today")
         self.assertIn(f"!when[{today}] =tsum[00:00]", self.stored_text(note_id, f"!when[{today}]"))
+        # The editor mode is the window's: the next journey starts in the rich view.
+        self.click(".toolbar-mode-milkdown")
 
 
 if __name__ == "__main__":
