@@ -53,8 +53,8 @@ def typing(run, editor, with_find):
     return times
 
 
-def line(name, times):
-    return f"{name}: 95th percentile {p95(times):.1f} ms, median {statistics.median(times):.1f} ms"
+def spread(times):
+    return f"95th percentile {p95(times):.1f} ms, median {statistics.median(times):.1f} ms"
 
 
 def main(argv):
@@ -80,8 +80,8 @@ def main(argv):
         run.close()
     for view, (found, closed) in figures.items():
         print(f"a keystroke in the {view} view of a note of {SIZE // 1000} KB with find open on {QUERY!r}, to its frame "
-              f"painted: {line('', found)[2:]} over {len(found)} keys ({line('find closed in the same note', closed)}; "
-              f"the bare floor, the same keys into a bare text area: {line('', bare)[2:]})")
+              f"painted: {spread(found)} over {len(found)} keys (find closed in the same note: {spread(closed)}; "
+              f"the bare floor, the same keys into a bare text area: {spread(bare)})")
     return 0
 
 
