@@ -261,10 +261,16 @@ describe("NoteEditor context menu", () => {
   }
 
   async function rightClickThen(...path: string[]) {
+    await rightClickAnd(() => {}, ...path);
+  }
+
+  /** A right click, `meanwhile` while the menu is open, then the items of `path` pressed. */
+  async function rightClickAnd(meanwhile: () => void, ...path: string[]) {
     const opening = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: 30, clientY: 40 });
     wrapper!.find(".editor-container").element.dispatchEvent(opening);
     expect(opening.defaultPrevented).toBe(true);
     await wrapper!.vm.$nextTick();
+    meanwhile();
     for (const name of path) {
       document.querySelector(`[data-item="${name}"]`)!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
       await wrapper!.vm.$nextTick();
@@ -279,6 +285,18 @@ describe("NoteEditor context menu", () => {
     select(0, 27);
     await rightClickThen("copy-format", "format-plain-text");
     await vi.waitFor(() => expect(clipboardWrites()).toEqual(["Buy milk [shop] [2]"]));
+  });
+
+  it.each([
+    { path: ["copy-format", "format-plain-text"], written: "milk [shop]", remaining: "Buy milk #tag[shop] today" },
+    { path: ["cut"], written: "milk #tag[shop]", remaining: "Buy  today" },
+  ])("$path acts on the selection the right click was made on, though it collapsed since", async ({ path, written, remaining }) => {
+    const select = await rawEditorWith("Buy milk #tag[shop] today");
+    select(4, 19);
+    // As the release of the right button arrives in the window: a plain click at the pointer.
+    await rightClickAnd(() => select(2, 2), ...path);
+    await vi.waitFor(() => expect(clipboardWrites()).toEqual([written]));
+    expect(view().state.doc.toString()).toBe(remaining);
   });
 
   it("cuts the selection: the rest goes out as the content and is saved 300 ms later", async () => {
@@ -298,6 +316,36 @@ describe("NoteEditor context menu", () => {
     await rightClickThen("extract-subnote");
     expect(wrapper!.emitted("update:content")?.at(-1)).toEqual(["# Plan\n"]);
     expect(wrapper!.emitted("extract-subnote")).toEqual([["## Next steps\n- call\n"]]);
+  });
+
+  it("prefills a shopping list at the cursor", async () => {
+    const select = await rawEditorWith("Start\nEnd");
+    select(6, 6);
+    await rightClickThen("prefill", "prefill-shopping-list");
+    const text = view().state.doc.toString();
+    expect(text.startsWith("Start\n- ShoppingList =sum[0]\n  - [ ] Product1 +num[0]\n")).toBe(true);
+    expect(text.endsWith("  - [ ] Product10 +num[0]End")).toBe(true);
+  });
+
+  it("prefills the picked day's work week where the right click was", async () => {
+    const select = await rawEditorWith("Week:");
+    select(5, 5);
+    await rightClickThen("prefill", "prefill-work-week");
+    await wrapper!.vm.$nextTick();
+    const day = document.querySelector<HTMLElement>('.week-calendar__day[data-date]:not(.muted)')!;
+    const picked = day.dataset.date!;
+    day.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+    await wrapper!.vm.$nextTick();
+    expect(document.querySelector(".week-calendar")).toBeNull();
+    const text = view().state.doc.toString();
+    expect(text).toMatch(/^Week:- Week \d+ =tsum\[00:00\]\n/);
+    expect(text).toContain(`!when[${picked}]`);
+  });
+
+  it("opens the developer tools through the shell", async () => {
+    await rawEditorWith("text");
+    await rightClickThen("open-devtools");
+    expect(calls.map((call) => call.name)).toContain("toggle_devtools");
   });
 
   it("has Copy in format and Extract disabled without a selection", async () => {

@@ -83,6 +83,8 @@ export interface NoteTextEditor {
   replaceAllMatches(): void;
 
   hasSelection(): boolean;
+  /** Answers a function that puts back the selection of now, while the text is still the same. */
+  keepSelection(): () => void;
   /** The selection as Markdown; null for an empty selection. */
   serializeSelection(): string | null;
   getCursorPos(): number;

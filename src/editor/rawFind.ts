@@ -14,6 +14,7 @@ import {
 import { type EditorState, type Extension, StateEffect, StateField } from "@codemirror/state";
 import { Decoration, type DecorationSet, EditorView } from "@codemirror/view";
 import { type FindMatch, type FindState } from "./noteTextEditor";
+import { matchesOf, rematchText } from "./rawFindMatches";
 
 const setFindActive = StateEffect.define<boolean>();
 
@@ -31,13 +32,6 @@ function validQuery(state: EditorState): SearchQuery | null {
   return query.valid ? query : null;
 }
 
-function matchesOf(state: EditorState, query: SearchQuery): FindMatch[] {
-  const matches: FindMatch[] = [];
-  const cursor = query.getCursor(state);
-  for (let next = cursor.next(); !next.done; next = cursor.next()) matches.push({ from: next.value.from, to: next.value.to });
-  return matches;
-}
-
 const match = Decoration.mark({ class: "tsl-find-match" });
 const currentMatch = Decoration.mark({ class: "tsl-find-match tsl-find-match--current" });
 
@@ -46,13 +40,10 @@ interface FindField {
   decorations: DecorationSet;
 }
 
-function findFieldFor(state: EditorState): FindField {
+/** The field for these matches: the current one and the marks follow the selection. */
+function findFieldWith(state: EditorState, matches: FindMatch[]): FindField {
   const query = getSearchQuery(state);
-  const active = state.field(findActiveField);
-  const base = { active, query: query.search, replaceQuery: query.replace, matches: [], currentIndex: -1 };
-  const valid = validQuery(state);
-  if (!valid) return { state: base, decorations: Decoration.none };
-  const matches = matchesOf(state, valid);
+  const base = { active: state.field(findActiveField), query: query.search, replaceQuery: query.replace };
   const { from, to } = state.selection.main;
   const after = matches.findIndex((m) => m.from >= from);
   const currentIndex = matches.length === 0 ? -1 : Math.max(after, 0);
@@ -62,14 +53,21 @@ function findFieldFor(state: EditorState): FindField {
   return { state: { ...base, matches, currentIndex }, decorations };
 }
 
+function searchedField(state: EditorState): FindField {
+  const valid = validQuery(state);
+  return findFieldWith(state, valid ? matchesOf(state, valid) : []);
+}
+
 const findField = StateField.define<FindField>({
-  create: findFieldFor,
+  create: searchedField,
   update(value, transaction) {
-    const changed =
-      transaction.docChanged ||
-      transaction.selection !== undefined ||
-      transaction.effects.some((e) => e.is(setFindActive) || e.is(setSearchQuery));
-    return changed ? findFieldFor(transaction.state) : value;
+    if (transaction.effects.some((e) => e.is(setFindActive) || e.is(setSearchQuery))) return searchedField(transaction.state);
+    if (transaction.docChanged) {
+      const valid = validQuery(transaction.state);
+      const matches = valid ? rematchText(value.state.matches, transaction.changes, transaction.state, valid) : [];
+      return findFieldWith(transaction.state, matches);
+    }
+    return transaction.selection ? findFieldWith(transaction.state, value.state.matches) : value;
   },
   provide: (field) => EditorView.decorations.from(field, (value) => value.decorations),
 });

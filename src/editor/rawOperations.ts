@@ -50,6 +50,14 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
       return converted.count;
     },
     hasSelection: () => selected() !== null,
+    keepSelection() {
+      const current = view();
+      if (!current) return () => {};
+      const { doc, selection } = current.state;
+      return () => {
+        if (current.state.doc === doc && !current.state.selection.eq(selection)) current.dispatch({ selection });
+      };
+    },
     serializeSelection: selected,
     getCursorPos: () => view()?.state.selection.main.head ?? 0,
     hasSecretsInSelection: () => secretReference.test(selected() ?? ""),

@@ -47,9 +47,10 @@ describe("NoteContextMenu entries per context", () => {
       props: { hasSelection: true, isChecklistItem: true, hasSecretsInSelection: true },
       off: [],
     },
+    { context: "the raw editor", props: { milkdownMode: false, hasSelection: true }, off: ["copy-with-secrets", "insert-block", "set-status"] },
   ])("with $context the disabled items are $off", ({ props, off }) => {
     open(props);
-    const all = ["copy", "copy-with-secrets", "copy-format", "cut", "paste", "paste-image", "select-all", "transform", "set-status", "extract-subnote"];
+    const all = ["copy", "copy-with-secrets", "copy-format", "cut", "paste", "paste-image", "select-all", "insert-block", "transform", "set-status", "extract-subnote", "prefill", "open-devtools"];
     expect(disabled(all)).toEqual(off);
   });
 
@@ -105,6 +106,10 @@ describe("NoteContextMenu events", () => {
     { path: ["set-status", "status-done"], event: "set-status", args: ["done"] },
     { path: ["set-status", "status-clear"], event: "set-status", args: [null] },
     { path: ["extract-subnote"], event: "extract-subnote", args: [] },
+    { path: ["insert-block"], event: "insert-block", args: [] },
+    { path: ["prefill", "prefill-shopping-list"], event: "prefill-shopping-list", args: [] },
+    { path: ["prefill", "prefill-work-week"], event: "prefill-work-week", args: [] },
+    { path: ["open-devtools"], event: "open-devtools", args: [] },
   ])("$path emits $event $args", async ({ path, event, args }) => {
     open(ready);
     for (const name of path) await press(name);
@@ -113,10 +118,14 @@ describe("NoteContextMenu events", () => {
 
   it("a disabled item emits nothing", async () => {
     open();
+    wrapper!.setProps({ milkdownMode: false });
+    await wrapper!.vm.$nextTick();
     await press("extract-subnote");
     await press("copy-with-secrets");
+    await press("insert-block");
     expect(wrapper!.emitted("extract-subnote")).toBeUndefined();
     expect(wrapper!.emitted("copy-with-secrets")).toBeUndefined();
+    expect(wrapper!.emitted("insert-block")).toBeUndefined();
   });
 
   it("keeps one submenu open, and pressing its item again closes it", async () => {

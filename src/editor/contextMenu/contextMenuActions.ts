@@ -2,11 +2,13 @@
 // menu opened. The menu is closed before every action; the actions the rich editor must get its
 // focus back for run on the next turn of the event loop.
 import { writeClipboardText } from "../../api/clipboardText";
+import { shellCommands } from "../../api/commands/shell";
 import { reportError, showInfo } from "../../api/toasts";
 import { t } from "../../i18n/messages";
 import { prepareImage, readClipboardImage } from "../chips/image/prepareImage";
 import type { EditorMode, NumberConversion, ShownEditor } from "../noteTextEditor";
 import type { PlainDateFinding } from "../chips/when/plainDates";
+import { shoppingListText } from "../prefills";
 import type { ContextMenuFacts } from "./contextMenuState";
 import { copyAsFormat } from "./plainText";
 
@@ -16,6 +18,8 @@ export interface ContextMenuHost {
   noteId: () => string | null;
   facts: () => ContextMenuFacts | null;
   close: () => void;
+  /** Puts back the selection the menu was opened on, which the items act on. */
+  restoreSelection: () => void;
   spelling: { addWord: (word: string) => Promise<unknown>; ignore: (word: string) => void };
   /** The rich editor's status change of the selection; null removes the status. */
   setStatus: (key: string | null) => void;
@@ -26,6 +30,10 @@ export interface ContextMenuHost {
   extractSubnote: (text: string) => void;
   /** The review of the plain dates the rich editor found. */
   reviewPlainDates: (findings: PlainDateFinding[]) => void;
+  /** The rich editor's insert menu at a text position. */
+  openInsertMenuAt: (position: number) => void;
+  /** The week picker of the work-week prefill; the picked week goes in at insertPos. */
+  openWeekPicker: (x: number, y: number, insertPos: number) => void;
 }
 
 const nextTurn = (action: () => void) => setTimeout(action, 0);
@@ -36,6 +44,7 @@ export function contextMenuActions(host: ContextMenuHost) {
     return (): void => {
       const facts = host.facts();
       const editor = host.editor();
+      if (facts) host.restoreSelection();
       host.close();
       if (facts && editor) void action(editor, facts);
     };
@@ -105,6 +114,12 @@ export function contextMenuActions(host: ContextMenuHost) {
       rawSave(true);
       host.extractSubnote(result.extracted);
     }),
+    "insert-block": taking((_editor, { insertPos }) => {
+      if (host.mode() === "milkdown") nextTurn(() => host.openInsertMenuAt(insertPos));
+    }),
+    "prefill-shopping-list": taking((editor, { insertPos }) => editor.insertMarkdownAt(insertPos, shoppingListText())),
+    "prefill-work-week": taking((_editor, { x, y, insertPos }) => host.openWeekPicker(x, y, insertPos)),
+    "open-devtools": taking(() => shellCommands.toggleDevtools()),
     cancel: host.close,
   };
 }

@@ -6,6 +6,7 @@ describe("the context menu's misspelling", () => {
   function fakeEditor(): ShownEditor {
     return {
       hasSelection: () => false,
+      keepSelection: () => () => {},
       getCursorPos: () => 3,
       hasSecretsInSelection: () => false,
       spellingAt: (x: number) => ({ word: x < 100 ? "helo" : "wrld", from: 0, to: 4 }),

@@ -29,6 +29,9 @@ export interface ContextMenuOptions {
 
 export function contextMenuState(options: ContextMenuOptions) {
   const facts = ref<ContextMenuFacts | null>(null);
+  // The selection the right click was made on. The release of the button may reach the editor
+  // as a plain click (WebKit's automation sends it so) and collapse it before an item is pressed.
+  let restoreSelection = () => {};
 
   function open(x: number, y: number): void {
     const shown = options.editor();
@@ -45,6 +48,7 @@ export function contextMenuState(options: ContextMenuOptions) {
       spelling: misspelling ? { ...misspelling, suggestions: null } : null,
     };
     facts.value = opened;
+    restoreSelection = shown.keepSelection();
     if (!misspelling) return;
     const settle = (suggestions: string[]) => {
       // Only the menu opened at this very point takes the answer; a newer one asked its own.
@@ -54,5 +58,11 @@ export function contextMenuState(options: ContextMenuOptions) {
     options.suggest(misspelling.word).then(settle, () => settle([]));
   }
 
-  return { facts, open, close: () => (facts.value = null) };
+  return {
+    facts,
+    open,
+    close: () => (facts.value = null),
+    /** Puts back the selection the open menu was made on, when the text has not changed since. */
+    restoreSelection: () => restoreSelection(),
+  };
 }

@@ -2,9 +2,10 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { undo } from "@milkdown/kit/prose/history";
 import { TextSelection } from "@milkdown/kit/prose/state";
-import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
+import { headlessEditor, type HeadlessEditor, type HeadlessOptions } from "../../testing/headlessEditor";
 import { type FindState, inactiveFind } from "../noteTextEditor";
 import { findPlugin, richFindOperations } from "./findReplace";
+import { findMatches } from "./findMatching";
 
 let open: HeadlessEditor | null = null;
 afterEach(async () => {
@@ -12,8 +13,8 @@ afterEach(async () => {
   open = null;
 });
 
-async function finding(stored: string) {
-  const editor = (open = await headlessEditor(stored));
+async function finding(stored: string, options: HeadlessOptions = {}) {
+  const editor = (open = await headlessEditor(stored, options));
   const published: { find: FindState } = { find: inactiveFind };
   const { view } = editor;
   view.updateState(view.state.reconfigure({ plugins: [...view.state.plugins, findPlugin((find) => (published.find = find))] }));
@@ -61,6 +62,22 @@ describe("matching", () => {
   });
 });
 
+describe("stepping under branch filters", () => {
+  it("shows the hidden row that holds the current match, and only that one", async () => {
+    const filters = { "li/h:#Groceries": { tags: [], not: [], match: "any", boxes: "all", text: "tea" } };
+    const stored = "- Groceries\n  - milk\n  - soap bar\n  - tea\n  - soap dish\n";
+    const { editor, ops, selected } = await finding(stored, { viewState: JSON.stringify({ filters_enabled: true, filters }) });
+    const hidden = () =>
+      [...editor.view.dom.querySelectorAll("li")].filter((li) => li.closest(".tsl-filter-hidden")).map((li) => li.querySelector("p")!.textContent);
+    expect(hidden()).toStrictEqual(["milk", "soap bar", "soap dish"]);
+    ops.openFindBar("soap");
+    expect(hidden()).toStrictEqual(["milk", "soap dish"]);
+    ops.findNext();
+    expect(selected()).toBe("soap");
+    expect(hidden()).toStrictEqual(["milk"]);
+  });
+});
+
 describe("replacing", () => {
   it("replaces all matches in one step that one undo takes back", async () => {
     const { editor, ops, published } = await finding("aaaa and AA");
@@ -94,5 +111,47 @@ describe("replacing", () => {
     expect(editor.view.dom.querySelectorAll(".tsl-find-match--current")).toHaveLength(1);
     ops.closeFindBar();
     expect(editor.view.dom.querySelectorAll(".tsl-find-match")).toHaveLength(0);
+  });
+});
+
+describe("after an edit", () => {
+  /** Where the n-th occurrence of `text` starts in the document. */
+  function at(editor: HeadlessEditor, text: string, nth = 0): number {
+    const found: number[] = [];
+    editor.view.state.doc.descendants((node, position) => {
+      if (!node.isText) return true;
+      for (let i = node.text!.indexOf(text); i !== -1; i = node.text!.indexOf(text, i + 1)) found.push(position + i);
+      return false;
+    });
+    return found[nth]!;
+  }
+  const strong = (editor: HeadlessEditor) => editor.view.state.schema.marks.strong!.create();
+
+  it.each([
+    { edit: "typing far from every match", before: 2, stored: "note one\n\nmiddle\n\nnote two", run: (e: HeadlessEditor) => e.view.state.tr.insertText("zz", at(e, "middle")), found: 2 },
+    { edit: "typing inside a match", before: 2, stored: "a note and a note", run: (e: HeadlessEditor) => e.view.state.tr.insertText("x", at(e, "note") + 2), found: 1 },
+    { edit: "deleting across two matches", before: 3, stored: "note note note", run: (e: HeadlessEditor) => e.view.state.tr.delete(at(e, "note") + 2, at(e, "note", 1) + 1), found: 1 },
+    { edit: "typing that completes a match", before: 0, stored: "no te", run: (e: HeadlessEditor) => e.view.state.tr.delete(at(e, " te"), at(e, " te") + 1), found: 1 },
+    { edit: "a chain of a's shifted by one", before: 2, stored: "aaa b aaa", run: (e: HeadlessEditor) => e.view.state.tr.insertText("a", at(e, "aaa")), found: 3 },
+    { edit: "bold over half a match", before: 1, stored: "one note", run: (e: HeadlessEditor) => e.view.state.tr.addMark(at(e, "note"), at(e, "note") + 2, strong(e)), found: 0 },
+    { edit: "bold taken off a split match", before: 0, stored: "one **no**te", run: (e: HeadlessEditor) => e.view.state.tr.removeMark(0, e.view.state.doc.content.size, strong(e)), found: 1 },
+    { edit: "a paragraph split inside a match", before: 2, stored: "note and note", run: (e: HeadlessEditor) => e.view.state.tr.split(at(e, "note", 1) + 2), found: 1 },
+    { edit: "a whole paragraph deleted", before: 3, stored: "note\n\nnote here\n\nnote", run: (e: HeadlessEditor) => e.view.state.tr.delete(at(e, "note here") - 1, at(e, "note here") + 10), found: 2 },
+  ])("$edit: $before matches become $found, as a fresh search finds them", async ({ stored, run, before, found }) => {
+    const { editor, ops, published } = await finding(stored);
+    ops.openFindBar(stored.includes("aaa") ? "aa" : "note");
+    expect(published.find.matches).toHaveLength(before);
+    editor.view.dispatch(run(editor));
+    expect(published.find.matches).toStrictEqual(findMatches(editor.view.state.doc, published.find.query));
+    expect(published.find.matches).toHaveLength(found);
+  });
+
+  it("keeps a match far from the edit where it moved to", async () => {
+    const { editor, ops, published, texts } = await finding("first note\n\nlast note");
+    ops.openFindBar("note");
+    const [, last] = published.find.matches;
+    editor.view.dispatch(editor.view.state.tr.insertText("abc", 1));
+    expect(published.find.matches[1]).toStrictEqual({ from: last!.from + 3, to: last!.to + 3 });
+    expect(texts()).toStrictEqual(["note", "note"]);
   });
 });

@@ -1,10 +1,11 @@
-// Find and replace in the rich view: the matches of the find bar's query (any case, inside one
-// text node, never overlapping), their highlights, and the operations the note editor's find bar
-// calls. The plug-in's state is the find state the editor publishes.
+// Find and replace in the rich view: the matches of the find bar's query, their highlights, and
+// the operations the note editor's find bar calls. The plug-in's state is the find state the
+// editor publishes.
 import { type EditorState, Plugin, PluginKey, TextSelection, type Transaction } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/kit/prose/view";
-import type { Node } from "@milkdown/kit/prose/model";
 import { type FindMatch, type FindState, inactiveFind } from "../noteTextEditor";
+import { touchRow } from "../chips/filter/filterPlugin";
+import { findMatches, rematch } from "./findMatching";
 
 export const findPluginKey = new PluginKey<FindState>("findPlugin");
 
@@ -14,22 +15,6 @@ type FindMessage =
   | { kind: "query"; query: string }
   | { kind: "replacement"; text: string }
   | { kind: "step"; by: 1 | -1 };
-
-/** Every match of the query in document order; a match ends inside the text node it starts in. */
-export function findMatches(doc: Node, query: string): FindMatch[] {
-  if (query === "") return [];
-  const needle = query.toLowerCase();
-  const matches: FindMatch[] = [];
-  doc.descendants((node, position) => {
-    if (!node.isText) return true;
-    const text = node.text!.toLowerCase();
-    for (let at = text.indexOf(needle); at !== -1; at = text.indexOf(needle, at + needle.length)) {
-      matches.push({ from: position + at, to: position + at + needle.length });
-    }
-    return false;
-  });
-  return matches;
-}
 
 /** The first match at or after the selection's start, else the first; −1 without matches. */
 function currentFor(matches: readonly FindMatch[], state: EditorState): number {
@@ -65,7 +50,7 @@ function nextFindState(find: FindState, transaction: Transaction, state: EditorS
   const message = transaction.getMeta(findPluginKey) as FindMessage | undefined;
   if (message) return applyMessage(find, message, state);
   if (!find.active || !transaction.docChanged) return find;
-  const matches = findMatches(state.doc, find.query);
+  const matches = rematch(find.matches, transaction, find.query);
   const keep = find.currentIndex >= 0 && find.currentIndex < matches.length;
   return { ...find, matches, currentIndex: keep ? find.currentIndex : currentFor(matches, state) };
 }
@@ -114,6 +99,8 @@ function selectCurrent(view: EditorView): void {
   const find = findOf(view);
   const match = find.matches[find.currentIndex];
   if (!match) return;
+  // A row a branch filter hides shows while it holds the current match.
+  touchRow(view, match.from);
   view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, match.from, match.to)).scrollIntoView());
 }
 

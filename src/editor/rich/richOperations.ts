@@ -73,6 +73,16 @@ export function richOperations(editor: () => Editor | null) {
 
   const operations: Omit<NoteTextEditor, "findState" | "ready" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches"> = {
     hasSelection: () => withCtx(false, (_ctx, view) => !view.state.selection.empty || pageSelection(view) !== null),
+    keepSelection: () =>
+      withCtx(
+        () => {},
+        (_ctx, view) => {
+          const { doc, selection } = view.state;
+          return () => {
+            if (view.state.doc === doc && !view.state.selection.eq(selection)) view.dispatch(view.state.tr.setSelection(selection));
+          };
+        },
+      ),
     serializeSelection: () => withCtx(null, selectionMarkdown),
     getCursorPos: () => withCtx(0, (_ctx, view) => view.state.selection.from),
     hasSecretsInSelection: () => withCtx(false, (ctx, view) => secretReference.test(selectionMarkdown(ctx, view) ?? "")),

@@ -6,7 +6,8 @@ import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEdito
 import { installFakeBridge, type RecordedCall } from "../../testing/fakeBridge";
 import { createSpellingStore } from "../../spelling/spellingStore";
 import type { Misspelling } from "../noteTextEditor";
-import { richSpellcheck, richSpellingOperations, textRuns } from "./richSpellcheck";
+import { richSpellcheck, richSpellingOperations } from "./richSpellcheck";
+import { textRuns } from "./richSpellRuns";
 
 let open: HeadlessEditor | null = null;
 let calls: RecordedCall[] = [];
@@ -89,6 +90,37 @@ describe("rich spell checking", () => {
     spelling.stop();
     await vi.advanceTimersByTimeAsync(0);
     expect(reported.list).toStrictEqual([]);
+  });
+
+  it.each([
+    { edit: "typing far from every mark", after: "fa", insert: "x", checked: ["faxr away"], marked: ["teh", "teh"] },
+    { edit: "typing inside a marked word", after: "t", insert: "x", checked: ["txeh one"], marked: ["teh"] },
+    { edit: "typing a misspelling in a clean block", after: "far", insert: " teh", checked: ["far teh away"], marked: ["teh", "teh", "teh"] },
+  ])("after $edit checks only that block and keeps the other marks", async ({ after, insert, checked, marked: marks }) => {
+    const { editor, store, settle } = await checking("teh one\n\nfar away\n\nteh two");
+    await settle();
+    expect(marked(editor)).toStrictEqual(["teh", "teh"]);
+    const asked = vi.spyOn(store, "check");
+    editor.cursorAfter(after);
+    editor.type(insert);
+    // Away from the typing, so that every mark shows.
+    editor.view.dispatch(editor.view.state.tr.setSelection(TextSelection.create(editor.view.state.doc, 1)));
+    await settle();
+    expect(asked.mock.calls.map(([texts]) => texts)).toStrictEqual([checked]);
+    expect(marked(editor)).toStrictEqual(marks);
+  });
+
+  it("drops the marks of a block that became code, and checks everything again on a new status", async () => {
+    const { editor, spelling, store, settle } = await checking("teh one\n\nteh two");
+    await settle();
+    const { view } = editor;
+    view.dispatch(view.state.tr.setBlockType(1, 2, view.state.schema.nodes.code_block!));
+    await settle();
+    expect(marked(editor)).toStrictEqual(["teh"]);
+    const asked = vi.spyOn(store, "check");
+    spelling.schedule();
+    await settle();
+    expect(asked.mock.calls.map(([texts]) => texts)).toStrictEqual([["teh two"]]);
   });
 
   it("replaces the word only where the text still holds it", async () => {

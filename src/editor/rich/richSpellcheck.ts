@@ -1,59 +1,48 @@
-// Misspellings in the rich view: the text runs of each textblock (no code, no link text, no
-// chip) checked as plain text, their marks mapped through every edit, the word being typed left
-// unmarked, and the range the spelling bar points at.
-import type { Node } from "@milkdown/kit/prose/model";
+// Misspellings in the rich view: the text runs of the textblocks checked as plain text (after an
+// edit only those of the blocks it reached), their marks mapped through every edit, the word
+// being typed left unmarked, and the range the spelling bar points at.
 import { type EditorState, Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/kit/prose/view";
 import { checkCycle } from "../../spelling/checkCycle";
 import { spellingContextIn } from "../../spelling/spellingContext";
 import type { SpellingStore } from "../../spelling/spellingStore";
 import type { Misspelling } from "../noteTextEditor";
+import { type DocRange, rewrittenRanges } from "./rewrittenRanges";
+import { checkedRuns } from "./richSpellRuns";
 
 interface SpellState {
   misspelled: DecorationSet;
   typingAt: number | null;
-  current: { from: number; to: number } | null;
+  current: DocRange | null;
+  /** What edits rewrote since the marks were last replaced. */
+  unchecked: DocRange[];
 }
 
-type SpellMessage = { misspelled: { from: number; to: number }[] } | { current: { from: number; to: number } | null };
+/** New marks for the stretches checked (null: the whole text), or the spelling bar's range. */
+type SpellMessage = { misspelled: DocRange[]; within: DocRange[] | null } | { current: DocRange | null };
 
 export const spellcheckKey = new PluginKey<SpellState>("spellcheck");
 
-const uncheckedBlocks = new Set(["code_block", "html"]);
-const uncheckedMarks = new Set(["inlineCode", "link"]);
-
-/** A stretch of checked text and where it starts in the document. */
-export interface TextRun {
-  start: number;
-  text: string;
-}
-
-export function textRuns(doc: Node): TextRun[] {
-  const runs: TextRun[] = [];
-  doc.descendants((node, position) => {
-    if (uncheckedBlocks.has(node.type.name)) return false;
-    if (!node.isTextblock) return true;
-    let run: TextRun | null = null;
-    const end = () => {
-      if (run && run.text.trim() !== "") runs.push(run);
-      run = null;
-    };
-    node.forEach((child, offset) => {
-      const checked = child.isText && !child.marks.some((mark) => uncheckedMarks.has(mark.type.name));
-      if (!checked) return end();
-      run ??= { start: position + 1 + offset, text: "" };
-      run.text += child.text;
-    });
-    end();
-    return false;
-  });
-  return runs;
-}
-
 const misspelledMark = (from: number, to: number) => Decoration.inline(from, to, { class: "tsl-misspelled" });
+
+const maxUnchecked = 32;
+
+function replacedMarks(misspelled: DecorationSet, state: EditorState, marks: readonly DocRange[], within: readonly DocRange[] | null): DecorationSet {
+  const fresh = marks.map(({ from, to }) => misspelledMark(from, to));
+  if (within === null) return DecorationSet.create(state.doc, fresh);
+  const stale = within.flatMap(({ from, to }) => misspelled.find(from, to));
+  return misspelled.remove(stale).add(state.doc, fresh);
+}
 
 function nextState(value: SpellState, transaction: Transaction, state: EditorState): SpellState {
   let misspelled = value.misspelled.map(transaction.mapping, transaction.doc);
+  let unchecked = value.unchecked;
+  if (transaction.docChanged) {
+    const moved = unchecked.map(({ from, to }) => ({ from: transaction.mapping.map(from, -1), to: transaction.mapping.map(to, 1) }));
+    unchecked = [...moved, ...rewrittenRanges(transaction)];
+    // Many scattered edits (or a long time with spelling off) are one stretch to check.
+    if (unchecked.length > maxUnchecked) unchecked = [{ from: Math.min(...unchecked.map((r) => r.from)), to: Math.max(...unchecked.map((r) => r.to)) }];
+  }
   let { typingAt, current } = value;
   if (current) {
     const from = transaction.mapping.map(current.from, 1);
@@ -64,10 +53,11 @@ function nextState(value: SpellState, transaction: Transaction, state: EditorSta
   else if (transaction.selectionSet) typingAt = null;
   const message = transaction.getMeta(spellcheckKey) as SpellMessage | undefined;
   if (message && "misspelled" in message) {
-    misspelled = DecorationSet.create(state.doc, message.misspelled.map(({ from, to }) => misspelledMark(from, to)));
+    misspelled = replacedMarks(misspelled, state, message.misspelled, message.within);
+    unchecked = [];
   }
   if (message && "current" in message) current = message.current;
-  return { misspelled, typingAt, current };
+  return { misspelled, typingAt, current, unchecked };
 }
 
 function decorationsOf(state: EditorState): DecorationSet {
@@ -92,39 +82,53 @@ export interface RichSpellcheckHooks {
   publish(spellings: Misspelling[]): void;
 }
 
-/** The plug-in and its check cycle; `schedule` checks again soon, `stop` ends the cycle. */
+/**
+ * The plug-in and its check cycle; `schedule` checks the whole text again soon (a new status,
+ * the switch), `stop` ends the cycle. After an edit only the blocks it reached are checked.
+ */
 export function richSpellcheck(hooks: RichSpellcheckHooks) {
   let view: EditorView | null = null;
+  // Whole checks asked for and answered, counted; one is due while the two differ.
+  let wholeAsked = 1;
+  let wholeDone = 0;
+  const send = (message: SpellMessage) => view?.dispatch(view.state.tr.setMeta(spellcheckKey, message).setMeta("addToHistory", false));
   const cycle = checkCycle({
     enabled: () => hooks.enabled(),
     snapshot: () => view?.state.doc ?? null,
     async check(doc) {
-      if (!doc) return [];
-      const runs = textRuns(doc);
-      const answers = await hooks.store.check(
-        runs.map((run) => run.text),
-        false,
-      );
-      return runs.flatMap((run, index) => (answers[index] ?? []).map(([start, end]) => ({ from: run.start + start, to: run.start + end })));
+      const asked = wholeAsked;
+      const unchecked = asked !== wholeDone || !view ? null : spellcheckKey.getState(view.state)!.unchecked;
+      if (!doc) return { misspelled: [], within: null, asked };
+      const { runs, within } = checkedRuns(doc, unchecked);
+      const answers = runs.length === 0 ? [] : await hooks.store.check(runs.map((run) => run.text), false);
+      const misspelled = runs.flatMap((run, index) => (answers[index] ?? []).map(([start, end]) => ({ from: run.start + start, to: run.start + end })));
+      return { misspelled, within, asked };
     },
-    apply: (misspelled) => view?.dispatch(view.state.tr.setMeta(spellcheckKey, { misspelled }).setMeta("addToHistory", false)),
+    apply({ misspelled, within, asked }) {
+      if (within === null) wholeDone = asked;
+      send({ misspelled, within });
+    },
     clear() {
-      if (view && spellcheckKey.getState(view.state)!.misspelled.find().length > 0) {
-        view.dispatch(view.state.tr.setMeta(spellcheckKey, { misspelled: [] }).setMeta("addToHistory", false));
-      }
+      // The marks go; the next check after the switch comes back is a whole one.
+      wholeAsked += 1;
+      if (view && spellcheckKey.getState(view.state)!.misspelled.find().length > 0) send({ misspelled: [], within: null });
     },
   });
+  const scheduleWhole = () => {
+    wholeAsked += 1;
+    cycle.schedule();
+  };
   const plugin = new Plugin<SpellState>({
     key: spellcheckKey,
     state: {
-      init: () => ({ misspelled: DecorationSet.empty, typingAt: null, current: null }),
+      init: () => ({ misspelled: DecorationSet.empty, typingAt: null, current: null, unchecked: [] }),
       apply: (transaction, value, _old, state) => nextState(value, transaction, state),
     },
     props: { decorations: decorationsOf },
     view(created) {
       view = created;
       hooks.publish([]);
-      cycle.schedule();
+      scheduleWhole();
       return {
         update(updated, previous) {
           if (updated.state.doc !== previous.doc) cycle.schedule();
@@ -139,7 +143,7 @@ export function richSpellcheck(hooks: RichSpellcheckHooks) {
       };
     },
   });
-  return { plugin, schedule: cycle.schedule, stop: cycle.stop };
+  return { plugin, schedule: scheduleWhole, stop: cycle.stop };
 }
 
 export function richSpellingOperations(withView: <T>(fallback: T, action: (view: EditorView) => T) => T, spellings: () => Misspelling[]) {
