@@ -1,12 +1,14 @@
 // The Markdown reader with the node and mark types it tries kept in one list, made once: the
 // framework's reader gathers that list anew for every node of the syntax tree it turns into a
 // document, which is most of the time a big note takes to read. Types are tried in the same
-// order, so every node is read by the same type as before.
+// order, so every node is read by the same type as before. The commonest blocks skip the
+// Markdown tokeniser (plainBlocks.ts).
 import { editorStateTimerCtx, ParserReady, parserCtx, remarkCtx, schemaCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { parserMatchError } from "@milkdown/kit/exception";
 import type { MarkType, NodeType, Schema } from "@milkdown/kit/prose/model";
 import { ParserState, type MarkdownNode } from "@milkdown/kit/transformer";
+import { readPlainBlocks } from "./plainBlocks";
 
 class QuickParserState extends ParserState {
   constructor(schema: Schema) {
@@ -37,7 +39,11 @@ export const quickParser: MilkdownPlugin = (ctx) => {
     await ctx.wait(ParserReady);
     const state = new QuickParserState(ctx.get(schemaCtx));
     const remark = ctx.get(remarkCtx);
-    ctx.set(parserCtx, (text: string) => state.run(remark, text).toDoc());
+    ctx.set(parserCtx, (text: string) => {
+      const tree = readPlainBlocks(text, (markdown) => remark.parse(markdown));
+      state.next(remark.runSync(tree, text) as unknown as MarkdownNode);
+      return state.toDoc();
+    });
     ctx.done(QuickParserReady);
     return () => {
       ctx.clearTimer(QuickParserReady);

@@ -1,0 +1,81 @@
+// The quicker reader gives the Markdown tokeniser's tree for any text: the blocks it makes
+// itself, the runs it hands to the tokeniser, and the lists it joins across its cuts.
+import fc from "fast-check";
+import remarkGfm from "remark-gfm";
+import remarkParse from "remark-parse";
+import { unified } from "unified";
+import { describe, expect, it } from "vitest";
+import { awkwardBlocks } from "../../testing/markdownBlocks";
+import { readPlainBlocks } from "./plainBlocks";
+
+const tokeniser = unified().use(remarkParse).use(remarkGfm);
+const tokenise = (markdown: string) => tokeniser.parse(markdown);
+
+// Mostly plain words, items and steps, with now and then one the quick blocks must leave alone.
+const rare = <T,>(plain: fc.Arbitrary<T>, other: fc.Arbitrary<T>) => fc.oneof({ weight: 20, arbitrary: plain }, { weight: 1, arbitrary: other });
+const words = fc.array(
+  rare(
+    fc.constantFrom("item", "a", "Über", "words", "12", "x-y", "(note)", "it's", "end.", "why?", "a,b;c", "ü"),
+    fc.constantFrom("www.example", "*", "[x]", "#tag[a]", "a:b", "<b>", "&amp;", "`c`", "", " ", "\t", "_a_", "~", "$x$", "@rel", "#"),
+  ),
+  { minLength: 1, maxLength: 4 },
+).map((picked) => picked.join(" "));
+const list = fc
+  .array(
+    fc.record({
+      step: rare(fc.integer({ min: -3, max: 1 }), fc.constant(2)),
+      marker: rare(fc.constantFrom("- ", "- [ ] ", "- [x] "), fc.constantFrom("* ", "+ ", "-  ", "1. ", "-\t", "", "> ", "- [X] ", "- [y] ")),
+      words,
+    }),
+    { minLength: 1, maxLength: 8 },
+  )
+  .map((lines) => {
+    let depth = -1;
+    return lines
+      .map((line) => {
+        depth = Math.max(0, depth + line.step);
+        return `${"  ".repeat(depth)}${line.marker}${line.words}`;
+      })
+      .join("\n");
+  });
+const codeLine = fc.constantFrom("const a = 1;", "", "  indented", "\ttab", "```js", "~~~", "# not a heading", "- not a list", "    ```");
+const block = fc.oneof(
+  list,
+  fc.tuple(fc.integer({ min: 1, max: 7 }), words).map(([depth, text]) => `${"#".repeat(depth)} ${text}`),
+  words.map((text) => `> ${text}`),
+  fc.tuple(fc.constantFrom("", "js", "c++", "a b"), fc.array(codeLine, { maxLength: 4 }), fc.constantFrom("```", "````", "")).map(([lang, lines, close]) =>
+    [`\`\`\`${lang}`, ...lines, close].join("\n"),
+  ),
+  words,
+  fc.constantFrom(...awkwardBlocks),
+);
+const text = fc.tuple(fc.constantFrom("", "\n"), fc.array(fc.tuple(block, fc.constantFrom("\n\n", "\n", "\n\n\n")), { minLength: 1, maxLength: 8 })).map(
+  ([lead, blocks]) => lead + blocks.map(([b, gap]) => b + gap).join(""),
+);
+
+describe("the quick block reader", () => {
+  it("gives the tokeniser's tree for any sequence of blocks", () => {
+    fc.assert(
+      fc.property(text, (markdown) => {
+        expect(readPlainBlocks(markdown, tokenise)).toStrictEqual(tokenise(markdown));
+      }),
+      { numRuns: 1500 },
+    );
+  });
+
+  it.each([
+    ["a nested list of plain items", "- one\n  - [ ] two\n    - three\n- [x] four\n", 0],
+    ["a heading, a quote and code", "## Title\n\n> quoted words\n\n```js\nconst a = 1;\n```\n", 0],
+    ["a paragraph between quick blocks", "# Head\n\nSome **bold** text\n\n- item\n", 1],
+    ["a list the cut splits, read in two ways", "- plain\n- with `code`\n- plain again\n", 1],
+    ["a note that defines a link", "# Head\n\n[a]: https://example.org\n", 1],
+  ])("leaves the tokeniser only what it must: %s", (_what, markdown, calls) => {
+    let called = 0;
+    const tree = readPlainBlocks(markdown, (part) => {
+      called += 1;
+      return tokenise(part);
+    });
+    expect(tree).toStrictEqual(tokenise(markdown));
+    expect(called).toBe(calls);
+  });
+});
