@@ -28,6 +28,9 @@ const closingSpace = /^[ \t]*\r?$/;
 const thematicBreak = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*\r?$/;
 const bulletItem = /^([-*+])[ \t]+\S/;
 const orderedItem = /^\d{1,9}[.)][ \t]+\S/;
+const indentedItem = /^( {1,3})(?:[-*+]|\d{1,9}[.)])[ \t]+\S/;
+// The marker of an item at the margin and the blanks after it, which set where its text starts.
+const itemMarker = /^([-*+]|\d{1,9}[.)])([ \t]+)/;
 // The raw HTML blocks that a blank line does not end, with what ends them.
 const htmlBlocks: [RegExp, RegExp][] = [
   [/^( {0,3})<(?:script|pre|style|textarea)(?=[\s>]|$)/i, /<\/(?:script|pre|style|textarea)>/i],
@@ -65,6 +68,9 @@ export function markdownChunks(markdown: string, first: number, rest: number): M
   // A line opened with a tag: it may open raw HTML that the next blank line ends, in which a
   // fence or an item is text.
   let rawHtml = false;
+  // The column where the text of the last item at the margin starts: a line indented less starts
+  // no item nested in it. A tab after the marker leaves it unknown.
+  let itemContent = 0;
   let previousBlank = true;
   // The last line that was not blank was indented as code: the reader takes the blank lines
   // after indented code with it, and reads what follows as if it came straight after.
@@ -114,12 +120,23 @@ export function markdownChunks(markdown: string, first: number, rest: number): M
       continue;
     }
     if (tagLine.test(line)) rawHtml = true;
-    if (!atMargin) continue;
+    if (!atMargin) {
+      // An item indented by one to three blanks, outside a list or short of the item's text, is
+      // no nested item: it opens or goes on a list at the margin, which this scanner cannot follow.
+      const item = indentedItem.exec(line);
+      if (item && (list === null || item[1]!.length < itemContent)) {
+        list = "unsure";
+        container = true;
+      }
+      continue;
+    }
 
     const bullet = thematicBreak.test(line) ? null : (bulletItem.exec(line)?.[1] ?? null);
     const ordered = bullet === null && orderedItem.test(line);
     if (bullet !== null || ordered) {
       const kind = rawHtml ? "unsure" : (bullet ?? "ordered");
+      const [, marker, blanks] = itemMarker.exec(line)!;
+      itemContent = blanks!.includes("\t") ? Infinity : marker!.length + (blanks!.length > 4 ? 1 : blanks!.length);
       if (settled && list === null) cut(at, false);
       else if (!wasBlank && !rawHtml && bullet !== null && list === bullet) cut(at, true);
       if (list !== "unsure") list = kind;

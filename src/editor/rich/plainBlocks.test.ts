@@ -64,6 +64,13 @@ describe("the quick block reader", () => {
   });
 
   it.each([
+    ["an indented first item with a sibling at the margin", "  - item\n\n- item\n\n# item\n\n"],
+    ["an item too little indented to nest, and a change of bullet", "-  item\n  - item\n  * item\n- item\n- item\n\n> item\n\n"],
+  ])("reads lists it cannot follow as the tokeniser does: %s", (_what, markdown) => {
+    expect(readPlainBlocks(markdown, tokenise)).toStrictEqual(tokenise(markdown));
+  });
+
+  it.each([
     ["a nested list of plain items", "- one\n  - [ ] two\n    - three\n- [x] four\n", 0],
     ["a heading, a quote and code", "## Title\n\n> quoted words\n\n```js\nconst a = 1;\n```\n", 0],
     ["a paragraph between quick blocks", "# Head\n\nSome **bold** text\n\n- item\n", 1],
