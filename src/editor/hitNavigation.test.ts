@@ -6,7 +6,7 @@ import type { EditorView } from "@codemirror/view";
 import { headlessEditor, type HeadlessEditor } from "../testing/headlessEditor";
 import { richOperations } from "./rich/richOperations";
 import RawEditor from "./RawEditor.vue";
-import { rawEditorProps } from "../testing/rawEditorProps";
+import { rawEditorProps } from "../testing/editorProps";
 
 const note = "# Garden\n\nSow the basil early.\n\nThe Basil bed and BASIL seedlings.";
 // The occurrence's number, the text selected and the first word of the line it stands in.

@@ -5,7 +5,7 @@ import type { EditorView } from "@codemirror/view";
 import { installFakeBridge, type RecordedCall } from "../testing/fakeBridge";
 import type { Misspelling, SpellingOperations } from "./noteTextEditor";
 import RawEditor from "./RawEditor.vue";
-import { rawEditorProps } from "../testing/rawEditorProps";
+import { rawEditorProps } from "../testing/editorProps";
 
 type Raw = InstanceType<typeof RawEditor> & SpellingOperations & { view: EditorView };
 let mounted: VueWrapper | null = null;

@@ -7,7 +7,7 @@ import { TextSelection } from "@milkdown/kit/prose/state";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Tag } from "../../api/commands/tags";
 import { installFakeBridge, type RecordedCall } from "../../testing/fakeBridge";
-import { richEditorProps } from "../../testing/richEditorProps";
+import { richEditorProps } from "../../testing/editorProps";
 import MilkdownEditor from "./MilkdownEditor.vue";
 
 const work: Tag = { id: "a".repeat(32), name: "work", color: "#a6e3a1", created_at: "2026-01-01T00:00:00Z" };

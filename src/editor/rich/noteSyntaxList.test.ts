@@ -5,7 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { defineComponent, h, nextTick, ref } from "vue";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { headlessEditor } from "../../testing/headlessEditor";
-import { richEditorProps } from "../../testing/richEditorProps";
+import { richEditorProps } from "../../testing/editorProps";
 import MilkdownEditor from "./MilkdownEditor.vue";
 
 // The label the group's pop-up shows lives in the mocked module; the test changes it through here.
