@@ -55,6 +55,32 @@ describe("chip round trip", () => {
     );
   });
 
+  // Text ending in white space before the marker, once written as it stood: a link, a link
+  // definition, a heading, a list item, a comment or a code span formed with the marker and the
+  // chip was lost.
+  it.each([
+    ["[]( ", ")a", ""],
+    ["[x](", ")", ""],
+    ["[a](< ", "b", ">)"],
+    ["[x]: ", "a", ""],
+    ["# ", "a", ""],
+    ["- ", "a", ""],
+    ["<!-- ", "a", " -->"],
+    ["` ", "a", "`"],
+  ])("text %j, tag chip %j, text %j read back as written", (before, tagName, after) => {
+    const { schema } = editor.view.state;
+    const paragraph = schema.nodes.paragraph!.create(null, [
+      schema.text(before),
+      schema.nodes[tagKind.node]!.create({ tagName }),
+      ...(after ? [schema.text(after)] : []),
+    ]);
+    const doc = schema.nodes.doc!.create(null, [paragraph]);
+    const written = editor.write(doc);
+    const read = editor.read(written);
+    expect(read.toJSON()).toStrictEqual(doc.toJSON());
+    expect(editor.write(read)).toBe(written);
+  });
+
   it("parse → write → parse keeps every value chip, whatever its number", () => {
     const values = fc.oneof(fc.double({ noNaN: true, noDefaultInfinity: true }), fc.integer({ min: 0, max: 10_000_000 }));
     fc.assert(

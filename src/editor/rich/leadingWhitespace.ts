@@ -2,14 +2,16 @@
 // writer hands a text that ends in white space over as it stands (so a typed trailing space
 // stays), which lets a paragraph starting with four spaces or a tab read back as indented code.
 // At the start of a line the first space or tab is written as a character reference instead:
-// it reads back as that character and the line stays a paragraph. Other text is written as before.
+// it reads back as that character and the line stays a paragraph. Other text is written as before,
+// but for text just before raw Markdown (see textBeforeRaw.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin, type SliceType } from "@milkdown/kit/ctx";
+import { escapingBeforeRaw } from "./textBeforeRaw";
 
 type StringifyOptions = typeof remarkStringifyOptionsCtx extends SliceType<infer O> ? O : never;
-type TextHandler = NonNullable<NonNullable<StringifyOptions["handlers"]>["text"]>;
+export type TextHandler = NonNullable<NonNullable<StringifyOptions["handlers"]>["text"]>;
 
-const isLineEnding = (character: string | undefined) => character === "\n" || character === "\r";
+export const isLineEnding = (character: string | undefined) => character === "\n" || character === "\r";
 
 /** The text writer around `write`: a space or tab that opens a line becomes "&#x20;" or "&#x9;". */
 function keepingLeadingWhitespace(write: TextHandler): TextHandler {
@@ -33,7 +35,7 @@ export const leadingWhitespace: MilkdownPlugin = (ctx) => {
       const write = options.handlers?.text;
       // Without Milkdown's text writer the Markdown writer's own one already encodes it.
       if (!write) return options;
-      return { ...options, handlers: { ...options.handlers, text: keepingLeadingWhitespace(write) } };
+      return { ...options, handlers: { ...options.handlers, text: keepingLeadingWhitespace(escapingBeforeRaw(write)) } };
     });
     ctx.done(LeadingWhitespaceReady);
     return () => {
