@@ -8,6 +8,7 @@ run:
 	scripts/run-app
 
 build:
+	scripts/install-deps
 	scripts/build-app
 
 test:
