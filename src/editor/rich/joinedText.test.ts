@@ -81,10 +81,10 @@ const inline = fc.oneof(
   fc.tuple(word, plain, word).map(([first, text, last]) => `[${first}${text}*${last}*](u)`),
   fc.constantFrom("Ops", "a", "x y").map((name) => `#tag[${name}]`),
 );
-// A hard break only between runs: one that opens or ends a block is the break writer's own matter.
+// Runs, now and then one on a new line after a hard or a soft line break.
 const runs = fc
-  .array(fc.tuple(inline, fc.boolean()), { minLength: 1, maxLength: 5 })
-  .map((picked) => picked.map(([run, broken], at) => (broken && at > 0 ? `\\\n${run}` : run)).join(""));
+  .array(fc.tuple(inline, fc.constantFrom("", "", "", "\\\n", "\n")), { minLength: 1, maxLength: 5 })
+  .map((picked) => picked.map(([run, lineBreak]) => lineBreak + run).join(""));
 const block = fc
   .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> "), runs)
   // White space right after a marker makes an indented code block inside the item: a block of its own.
@@ -102,7 +102,8 @@ describe("joined text round trip", () => {
       }),
       { numRuns: 1000 },
     );
-  });
+    // A thousand notes through the editor: seconds on a quiet machine, more on a busy one.
+  }, 120_000);
 
   // Cases the property found, and the ones it stands for: each reads back as it was read, written
   // with a backslash only where the joined text would be syntax.
