@@ -63,7 +63,7 @@ const escaped = (text: string) => text.replace(/[!-/:-@[-`{-~]/g, "\\$&");
 // Texts that are syntax at a line's start, next to a marker, or with a partner later in the line.
 const risky = fc.constantFrom(
   "# ", "## ", "[ ] ", "[x] ", "> ", "1. ", "2) ", "- ", "+ ", "---", "- - -", "===", "```", "~~~",
-  "  ", "\t", "~", "`", "$", "<b>", "<!-- ", " -->", "&amp;", "](", "[", "]", "(u)", "#", "!",
+  "  ", "\t", "~", "`", "$", "<b>", "<!-- ", " -->", "&amp;", "](", "[", "]", "(u)", "#", "!", "|",
 );
 const word = fc.constantFrom("a", "word", "Über", "12", "x-y");
 // Often ending in white space: such a text is the one the writer hands over unescaped.
@@ -89,7 +89,9 @@ const block = fc
   .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> "), runs)
   // White space right after a marker makes an indented code block inside the item: a block of its own.
   .map(([opener, content]) => opener + (opener === "" ? content : content.replace(/^[ \t]+/, "")));
-const note = fc.array(block, { minLength: 1, maxLength: 4 }).map((blocks) => blocks.join("\n\n"));
+// A table's cell holds one line of runs.
+const table = fc.array(inline, { minLength: 1, maxLength: 3 }).map((cell) => `| h | i |\n| - | - |\n| ${cell.join("")} | x |`);
+const note = fc.array(fc.oneof({ weight: 5, arbitrary: block }, table), { minLength: 1, maxLength: 4 }).map((blocks) => blocks.join("\n\n"));
 
 describe("joined text round trip", () => {
   it("parse → write → parse gives the same document, written the same way twice", () => {
@@ -141,6 +143,8 @@ describe("joined text round trip", () => {
     ["[a\\[  *a*](u)", "[a\\[  *a*](u)"],
     ["[a\\`\\# *a*](u)`a`", "[a\\`# *a*](u)`a`"],
     ["**a\\<\\!\\-\\- \\# `a`** \\-\\-\\>", "**a\\<!-- # `a`** -->"],
+    ["| h | i |\n| - | - |\n| \\| *a* | x |", "| h      | i |\n| ------ | - |\n| \\| *a* | x |"],
+    ["| h | i |\n| - | - |\n| [a\\|\\# *a*](u) | x |", "| h             | i |\n| ------------- | - |\n| [a\\|# *a*](u) | x |"],
   ])("%j reads back the same, written as %j", (markdown, written) => {
     const trip = roundTrip(markdown);
     expect(trip.second).toStrictEqual(trip.first);
@@ -167,6 +171,7 @@ describe("joined text round trip", () => {
     ["[link](u) and **b**", "[link](u) and **b**"],
     ["1. one **b**\n2. two", "1. one **b**\n2. two"],
     ["a ~~strike~~ b", "a ~~strike~~ b"],
+    ["a | b **c**", "a | b **c**"],
     ["#tag[Ops] and **b**", "#tag[Ops] and **b**"],
     ["\\# #tag[x]", "\\# #tag[x]"],
     ["#x #tag[a]", "\\#x #tag[a]"],

@@ -80,8 +80,9 @@ function readsAsSyntax(node: Text, parent: Parent, stack: readonly string[], bef
   const siblings: readonly Content[] = parent.children;
   const later = siblings.slice(siblings.indexOf(node) + 1);
   if (beforeRaw(text, later[0], atLineStart) || COMPLETE.test(text)) return true;
-  // A bracket inside a link's text can end the text early or leave it open.
+  // A bracket inside a link's text can end the text early or leave it open; a bar splits a cell.
   if (stack.includes("label") && /[[\]]/.test(text)) return true;
+  if (stack.includes("tableCell") && text.includes("|")) return true;
   if (parent.type === "heading" && later.length === 0 && CLOSING_HASHES.test(text)) return true;
   if (startsBlock(node, parent, stack, atLineStart)) return true;
   return PAIRED.some(([opener, closer]) => {
