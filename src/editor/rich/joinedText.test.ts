@@ -60,7 +60,7 @@ function breakBeforeChip(doc: ProseNode): boolean {
 
 const escaped = (text: string) => text.replace(/[!-/:-@[-`{-~]/g, "\\$&");
 
-// Texts that are syntax at a line's start, next to a marker, or with a partner later in the line.
+// Texts that are syntax at a line's start, next to a marker, or with a partner later in the paragraph.
 const risky = fc.constantFrom(
   "# ", "## ", "[ ] ", "[x] ", "> ", "1. ", "2) ", "- ", "+ ", "---", "- - -", "===", "```", "~~~",
   "  ", "\t", "~", "`", "$", "<b>", "<!-- ", " -->", "&amp;", "](", "[", "]", "(u)", "#", "!", "|",
@@ -74,6 +74,8 @@ const inline = fc.oneof(
   { weight: 4, arbitrary: plain },
   word.map((text) => `*${text}*`),
   word.map((text) => `**${text}**`),
+  word.map((text) => `~~${text}~~`),
+  word.map((text) => `<b>${text}</b>`),
   word.map((text) => `\`${text}\``),
   word.map((text) => `[${text}](u)`),
   // A text inside a mark or a link, before more inline content there.
@@ -86,7 +88,7 @@ const runs = fc
   .array(fc.tuple(inline, fc.constantFrom("", "", "", "\\\n", "\n")), { minLength: 1, maxLength: 5 })
   .map((picked) => picked.map(([run, lineBreak]) => lineBreak + run).join(""));
 const block = fc
-  .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> "), runs)
+  .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> ", "> - ", "> > ", "> # ", "> 1. ", "> - [ ] "), runs)
   // White space right after a marker makes an indented code block inside the item: a block of its own.
   .map(([opener, content]) => opener + (opener === "" ? content : content.replace(/^[ \t]+/, "")));
 // A table's cell holds one line of runs.
