@@ -1,6 +1,7 @@
 """The rich editor in the real window: a paragraph and a tag chip typed through the "#tag "
 trigger and its picker are stored as Markdown with the tag's marker when the user goes straight
-on to another note; a paragraph typed after four spaces comes back as that paragraph.
+on to another note; a paragraph typed after four spaces comes back as that paragraph; text that
+looks like a marker, stored escaped, is stored escaped again after an edit elsewhere in the note.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest rich_test.RichEditorTest
 """
@@ -12,6 +13,8 @@ from vault_test import JourneyCase
 
 RICH = ".milkdown .ProseMirror"
 ENTER = "\ue007"
+CONTROL = "\ue009"
+END = "\ue010"
 CARET_IN_EDITOR = (
     "const editor = document.querySelector(arguments[0]), at = document.getSelection().anchorNode;"
     "return document.activeElement === editor && at !== null && editor.querySelector('p')?.contains(at) === true"
@@ -83,6 +86,26 @@ class RichEditorTest(JourneyCase):
             ),
             "the paragraph did not come back as typed",
         )
+
+    def test_marker_like_text_before_bold_text_stays_text_after_an_edit_elsewhere(self):
+        self.create("Escaped note")
+        self.create("Next note")
+        note_id = self.note_id("Escaped note")
+        # As the raw view would keep them: a hash, a task box and dollar signs typed as plain text,
+        # each before emphasis, which once made the rich view write them as a heading, a task and math.
+        stored = "\\# **bold**\n\n* \\[ ] *em*\n\n\\$a\\$ **b**\n\nlast\n"
+        self.app.call("update_note", {"id": note_id, "title": "Escaped note", "content": stored})
+        self.click_row("Escaped note")
+        self.shows(f"{RICH} > p:last-of-type")
+        self.click(f"{RICH} > p:last-of-type")
+        self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
+        chord = [{"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": END}]
+        chord += [{"type": "keyUp", "value": END}, {"type": "keyUp", "value": CONTROL}]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": chord}]})
+        self.type_keys("!")
+        self.click_row("Next note")
+        expected = stored.replace("last\n", "last!\n")
+        self.assertEqual(self.stored_text(note_id, expected), expected)
 
 
 if __name__ == "__main__":

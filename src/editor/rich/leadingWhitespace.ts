@@ -3,10 +3,10 @@
 // stays), which lets a paragraph starting with four spaces or a tab read back as indented code.
 // At the start of a line the first space or tab is written as a character reference instead:
 // it reads back as that character and the line stays a paragraph. Other text is written as before,
-// but for text just before raw Markdown (see textBeforeRaw.ts).
+// but for text that would read as syntax joined with its neighbours (see joinedText.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin, type SliceType } from "@milkdown/kit/ctx";
-import { escapingBeforeRaw } from "./textBeforeRaw";
+import { escapingJoinedText } from "./joinedText";
 
 type StringifyOptions = typeof remarkStringifyOptionsCtx extends SliceType<infer O> ? O : never;
 export type TextHandler = NonNullable<NonNullable<StringifyOptions["handlers"]>["text"]>;
@@ -35,7 +35,7 @@ export const leadingWhitespace: MilkdownPlugin = (ctx) => {
       const write = options.handlers?.text;
       // Without Milkdown's text writer the Markdown writer's own one already encodes it.
       if (!write) return options;
-      return { ...options, handlers: { ...options.handlers, text: keepingLeadingWhitespace(escapingBeforeRaw(write)) } };
+      return { ...options, handlers: { ...options.handlers, text: keepingLeadingWhitespace(escapingJoinedText(write)) } };
     });
     ctx.done(LeadingWhitespaceReady);
     return () => {

@@ -1,0 +1,183 @@
+// A note read from Markdown and written back by the rich view reads back as the same document,
+// however its texts end: no block changes kind, no text is gained or lost. Notes that already
+// did so are written byte for byte as before.
+import fc from "fast-check";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
+
+let editor: HeadlessEditor;
+beforeAll(async () => {
+  editor = await headlessEditor("");
+});
+afterAll(() => editor.destroy());
+
+/** The document as the reader's tree, without what a round trip may rightly change: heading ids
+ * (counted per editor) and the white space that ends a block (Markdown drops it). */
+function shape(doc: ProseNode): unknown {
+  const strip = (node: Record<string, unknown>): Record<string, unknown> => {
+    const { attrs, content, ...rest } = node as { attrs?: Record<string, unknown>; content?: Record<string, unknown>[] };
+    const kept: Record<string, unknown> = { ...rest };
+    if (attrs) {
+      const { id: _id, ...others } = attrs;
+      kept.attrs = others;
+    }
+    if (!content) return kept;
+    const children = content.map(strip);
+    const last = children.at(-1);
+    if (last?.type === "text" && typeof last.text === "string" && node.type !== "code_block") {
+      const text = last.text.trimEnd();
+      if (text === "") children.pop();
+      else children[children.length - 1] = { ...last, text };
+    }
+    return { ...kept, content: children };
+  };
+  return strip(doc.toJSON() as Record<string, unknown>);
+}
+
+/** Reads, writes and reads again; answers both documents' shapes and both writings. */
+function roundTrip(markdown: string) {
+  const first = editor.read(markdown);
+  const written = editor.write(first);
+  const second = editor.read(written);
+  return { doc: first, first: shape(first), second: shape(second), written, again: editor.write(second) };
+}
+
+/** Whether a hard break stands right before a chip: the Markdown writer turns that line ending
+ * into a space, whatever the text writer does. */
+function breakBeforeChip(doc: ProseNode): boolean {
+  let found = false;
+  doc.descendants((node) => {
+    if (!node.isTextblock) return !found;
+    node.forEach((child, _, at) => {
+      const next = at + 1 < node.childCount ? node.child(at + 1) : null;
+      if (child.type.name === "hardbreak" && next && !next.isText && next.type.name !== "hardbreak") found = true;
+    });
+    return false;
+  });
+  return found;
+}
+
+const escaped = (text: string) => text.replace(/[!-/:-@[-`{-~]/g, "\\$&");
+
+// Texts that are syntax at a line's start, next to a marker, or with a partner later in the paragraph.
+const risky = fc.constantFrom(
+  "# ", "## ", "[ ] ", "[x] ", "> ", "1. ", "2) ", "- ", "+ ", "---", "- - -", "===", "```", "~~~",
+  "  ", "\t", "~", "`", "$", "<b>", "<!-- ", " -->", "&amp;", "](", "[", "]", "(u)", "#", "!", "|",
+);
+const word = fc.constantFrom("a", "word", "Über", "12", "x-y");
+// Often ending in white space: such a text is the one the writer hands over unescaped.
+const plain = fc
+  .tuple(fc.array(fc.oneof(risky, word), { minLength: 1, maxLength: 4 }), fc.constantFrom("", " "), fc.constantFrom("", " ", "  "))
+  .map(([parts, glue, end]) => escaped(parts.join(glue)) + end);
+const inline = fc.oneof(
+  { weight: 4, arbitrary: plain },
+  word.map((text) => `*${text}*`),
+  word.map((text) => `**${text}**`),
+  word.map((text) => `~~${text}~~`),
+  word.map((text) => `<b>${text}</b>`),
+  word.map((text) => `\`${text}\``),
+  word.map((text) => `[${text}](u)`),
+  // A text inside a mark or a link, before more inline content there.
+  fc.tuple(word, plain, word).map(([first, text, last]) => `**${first}${text}\`${last}\`**`),
+  fc.tuple(word, plain, word).map(([first, text, last]) => `[${first}${text}*${last}*](u)`),
+  fc.constantFrom("Ops", "a", "x y").map((name) => `#tag[${name}]`),
+);
+// Runs, now and then one on a new line after a hard or a soft line break.
+const runs = fc
+  .array(fc.tuple(inline, fc.constantFrom("", "", "", "\\\n", "\n")), { minLength: 1, maxLength: 5 })
+  .map((picked) => picked.map(([run, lineBreak]) => lineBreak + run).join(""));
+const block = fc
+  .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> ", "> - ", "> > ", "> # ", "> 1. ", "> - [ ] "), runs)
+  // White space right after a marker makes an indented code block inside the item: a block of its own.
+  .map(([opener, content]) => opener + (opener === "" ? content : content.replace(/^[ \t]+/, "")));
+// A table's cell holds one line of runs.
+const table = fc.array(inline, { minLength: 1, maxLength: 3 }).map((cell) => `| h | i |\n| - | - |\n| ${cell.join("")} | x |`);
+const note = fc.array(fc.oneof({ weight: 5, arbitrary: block }, table), { minLength: 1, maxLength: 4 }).map((blocks) => blocks.join("\n\n"));
+
+describe("joined text round trip", () => {
+  it("parse → write → parse gives the same document, written the same way twice", () => {
+    fc.assert(
+      fc.property(note, (markdown) => {
+        const trip = roundTrip(markdown);
+        fc.pre(!breakBeforeChip(trip.doc));
+        expect(trip.second).toStrictEqual(trip.first);
+        expect(trip.again).toBe(trip.written);
+      }),
+      { numRuns: 1000 },
+    );
+    // A thousand notes through the editor: seconds on a quiet machine, more on a busy one.
+  }, 120_000);
+
+  // Cases the property found, and the ones it stands for: each reads back as it was read, written
+  // with a backslash only where the joined text would be syntax.
+  it.each([
+    ["\\# **bold**", "\\# **bold**"],
+    ["\\# `a`", "\\# `a`"],
+    ["a\\\n\\# **b**", "a\\\n\\# **b**"],
+    ["a\nb\n\\# **b**", "a\nb\n\\# **b**"],
+    ["\\# \\\n\\# ", "\\# \\\n\\#"],
+    ["\\> [a](u)a", "\\> [a](u)a"],
+    ["\\- **b**", "\\- **b**"],
+    ["\\+ **b**", "\\+ **b**"],
+    ["1\\. **b**", "1\\. **b**"],
+    ["2\\) `a`", "2\\) `a`"],
+    ["\\- \\- \\-\t[a](u)", "\\- - -\t[a](u)"],
+    ["\\---&#x20;", "\\--- "],
+    ["a\\\n\\===&#x20;", "a\\\n\\=== "],
+    ["\\`\\`\\`  *a*", "\\`\\`\\`  *a*"],
+    ["\\~\\~\\~\\[ \\] *a*\\[ \\] ", "\\~\\~\\~\\[ ] *a*\\[ ]"],
+    ["\\<\\!\\-\\- **a**", "\\<!-- **a**"],
+    ["\\<div **b**", "\\<div **b**"],
+    ["\\[x]: **b**", "\\[x]: **b**"],
+    ["* \\[ ] *em*", "* \\[ ] *em*"],
+    ["* \\[x] *em*", "* \\[x] *em*"],
+    ["1. \\[ \\]  `a`#tag[Ops]", "1. \\[ ]  `a`#tag[Ops]"],
+    ["# a \\#&#x20;", "# a \\# "],
+    ["\\&amp\\;  **a**", "\\&amp;  **a**"],
+    ["\\~a\\~  *a*", "\\~a\\~  *a*"],
+    ["\\<b\\>\\[  **a**", "\\<b>\\[  **a**"],
+    ["\\[\\]\\(u\\)  [a](u)", "\\[]\\(u)  [a](u)"],
+    ["\\[a **b**]\\(u) **c**", "[a **b**]\\(u) **c**"],
+    ["a \\` `x`", "a \\` `x`"],
+    ["`a`\\`a \\\na", "`a`\\`a \\\na"],
+    ["\\`a \\\n\\`#tag[Ops]", "\\`a \\\n\\`#tag[Ops]"],
+    ["[a\\[  *a*](u)", "[a\\[  *a*](u)"],
+    ["[a\\`\\# *a*](u)`a`", "[a\\`# *a*](u)`a`"],
+    ["**a\\<\\!\\-\\- \\# `a`** \\-\\-\\>", "**a\\<!-- # `a`** -->"],
+    ["| h | i |\n| - | - |\n| \\| *a* | x |", "| h      | i |\n| ------ | - |\n| \\| *a* | x |"],
+    ["| h | i |\n| - | - |\n| [a\\|\\# *a*](u) | x |", "| h             | i |\n| ------------- | - |\n| [a\\|# *a*](u) | x |"],
+  ])("%j reads back the same, written as %j", (markdown, written) => {
+    const trip = roundTrip(markdown);
+    expect(trip.second).toStrictEqual(trip.first);
+    expect(trip.written).toBe(`${written}\n`);
+  });
+
+  // Notes whose texts end in white space before more inline content, and that read back the same
+  // already: written byte for byte as they were.
+  it.each([
+    ["#hashtag [x] **b**", "#hashtag [x] **b**"],
+    ["about ~5 **b**", "about ~5 **b**"],
+    ["\\--- **b**", "--- **b**"],
+    ["1 apple and 2 pears **b**", "1 apple and 2 pears **b**"],
+    ["a - b + c > d **e**", "a - b + c > d **e**"],
+    ["a < b **c**", "a < b **c**"],
+    ["a \\` **b**", "a ` **b**"],
+    ["\\[ ] not a task **b**", "[ ] not a task **b**"],
+    ["- [ ] task *em*", "* [ ] task *em*"],
+    ["> quote **b**", "> quote **b**"],
+    ["# a # **b**", "# a # **b**"],
+    ["## Heading with **bold** and `code`", "## Heading with **bold** and `code`"],
+    ["a  \\\nb", "a  \\\nb"],
+    ["line one\nline two **b**", "line one\nline two **b**"],
+    ["[link](u) and **b**", "[link](u) and **b**"],
+    ["1. one **b**\n2. two", "1. one **b**\n2. two"],
+    ["a ~~strike~~ b", "a ~~strike~~ b"],
+    ["a | b **c**", "a | b **c**"],
+    ["#tag[Ops] and **b**", "#tag[Ops] and **b**"],
+    ["\\# #tag[x]", "\\# #tag[x]"],
+    ["#x #tag[a]", "\\#x #tag[a]"],
+  ])("%j is written as before, %j", (markdown, written) => {
+    expect(roundTrip(markdown).written).toBe(`${written}\n`);
+  });
+});
