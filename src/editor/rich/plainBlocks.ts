@@ -1,10 +1,10 @@
 // A quicker Markdown reader for the commonest blocks of a big note: a nested list of plain items
 // (task boxes allowed), a heading, a one-line quote of plain words, a fenced code block, a
-// one-line paragraph of the kinds plainParagraph.ts reads. The
-// text is cut where a cut changes no block (markdownChunks.ts); each of these blocks is made
-// straight into the syntax tree the Markdown tokeniser would give, and every run of other blocks
-// goes to the tokeniser in one call. Plain words are letters, digits, blanks and a few marks
-// that start no Markdown; anything else is left to the tokeniser.
+// one-line paragraph of the kinds plainParagraph.ts reads. The text is cut where a cut changes
+// no block (markdownChunks.ts); each of these blocks is made straight into the syntax tree the
+// Markdown tokeniser would give, and every run of other blocks goes to the tokeniser in one call.
+// Plain words are letters, digits, blanks and a few marks that start no Markdown; anything else
+// is left to the tokeniser.
 import type { BlockContent, List, ListItem, Paragraph, Root, RootContent } from "mdast";
 import type { MarkerReading } from "../chips/markerSyntax";
 import { markdownChunks } from "./markdownChunks";
