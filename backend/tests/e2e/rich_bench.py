@@ -8,7 +8,8 @@ with markdown-it (src/testing/floorEditor.ts, built on its own and handed to the
   95th percentile;
 - typing with pauses (a key every 300 ms) in the 5,000-line list: the longest main-thread task;
 - opening the 100 KB note and the 5,000-line list: the first screen painted, and the whole text in
-  with typing accepted (the integrity check passed), beside the floor's open.
+  with typing accepted (the integrity check passed), beside the floor's open; and where the open's
+  time goes, from the steps the editor marks.
 
   /usr/bin/python3 rich_bench.py <tessaline> <floor.js>
 """
@@ -68,6 +69,15 @@ window.__tsl.invoke('get_note', {id}).then((note) => {
   const floor = window.__tslFloor.openFloor(note.content, document.querySelector('.editor-container'));
   requestAnimationFrame(() => { const ms = performance.now() - start; floor.close(); done(ms); });
 });
+"""
+# The durations between the steps of the last open that the editor marked, in milliseconds; the
+# marks are cleared for the next open. None when the note was not read in pieces.
+OPEN_STEPS = """
+const names = ['painted', 'read', 'appended', 'written', 'checked'].map((n) => `tessaline:open-${n}`);
+const at = names.map((n) => performance.getEntriesByName(n).at(-1)?.startTime ?? null);
+names.forEach((n) => performance.clearMarks(n));
+if (at.includes(null)) return null;
+return {read: at[1] - at[0], append: at[2] - at[1], write: at[3] - at[2], check: at[4] - at[3]};
 """
 FLOOR_SHOW = "window.__tslBenchFloor = window.__tslFloor.openFloor(arguments[0], document.querySelector('.editor-container'));"
 FLOOR_CLOSE = "window.__tslBenchFloor.close(); window.__tslBenchFloor = null;"
@@ -177,8 +187,9 @@ def open_note(run, title):
 
 
 def open_figures(run, title, note_id, last):
-    """(first screen, ready) per run after the first and the floor's open per run."""
-    times, floors = [], []
+    """(first screen, ready) per run after the first, the floor's open per run and the open's
+    steps per run."""
+    times, floors, steps = [], [], []
     for _ in range(OPEN_RUNS):
         run.session.execute(raw.CLICK_ROW, "Small note")
         if not run.wait_for(SMALL_SHOWN):
@@ -186,8 +197,9 @@ def open_figures(run, title, note_id, last):
         # The floor in the same page as the rich editor meets it: holding only the small note.
         floors.append(run.session.execute_async(FLOOR_OPEN, note_id))
         times.append(run.session.execute_async(OPEN_TIMED, title, last))
+        steps.append(run.session.execute(OPEN_STEPS))
     # The first open also loads the editor's code.
-    return times[1:], floors[1:]
+    return times[1:], floors[1:], [s for s in steps[1:] if s is not None]
 
 
 def ratio_line(what, figure, floor, goal, unit="ms"):
@@ -219,12 +231,16 @@ def main(argv):
 
         for title, text, last in (("Mixed note", mixed, f"quoted {sections}"),
                                   ("List 5000", lists[5000], "item 4999 with")):
-            times, floors = open_figures(run, title, ids[title], last)
+            times, floors, steps = open_figures(run, title, ids[title], last)
             floor = statistics.median(floors)
             report(ratio_line(f"opening {title}, first screen painted (median)",
                                     statistics.median(t[0] for t in times), floor, FIRST_SCREEN_GOAL))
             report(ratio_line(f"opening {title}, whole text in and typing accepted (median)",
                                     statistics.median(t[1] for t in times), floor, READY_GOAL))
+            if steps:
+                report(f"opening {title}, where the time goes (median ms): "
+                       + ", ".join(f"{step} {statistics.median(s[step] for s in steps):.0f}"
+                                   for step in ("read", "append", "write", "check")))
 
         typed = [(f"List {n}", lists[n], f"item {n // 2} with") for n in LIST_SIZES]
         typed.append((f"Plans {PLAN_LINES}", plans, f"item {PLAN_LINES // 2} with"))

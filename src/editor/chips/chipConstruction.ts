@@ -6,7 +6,7 @@ import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Decoration, EditorView, NodeView } from "@milkdown/kit/prose/view";
 import { $nodeSchema, $remark, $view } from "@milkdown/kit/utils";
 import { writeMarker } from "../../syntax";
-import { markerTokenizer, markerTreeBuilder, markersInText, type MarkerReading } from "./markerSyntax";
+import { markerReadingsKey, markerTokenizer, markerTreeBuilder, markersInText, type MarkerReading } from "./markerSyntax";
 
 /** A chip's attributes: texts, or numbers where the marker holds a value (a number, minutes). */
 export type ChipFields = Record<string, string | number>;
@@ -74,6 +74,8 @@ export function chipConstruction<A extends ChipFields>(
       const data = this.data() as Record<string, unknown[] | undefined>;
       (data.micromarkExtensions ??= []).push(markerTokenizer(kind));
       (data.fromMarkdownExtensions ??= []).push(markerTreeBuilder(kind));
+      // The quick reader of plain paragraphs reads the markers the tokeniser reads.
+      (data[markerReadingsKey] ??= []).push(kind);
       const inText = markersInText(kind);
       return (tree: object) => inText(tree as Parameters<typeof inText>[0]);
     },

@@ -32,6 +32,9 @@ export interface MarkerReading<A> {
   read(payload: string): A | null;
 }
 
+/** Where the Markdown processor's data lists the marker readings its tokeniser was given. */
+export const markerReadingsKey = "tslMarkerReadings";
+
 const openBracket = 91;
 const closeBracket = 93;
 /** Codes of -5 to -3 are line endings; a payload never spans one. */
@@ -83,15 +86,27 @@ export function markerTokenizer<A>(reading: MarkerReading<A>) {
   return { text: { [name[0]!]: { name: type, tokenize } } };
 }
 
+/** The kind's tree node for the whole text of one marker, as the tokeniser makes it; null when
+ * the text is no marker of the kind. */
+export function markerNode<A>(reading: MarkerReading<A>, text: string): { type: string; markerText: string } | null {
+  const payload = text.slice(reading.marker.length + 1, -1);
+  if (!text.startsWith(`${reading.marker}[`) || !text.endsWith("]") || !isWholeMarker(reading, text, payload)) return null;
+  return nodeOf(reading, text);
+}
+
+const nodeOf = <A,>(reading: MarkerReading<A>, text: string) => ({
+  type: reading.mdastType,
+  ...reading.read(text.slice(reading.marker.length + 1, -1)),
+  markerText: text,
+});
+
 /** The tree-building extension: the token becomes the kind's node. */
 export function markerTreeBuilder<A>(reading: MarkerReading<A>) {
   const type = tokenType(reading);
-  const payloadStart = reading.marker.length + 1;
   return {
     enter: {
       [type](this: CompileContext, token: Token) {
-        const text = this.sliceSerialize(token);
-        this.enter({ type: reading.mdastType, ...reading.read(text.slice(payloadStart, -1)), markerText: text }, token);
+        this.enter(nodeOf(reading, this.sliceSerialize(token)), token);
       },
     },
     exit: {

@@ -42,6 +42,14 @@ describe("Markdown per block", () => {
     );
   });
 
+  it.each([
+    ["between two blocks", "a\n\n<!--tsl-block-cut-->\n\n- b"],
+    ["in a code block", "a\n\n```\nb\n\n<!--tsl-block-cut-->\n\nc\n```\n\n- d"],
+  ])("equals the whole document's Markdown for a note that holds the text between the blocks it writes at once: %s", (_where, markdown) => {
+    const doc = editor.read(markdown);
+    expect(new BlockMarkdown(editor.write).write(doc)).toBe(editor.write(doc));
+  });
+
   it("writes again only the blocks an edit made, and stays equal to the whole", () => {
     const written: number[] = [];
     const store = new BlockMarkdown((doc) => {

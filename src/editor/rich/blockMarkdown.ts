@@ -58,6 +58,17 @@ function itemRuns(nodes: readonly ProseNode[]): { list: ProseNode; runs: ProseNo
   return plain ? { list, runs } : null;
 }
 
+/** A segment or run to write: the nodes its text is kept under and the blocks written for it. */
+interface Part {
+  key: readonly ProseNode[];
+  blocks: ProseNode[];
+}
+
+// Stands between the parts written in one call; a text that holds it is written part by part.
+const cut = "<!--tsl-block-cut-->";
+// How many parts one call writes: the writer's cost grows faster than its document.
+const partsAtOnce = 24;
+
 export class BlockMarkdown {
   #written = new WeakMap<ProseNode, Written>();
 
@@ -66,31 +77,45 @@ export class BlockMarkdown {
 
   /** The document's Markdown, equal to what `serialize` gives for it, writing only new segments. */
   write(doc: ProseNode): string {
-    const texts: string[] = [];
+    // Each entry is the parts of one segment and how they are joined.
+    const planned: { parts: Part[]; between: string }[] = [];
     for (const nodes of segments(doc)) {
       const long = itemRuns(nodes);
-      if (!long) {
-        texts.push(this.#writeBlocks(doc, nodes, nodes));
-        continue;
-      }
       // The list's items are joined as its spread says: a blank line between them or none.
-      const between = long.list.attrs.spread === true ? "\n\n" : long.list.attrs.spread === false ? "\n" : null;
-      if (between === null) texts.push(this.#writeBlocks(doc, nodes, nodes));
-      else texts.push(long.runs.map((items) => this.#writeBlocks(doc, items, [long.list.copy(Fragment.from(items))])).join(between));
+      const between = long?.list.attrs.spread === true ? "\n\n" : long?.list.attrs.spread === false ? "\n" : null;
+      if (!long || between === null) planned.push({ parts: [{ key: nodes, blocks: nodes }], between: "" });
+      else planned.push({ parts: long.runs.map((items) => ({ key: items, blocks: [long.list.copy(Fragment.from(items))] })), between });
     }
-    const body = texts.join("\n\n");
+    const missing = planned.flatMap((segment) => segment.parts).filter((part) => this.#known(part) === null);
+    for (let from = 0; from < missing.length; from += partsAtOnce) this.#writeNew(doc, missing.slice(from, from + partsAtOnce));
+    const body = planned.map((segment) => segment.parts.map((part) => this.#known(part)!).join(segment.between)).join("\n\n");
     return body === "" ? "" : `${body}\n`;
   }
 
-  /** The Markdown of `blocks` as a note of their own, kept under the nodes they were made of. */
-  #writeBlocks(doc: ProseNode, key: readonly ProseNode[], blocks: ProseNode[]): string {
-    const known = this.#written.get(key[0]!);
-    if (known && sameNodes(known.nodes, key)) return known.text;
+  #known(part: Part): string | null {
+    const known = this.#written.get(part.key[0]!);
+    return known && sameNodes(known.nodes, part.key) ? known.text : null;
+  }
+
+  /** Writes the parts as notes of their own, kept under the nodes they were made of. A part's
+   * Markdown does not depend on the blocks around it but for a list beside a list, which one part
+   * holds, so the parts are written in one call, a paragraph holding only the cut between them:
+   * the writer's calls cost more than the blocks of a part. */
+  #writeNew(doc: ProseNode, parts: Part[]): void {
+    const { schema } = doc.type;
+    const between = schema.nodes.paragraph!.create(null, schema.nodes.html!.create({ value: cut }));
+    const blocks = parts.flatMap((part, index) => (index === 0 ? part.blocks : [between, ...part.blocks]));
+    const texts = this.#serializeAlone(doc, blocks).split(`\n\n${cut}\n\n`);
+    parts.forEach((part, index) => {
+      const text = texts.length === parts.length ? texts[index]! : this.#serializeAlone(doc, part.blocks);
+      this.#written.set(part.key[0]!, { nodes: part.key, text });
+    });
+  }
+
+  #serializeAlone(doc: ProseNode, blocks: ProseNode[]): string {
     // Followed by an empty paragraph, which the writer leaves out, so that an empty paragraph
-    // of the segment is written as it is anywhere but at the end.
+    // of the blocks is written as it is anywhere but at the end.
     const alone = doc.type.create(doc.attrs, [...blocks, doc.type.schema.nodes.paragraph!.create()]);
-    const text = this.serialize(alone).replace(/\n$/, "");
-    this.#written.set(key[0]!, { nodes: key, text });
-    return text;
+    return this.serialize(alone).replace(/\n$/, "");
   }
 }

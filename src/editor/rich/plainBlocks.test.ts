@@ -4,8 +4,12 @@ import fc from "fast-check";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
-import { describe, expect, it } from "vitest";
+import { remarkCtx } from "@milkdown/kit/core";
+import type { Root } from "mdast";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
 import { awkwardBlocks } from "../../testing/markdownBlocks";
+import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
 import { readPlainBlocks } from "./plainBlocks";
 
 const tokeniser = unified().use(remarkParse).use(remarkGfm);
@@ -49,9 +53,28 @@ const block = fc.oneof(
   words,
   fc.constantFrom(...awkwardBlocks),
 );
-const text = fc.tuple(fc.constantFrom("", "\n"), fc.array(fc.tuple(block, fc.constantFrom("\n\n", "\n", "\n\n\n")), { minLength: 1, maxLength: 8 })).map(
-  ([lead, blocks]) => lead + blocks.map(([b, gap]) => b + gap).join(""),
+const note = (blocks: fc.Arbitrary<string>) =>
+  fc.tuple(fc.constantFrom("", "\n"), fc.array(fc.tuple(blocks, fc.constantFrom("\n\n", "\n", "\n\n\n")), { minLength: 1, maxLength: 8 })).map(
+    ([lead, picked]) => lead + picked.map(([b, gap]) => b + gap).join(""),
+  );
+const text = note(block);
+
+// A paragraph's line: words, marks, code, links and markers, side by side or apart, with now and
+// then a piece that reads otherwise next to them.
+const inline = rare(
+  fc.oneof(
+    words,
+    fc.tuple(fc.constantFrom("**", "*", "__", "_"), words).map(([mark, inner]) => `${mark}${inner}${mark}`),
+    fc.constantFrom("`code`", "`a*b*`", "`#tag[x]`", "`[a](b)`", "`<b> $x$`", "`x y`"),
+    fc.tuple(words, fc.constantFrom("https://example.org/1", "/a_b", "note.md#top", "a~b?c=1")).map(([label, url]) => `[${label}](${url})`),
+    fc.constantFrom("#tag[topic1]", "#tag[Über]", "+num[3]", "=sum[0]", "[bracketed words]", "(in brackets)"),
+  ),
+  fc.constantFrom("*", "**", "_", "`", "``", "[", "]", "[a](b c)", "[a][b]", "![a](b)", "www.x", "a_b_", "1.", "#tag[]", "#tag[a b]", "@rel[x]", "\\*", "<b>", "a:b", "~x~", "$x$", "# "),
 );
+const separator = fc.constantFrom(" ", " ", "", ", ", ". ", " (", ") ", "'");
+const paragraph = fc
+  .tuple(inline, fc.array(fc.tuple(separator, inline), { maxLength: 6 }))
+  .map(([head, tail]) => head + tail.map(([gap, piece]) => gap + piece).join(""));
 
 describe("the quick block reader", () => {
   it("gives the tokeniser's tree for any sequence of blocks", () => {
@@ -61,6 +84,29 @@ describe("the quick block reader", () => {
       }),
       { numRuns: 1500 },
     );
+  });
+
+  describe("with the editor's own tokeniser and its markers", () => {
+    let editor: HeadlessEditor;
+    let tokenise: (markdown: string) => Root;
+    let markers: MarkerReading<unknown>[];
+    beforeAll(async () => {
+      editor = await headlessEditor("");
+      const remark = editor.editor.action((ctx) => ctx.get(remarkCtx)).freeze();
+      tokenise = (markdown) => remark.parse(markdown);
+      markers = (remark.data() as Record<string, MarkerReading<unknown>[]>)[markerReadingsKey]!;
+    });
+    afterAll(() => editor.destroy());
+
+    it("gives its tree for any note of paragraphs and other blocks", () => {
+      expect(markers.map((reading) => reading.marker)).toContain("#tag");
+      fc.assert(
+        fc.property(note(fc.oneof({ weight: 3, arbitrary: paragraph }, { weight: 1, arbitrary: block })), (markdown) => {
+          expect(readPlainBlocks(markdown, tokenise, markers)).toStrictEqual(tokenise(markdown));
+        }),
+        { numRuns: 1500 },
+      );
+    });
   });
 
   it.each([
@@ -73,7 +119,8 @@ describe("the quick block reader", () => {
   it.each([
     ["a nested list of plain items", "- one\n  - [ ] two\n    - three\n- [x] four\n", 0],
     ["a heading, a quote and code", "## Title\n\n> quoted words\n\n```js\nconst a = 1;\n```\n", 0],
-    ["a paragraph between quick blocks", "# Head\n\nSome **bold** text\n\n- item\n", 1],
+    ["a paragraph between quick blocks", "# Head\n\nSome **bold** text\n\n- item\n", 0],
+    ["a paragraph of two lines", "# Head\n\nSome **bold**\ntext\n\n- item\n", 1],
     ["a list the cut splits, read in two ways", "- plain\n- with `code`\n- plain again\n", 1],
     ["a note that defines a link", "# Head\n\n[a]: https://example.org\n", 1],
   ])("leaves the tokeniser only what it must: %s", (_what, markdown, calls) => {

@@ -1,11 +1,14 @@
 // A quicker Markdown reader for the commonest blocks of a big note: a nested list of plain items
-// (task boxes allowed), a heading, a one-line quote of plain words, a fenced code block. The
-// text is cut where a cut changes no block (markdownChunks.ts); each of these blocks is made
-// straight into the syntax tree the Markdown tokeniser would give, and every run of other blocks
-// goes to the tokeniser in one call. Plain words are letters, digits, blanks and a few marks
-// that start no Markdown; anything else is left to the tokeniser.
+// (task boxes allowed), a heading, a one-line quote of plain words, a fenced code block, a
+// one-line paragraph of the kinds plainParagraph.ts reads. The text is cut where a cut changes
+// no block (markdownChunks.ts); each of these blocks is made straight into the syntax tree the
+// Markdown tokeniser would give, and every run of other blocks goes to the tokeniser in one call.
+// Plain words are letters, digits, blanks and a few marks that start no Markdown; anything else
+// is left to the tokeniser.
 import type { BlockContent, List, ListItem, Paragraph, Root, RootContent } from "mdast";
+import type { MarkerReading } from "../chips/markerSyntax";
 import { markdownChunks } from "./markdownChunks";
+import { plainParagraph } from "./plainParagraph";
 
 type Point = NonNullable<Root["position"]>["start"];
 type Position = NonNullable<Root["position"]>;
@@ -104,7 +107,7 @@ function plainCode(rows: string[]): RootContent | null {
 }
 
 /** One block of the kinds above as its syntax tree node, or null. */
-function plainBlock(markdown: string): RootContent | null {
+function plainBlock(markdown: string, markers: readonly MarkerReading<unknown>[]): RootContent | null {
   const rows = blockLines(markdown);
   if (!rows) return null;
   const first = rows[0]!;
@@ -119,7 +122,7 @@ function plainBlock(markdown: string): RootContent | null {
   }
   const quote = quoteLine.exec(first);
   if (quote) return { type: "blockquote", children: [textParagraph(quote[1]!, span(1, 3, 2, quote[1]!.length))], position: span(1, 1, 0, first.length) };
-  return null;
+  return plainParagraph(first, markers);
 }
 
 /** Moves every position in the tree down by `lines` lines and on by `offset` characters; a
@@ -134,11 +137,12 @@ function shift(node: { position?: Position; children?: unknown[] }, lines: numbe
   for (const child of node.children ?? []) shift(child as typeof node, lines, offset, moved);
 }
 
-/** The text's syntax tree, the quick blocks made here and the rest read by `tokenise`. */
-export function readPlainBlocks(markdown: string, tokenise: (markdown: string) => Root): Root {
+/** The text's syntax tree, the quick blocks made here and the rest read by `tokenise`, which
+ * reads the markers of `markers`. */
+export function readPlainBlocks(markdown: string, tokenise: (markdown: string) => Root, markers: readonly MarkerReading<unknown>[] = []): Root {
   const pieces = markdownChunks(markdown, 0, 0);
   if (pieces.length === 1) {
-    const block = plainBlock(markdown);
+    const block = plainBlock(markdown, markers);
     if (!block) return tokenise(markdown);
   }
   const children: RootContent[] = [];
@@ -163,7 +167,7 @@ export function readPlainBlocks(markdown: string, tokenise: (markdown: string) =
     runStart = null;
   };
   for (const piece of pieces) {
-    const block = plainBlock(piece.text);
+    const block = plainBlock(piece.text, markers);
     if (block) {
       flush(offset);
       place([block], { line, offset }, piece.continuesList);

@@ -81,6 +81,8 @@ export function progressiveOpen(markdown: string): ProgressiveOpen {
     const parse = editor.action((ctx) => ctx.get(parserCtx));
     // The first screen is painted before anything else is read.
     await pauses.firstPaint();
+    // The open's steps are marked for the benchmarks' account of where its time goes.
+    performance.mark("tessaline:open-painted");
     const blocks: ProseNode[] = [];
     let next = 1;
     while (next < chunks.length) {
@@ -95,12 +97,14 @@ export function progressiveOpen(markdown: string): ProgressiveOpen {
         next += 1;
       } while (next < chunks.length && performance.now() - started < sliceMs);
     }
+    performance.mark("tessaline:open-read");
     // One append: each costs a pass of the view and of the page's layout over the whole note.
     loading = false;
     const view = editor.action((ctx) => ctx.get(editorViewCtx));
     const { doc } = view.state;
     const from = doc.content.size - tailSize(doc, firstScreenBlocks.getState(view.state)! - 1);
     view.dispatch(view.state.tr.replaceWith(from, doc.content.size, blocks).setMeta("addToHistory", false));
+    performance.mark("tessaline:open-appended");
     return true;
   };
 

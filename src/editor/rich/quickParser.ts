@@ -8,6 +8,7 @@ import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { parserMatchError } from "@milkdown/kit/exception";
 import type { MarkType, NodeType, Schema } from "@milkdown/kit/prose/model";
 import { ParserState, type MarkdownNode } from "@milkdown/kit/transformer";
+import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
 import { readPlainBlocks } from "./plainBlocks";
 
 class QuickParserState extends ParserState {
@@ -38,9 +39,11 @@ export const quickParser: MilkdownPlugin = (ctx) => {
   return async () => {
     await ctx.wait(ParserReady);
     const state = new QuickParserState(ctx.get(schemaCtx));
-    const remark = ctx.get(remarkCtx);
+    // Frozen, the processor has run its plug-ins, which list the markers its tokeniser reads.
+    const remark = ctx.get(remarkCtx).freeze();
+    const markers = (remark.data() as Record<string, MarkerReading<unknown>[] | undefined>)[markerReadingsKey] ?? [];
     ctx.set(parserCtx, (text: string) => {
-      const tree = readPlainBlocks(text, (markdown) => remark.parse(markdown));
+      const tree = readPlainBlocks(text, (markdown) => remark.parse(markdown), markers);
       state.next(remark.runSync(tree, text) as unknown as MarkdownNode);
       return state.toDoc();
     });

@@ -1,5 +1,5 @@
 // What both the rich and the headless editor put on top of the CommonMark preset, before the
-// note syntax: a quicker Markdown reader, and heading ids and ordered-list labels kept by
+// note syntax: a quicker Markdown reader and writer, and heading ids and ordered-list labels kept by
 // plug-ins that look only at what a change touched, in place of the preset's own, which walk
 // the whole document.
 import type { Editor } from "@milkdown/kit/core";
@@ -7,9 +7,10 @@ import { syncHeadingIdPlugin, syncListOrderPlugin } from "@milkdown/kit/preset/c
 import { headingIdPlugin, headingIdsAtParse } from "./headingIds";
 import { listOrderPlugin } from "./listOrder";
 import { quickParser } from "./quickParser";
+import { quickSerializer } from "./quickSerializer";
 
 /** Swaps the preset's whole-document plug-ins for ours; call before the editor is created. */
 export function useRichBase(editor: Editor): void {
   void editor.remove([syncHeadingIdPlugin, syncListOrderPlugin].flat());
-  editor.config(headingIdsAtParse).use([quickParser, headingIdPlugin, listOrderPlugin].flat());
+  editor.config(headingIdsAtParse).use([quickParser, quickSerializer, headingIdPlugin, listOrderPlugin].flat());
 }

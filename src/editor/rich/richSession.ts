@@ -37,8 +37,10 @@ export function startSession(editor: Editor, stored: string, callbacks: ChangeCa
   const write = (doc: ProseNode) => blocks.write(doc);
   const serialize = () => write(editor.action((ctx) => ctx.get(editorViewCtx).state.doc));
   const loaded = serialize();
+  performance.mark("tessaline:open-written");
   const reports = new ChangeReports(loaded, callbacks, serialize);
   const missing = missingWords(stored, loaded);
+  performance.mark("tessaline:open-checked");
   if (missing.length > 0) {
     reports.lock();
     editor.action((ctx) => ctx.get(editorViewCtx).setProps({ editable: () => false }));
