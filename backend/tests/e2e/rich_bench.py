@@ -61,13 +61,15 @@ const check = () => {
 check();
 """
 # The floor's open: the note fetched through the bridge, read with markdown-it, shown in a bare
-# editor in the page's editor area, to the frame after it; the editor is then closed.
+# editor in the page's editor area, to the frame after it; the editor is then closed. As for the
+# rich editor, the figure is read in the frame after the one that lays the text out: a frame's
+# callbacks run before its layout, so one frame alone would leave the floor's layout uncounted.
 FLOOR_OPEN = """
 const [id, done] = arguments;
 const start = performance.now();
 window.__tsl.invoke('get_note', {id}).then((note) => {
   const floor = window.__tslFloor.openFloor(note.content, document.querySelector('.editor-container'));
-  requestAnimationFrame(() => { const ms = performance.now() - start; floor.close(); done(ms); });
+  requestAnimationFrame(() => requestAnimationFrame(() => { const ms = performance.now() - start; floor.close(); done(ms); }));
 });
 """
 # The durations between the steps of the last open that the editor marked, in milliseconds; the
