@@ -12,6 +12,10 @@ with markdown-it (src/testing/floorEditor.ts, built on its own and handed to the
   time goes, from the steps the editor marks.
 
   /usr/bin/python3 rich_bench.py <tessaline> <floor.js>
+
+With TSL_RICH_PROFILE=1 it also types into the mixed note once more, in the rich editor and in
+the floor, with each part of the editors timed (rich_profile.js), and prints the script time a
+key of every part; the figures above are measured without it.
 """
 
 import os
@@ -204,6 +208,29 @@ def open_figures(run, title, note_id, last):
     return times[1:], floors[1:], [s for s in steps[1:] if s is not None]
 
 
+def profile(run, root, which, item):
+    """Script milliseconds a key of each timed part of the editor `which`, KEYS keys typed."""
+    run.session.execute(PLACE_CARET, root, item)
+    with open(os.path.join(os.path.dirname(__file__), "rich_profile.js"), encoding="utf-8") as script:
+        run.session.execute(script.read(), which)
+    key_times(run, root, item)
+    totals = run.session.execute("return window.__tslProfile")
+    return {name: ms / (KEYS + WARM_KEYS) for name, (ms, _calls) in totals.items()}
+
+
+def report_profile(run, mixed, item):
+    open_note(run, "Mixed note")
+    rich = profile(run, RICH, "rich", item)
+    open_note(run, "Small note")
+    run.session.execute(FLOOR_SHOW, mixed)
+    floor = profile(run, FLOOR, "floor", item)
+    run.session.execute(FLOOR_CLOSE)
+    report("a keystroke in Mixed note, script ms a key: rich editor | floor | part")
+    for name in sorted(rich.keys() | floor.keys(), key=lambda n: -max(rich.get(n, 0), floor.get(n, 0))):
+        if max(rich.get(name, 0), floor.get(name, 0)) >= 0.005:
+            report(f"  {rich.get(name, 0):7.3f} | {floor.get(name, 0):7.3f} | {name}")
+
+
 def ratio_line(what, figure, floor, goal, unit="ms"):
     ratio = figure / floor if floor > 0 else float("inf")
     verdict = "within" if ratio <= goal else "OVER"
@@ -265,6 +292,8 @@ def main(argv):
         run.session.execute(FLOOR_CLOSE)
         report(ratio_line(f"typing a key every {PAUSE_MS} ms in List 5000, the longest main-thread task",
                                 editor, floor, PAUSE_GOAL))
+        if os.environ.get("TSL_RICH_PROFILE") == "1":
+            report_profile(run, mixed, f"item {sections // 2}.1")
         run.close()
     return 0
 

@@ -1,7 +1,9 @@
 // How the rich editor hands the note back: the listener's Markdown after a change, passed on
 // only once it differs from the note as loaded, with a save asked for 500 ms after the last one;
 // nothing while the integrity lock is on. A flush hands over what is typed but not yet reported,
-// so a note switch, a mode switch or a save point right after a keystroke loses nothing.
+// so a note switch, a mode switch or a save point right after a keystroke loses nothing; it asks
+// for no save of its own, since whoever flushes saves or replaces the editor, so that a save
+// point met while the user keeps typing does not start the next save 500 ms later.
 
 const saveDelayMs = 500;
 
@@ -43,13 +45,7 @@ export class ChangeReports {
 
   /** A report of the whole document's Markdown. */
   report(markdown: string): void {
-    if (this.#locked || markdown === this.#last) return;
-    if (!this.#changed) {
-      if (trimEnd(markdown) === this.#loaded) return;
-      this.#changed = true;
-    }
-    this.#last = markdown;
-    this.callbacks.onChange(markdown);
+    if (!this.#handOver(markdown)) return;
     this.#clearTimer();
     this.#timer = setTimeout(() => {
       this.#timer = null;
@@ -57,17 +53,29 @@ export class ChangeReports {
     }, saveDelayMs);
   }
 
-  /** Reports the document as it stands now, when that differs from what was reported. */
+  /** Hands over the document as it stands now, when that differs from what was handed over. */
   flush(): void {
     if (this.#locked) return;
     const markdown = this.serialize();
-    if (markdown !== null) this.report(markdown);
+    if (markdown !== null) this.#handOver(markdown);
   }
 
   /** The editor goes away: what was typed is handed over, the pending save is dropped. */
   dispose(): void {
     this.flush();
     this.#clearTimer();
+  }
+
+  /** Passes the Markdown on when it is news; answers whether it was. */
+  #handOver(markdown: string): boolean {
+    if (this.#locked || markdown === this.#last) return false;
+    if (!this.#changed) {
+      if (trimEnd(markdown) === this.#loaded) return false;
+      this.#changed = true;
+    }
+    this.#last = markdown;
+    this.callbacks.onChange(markdown);
+    return true;
   }
 
   #clearTimer(): void {

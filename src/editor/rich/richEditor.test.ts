@@ -60,6 +60,25 @@ describe("change reports", () => {
     expect(editor.changes).toStrictEqual(["draft two\n"]);
   });
 
+  it("ask for no save of their own at a flush: whoever flushes writes the text, and the next save waits for a pause", async () => {
+    const editor = await editorOver("draft");
+    editor.cursorAfter("draft");
+    editor.type(" one");
+    await vi.advanceTimersByTimeAsync(200 + 500);
+    expect(editor.saves).toHaveLength(1);
+    // A save point met while the user types: it flushes, then writes what it was handed.
+    editor.type(" two");
+    editor.session.reports.flush();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(editor.saves).toHaveLength(1);
+    editor.type(" three");
+    await vi.advanceTimersByTimeAsync(200 + 499);
+    expect(editor.saves).toHaveLength(1);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(editor.changes).toStrictEqual(["draft one\n", "draft one two\n", "draft one two three\n"]);
+    expect(editor.saves).toHaveLength(2);
+  });
+
   it("hand over the last keystrokes when the editor goes away within 200 ms, without a save", async () => {
     const editor = await headlessEditor("draft");
     editor.cursorAfter("draft");
