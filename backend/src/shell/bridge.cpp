@@ -85,11 +85,47 @@ constexpr char kBridgeScript[] = R"js((() => {
     }
   };
   Object.defineProperty(window, "__tslDeliver", { value: deliver });
+  // The engine keeps each text in a block of its allocator's next size: a text of 2 KB takes
+  // 3 KB (measured: 100,000 notes of 2 KB held 306 MB of text as parsed, 198 MB as below). So
+  // the long texts of an array's part are cut from one text that holds them all, which costs
+  // their length. A part with a character beyond Latin-1 keeps those texts in one of their own,
+  // so that they never widen the others to two bytes a character.
+  const longText = 256;
+  const wide = /[^\x00-\xff]/;
+  // One test of the joined texts finds a part without such a character, the common case.
+  const cutFrom = (whole, places) => {
+    let at = 0;
+    for (const [element, key] of places) {
+      const end = at + element[key].length;
+      element[key] = whole.slice(at, end);
+      at = end;
+    }
+  };
+  const joined = (places) => places.map(([element, key]) => element[key]).join("");
+  const compact = (elements) => {
+    const places = [];
+    for (const element of elements) {
+      if (element === null || typeof element !== "object") continue;
+      for (const key of Object.keys(element)) {
+        const value = element[key];
+        if (typeof value === "string" && value.length >= longText) places.push([element, key]);
+      }
+    }
+    const whole = joined(places);
+    if (!wide.test(whole)) return cutFrom(whole, places);
+    for (const kind of [false, true]) {
+      const some = places.filter(([element, key]) => wide.test(element[key]) === kind);
+      cutFrom(joined(some), some);
+    }
+  };
   Object.defineProperty(window, "__tslHold", {
     value: (id, text, array) => {
       if (!held.has(id)) held.set(id, { array: array === 1, parts: [] });
       const entry = held.get(id);
-      entry.parts.push(entry.array ? JSON.parse(text) : text);
+      if (!entry.array) return entry.parts.push(text);
+      const elements = JSON.parse(text);
+      compact(elements);
+      entry.parts.push(elements);
     },
   });
 })();)js";
