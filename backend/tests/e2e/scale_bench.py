@@ -23,7 +23,8 @@ SIZES = (10, 10_000, 100_000)
 GOALS = {"start to the first tree row": 4.0, "new note to its row shown": 2.0,
          "switch to its title shown": 2.0, "longest frame gap after a pause in typing": 2.0}
 MEMORY_GOAL = 2.0
-# The engine gives back what the start's parse left over within a few seconds.
+# The engine gives back what the start's parse left over within a few seconds; read again after
+# the timed steps, which load the editors.
 SETTLE_SECONDS = 10
 
 SWITCH = (
@@ -91,8 +92,7 @@ def figures_of(headless, maker, count):
     started = cold_start.process_start(run.session.browser_pid)
     navigation, _ = run.session.execute_async(cold_start.FIRST_FRAME)
     started_mb = memory(run)
-    time.sleep(SETTLE_SECONDS)
-    settled_mb = memory(run)
+    read_at = time.monotonic()
     some_id = run.session.execute("return document.querySelector('.tree-row').dataset.noteId")
     # The first of each loads the code it needs on demand (the editors): the second is timed.
     cold_start.timed(run, cold_start.NEW_NOTE)
@@ -110,6 +110,8 @@ def figures_of(headless, maker, count):
         "switch to its title shown": run.session.execute_async(cold_start.ROUND_TRIP, "get_note", {"id": some_id}),
         "longest frame gap after a pause in typing": run.session.execute_async(FRAME_GAP, False),
     }
+    time.sleep(max(0.0, read_at + SETTLE_SECONDS - time.monotonic()))
+    settled_mb = memory(run)
     run.close()
     shutil.rmtree(data_dir, ignore_errors=True)
     return figures, floors, (started_mb, settled_mb)
@@ -136,7 +138,7 @@ def main(argv):
             print(f"{what}, {count} notes: {value:.0f} ms, {ratio:.1f}x the {sizes[0]}-note vault "
                   f"({verdict} {GOALS[what]:.0f}x{floor_text})")
         text_mb = count * TEXT_BYTES / 1e6
-        for when, (main, web) in zip(("after start", f"{SETTLE_SECONDS} s after start"), memories):
+        for when, (main, web) in zip(("after start", f"{SETTLE_SECONDS} s after start, the editors loaded"), memories):
             for process, mb in (("main", main), ("web", web)):
                 share = mb["VmRSS"] / text_mb
                 # Below the largest vault the program's own footprint outweighs the text.
