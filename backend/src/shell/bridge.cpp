@@ -120,7 +120,10 @@ constexpr char kBridgeScript[] = R"js((() => {
     value: (id, text, array, wide) => {
       if (!held.has(id)) held.set(id, { array: array === 1, parts: [] });
       const entry = held.get(id);
-      if (!entry.array) return entry.parts.push(text);
+      if (!entry.array) {
+        entry.parts.push(text);
+        return;
+      }
       const elements = JSON.parse(text);
       compact(elements, wide === 1);
       entry.parts.push(elements);
