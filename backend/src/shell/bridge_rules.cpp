@@ -1,5 +1,7 @@
 #include "shell/bridge_rules.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 #include "json/writer.h"
@@ -94,6 +96,10 @@ AnswerParts answer_parts(std::string_view json, std::size_t part_bytes) {
   }
   out.parts.push_back(elements.substr(start));
   return out;
+}
+
+bool holds_wide_text(std::string_view utf8) {
+  return std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0xC4; });
 }
 
 }  // namespace tsl::shell

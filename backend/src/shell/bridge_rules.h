@@ -38,4 +38,8 @@ struct AnswerParts {
 };
 AnswerParts answer_parts(std::string_view json, std::size_t part_bytes);
 
+// Whether a UTF-8 text holds a character beyond Latin-1, which the page's engine keeps two bytes
+// wide: a lead byte of 0xC4 or more starts one.
+bool holds_wide_text(std::string_view utf8);
+
 }  // namespace tsl::shell

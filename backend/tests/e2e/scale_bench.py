@@ -1,7 +1,8 @@
 """The window's cost against the vault's size: vaults of 10, 10,000 and 100,000 notes of 2 KB in
 one run, each figure beside the 10-note vault's: the start to the first tree row, a new note to its
 row shown, a switch of notes to its title shown, the longest frame gap after a pause in typing, and
-the resident memory of the main and the web process after start against the vault's text.
+the resident memory of the main and the web process after start against the vault's text, also
+once the start's garbage has had time to go (SETTLE_SECONDS later), split into its kinds.
 
   /usr/bin/python3 scale_bench.py <tessaline> <make_notes_vault> [sizes, comma-separated]
 """
@@ -10,6 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 import app
 import cold_start
@@ -21,6 +23,9 @@ SIZES = (10, 10_000, 100_000)
 GOALS = {"start to the first tree row": 4.0, "new note to its row shown": 2.0,
          "switch to its title shown": 2.0, "longest frame gap after a pause in typing": 2.0}
 MEMORY_GOAL = 2.0
+# The engine gives back what the start's parse left over within a few seconds; read again after
+# the timed steps, which load the editors.
+SETTLE_SECONDS = 10
 
 SWITCH = (
     "const rows = [...document.querySelectorAll('.tree-row__title')].filter((e) => /^Note \\d+$/.test(e.textContent));"
@@ -55,19 +60,26 @@ next(0);
 """
 
 
-def resident_mb(pid):
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1]) / 1024
-    return 0.0
+KINDS = ("VmRSS", "RssAnon", "RssFile", "RssShmem")
+
+
+def resident_mb(pids):
+    """The resident megabytes of the processes, in all and by kind (anonymous, file, shared)."""
+    total = dict.fromkeys(KINDS, 0.0)
+    for pid in pids:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                kind = line.split(":")[0]
+                if kind in total:
+                    total[kind] += int(line.split()[1]) / 1024
+    return total
 
 
 def memory(run):
     """Resident megabytes of the main process and of its web process."""
     web = [pid for pid in webdriver.descendants(run.session.browser_pid)
            if any("WebKitWebProcess" in part for part in webdriver.command_line(pid)[:1])]
-    return resident_mb(run.session.browser_pid), sum(resident_mb(pid) for pid in web)
+    return resident_mb([run.session.browser_pid]), resident_mb(web)
 
 
 def figures_of(headless, maker, count):
@@ -79,7 +91,8 @@ def figures_of(headless, maker, count):
     shown = run.session.execute_async(cold_start.TREE_SHOWN)
     started = cold_start.process_start(run.session.browser_pid)
     navigation, _ = run.session.execute_async(cold_start.FIRST_FRAME)
-    main_mb, web_mb = memory(run)
+    started_mb = memory(run)
+    read_at = time.monotonic()
     some_id = run.session.execute("return document.querySelector('.tree-row').dataset.noteId")
     # The first of each loads the code it needs on demand (the editors): the second is timed.
     cold_start.timed(run, cold_start.NEW_NOTE)
@@ -97,9 +110,11 @@ def figures_of(headless, maker, count):
         "switch to its title shown": run.session.execute_async(cold_start.ROUND_TRIP, "get_note", {"id": some_id}),
         "longest frame gap after a pause in typing": run.session.execute_async(FRAME_GAP, False),
     }
+    time.sleep(max(0.0, read_at + SETTLE_SECONDS - time.monotonic()))
+    settled_mb = memory(run)
     run.close()
     shutil.rmtree(data_dir, ignore_errors=True)
-    return figures, floors, (main_mb, web_mb)
+    return figures, floors, (started_mb, settled_mb)
 
 
 def main(argv):
@@ -114,7 +129,7 @@ def main(argv):
             results[count] = figures_of(headless, argv[2], count)
     base = results[sizes[0]][0]
     for count in sizes:
-        figures, floors, (main_mb, web_mb) = results[count]
+        figures, floors, memories = results[count]
         for what, value in figures.items():
             ratio = value / base[what] if base[what] > 0 else float("inf")
             floor = floors[what]
@@ -123,12 +138,14 @@ def main(argv):
             print(f"{what}, {count} notes: {value:.0f} ms, {ratio:.1f}x the {sizes[0]}-note vault "
                   f"({verdict} {GOALS[what]:.0f}x{floor_text})")
         text_mb = count * TEXT_BYTES / 1e6
-        for process, mb in (("main", main_mb), ("web", web_mb)):
-            share = mb / text_mb
-            # Below the largest vault the program's own footprint outweighs the text.
-            verdict = "" if count != sizes[-1] else f" ({'within' if share <= MEMORY_GOAL else 'OVER'} {MEMORY_GOAL:.0f}x)"
-            print(f"resident memory of the {process} process after start, {count} notes: {mb:.0f} MB, "
-                  f"{share:.1f}x the vault's {text_mb:.1f} MB of text{verdict}")
+        for when, (main, web) in zip(("after start", f"{SETTLE_SECONDS} s after start, the editors loaded"), memories):
+            for process, mb in (("main", main), ("web", web)):
+                share = mb["VmRSS"] / text_mb
+                # Below the largest vault the program's own footprint outweighs the text.
+                verdict = "" if count != sizes[-1] else f" ({'within' if share <= MEMORY_GOAL else 'OVER'} {MEMORY_GOAL:.0f}x)"
+                print(f"resident memory of the {process} process {when}, {count} notes: {mb['VmRSS']:.0f} MB "
+                      f"(anonymous {mb['RssAnon']:.0f}, file {mb['RssFile']:.0f}, shared {mb['RssShmem']:.0f}), "
+                      f"{share:.1f}x the vault's {text_mb:.1f} MB of text{verdict}")
     return 0
 
 

@@ -116,15 +116,19 @@ class WindowTest(DriverTestCase):
 
     def test_a_long_answer_reaches_the_page_whole(self):
         # Long enough to be handed over apart from its reply, the list in more than one part and
-        # each note as one text, with texts that need escapes and every width of UTF-8; each note
-        # read on its own is the oracle of the list.
-        text = 'quote " backslash \\ tab\t line\n [a, {b}] \u00e9 \u2603 \U0001d11e ' * 2500
+        # each note as one text, with texts that need escapes and every width of UTF-8: the first
+        # part Latin-1 and short texts alone, the last Latin-1 beside wider ones; each note read
+        # on its own is the oracle of the list.
+        latin, short = 'plain " \\ \t line\n caf\u00e9 ' * 5000, "short "
+        wide = 'quote " backslash \\ tab\t line\n [a, {b}] \u00e9 \u2603 \U0001d11e ' * 2500
+        texts = [latin, short] * 18 + [latin, wide] * 6
         made = {}
-        for i in range(30):
+        for i, text in enumerate(texts):
             note = self.app.call("create_note", {"title": f"Long {i}", "parentId": None})
             self.addCleanup(self.app.call, "delete_note", {"id": note})
-            self.app.call("update_note", {"id": note, "title": f"Long {i} \u2603", "content": f"{text}{i}"})
-            made[note] = f"{text}{i}"
+            content = f"{text}{i}"
+            self.app.call("update_note", {"id": note, "title": f"Long {i} \u2603", "content": content})
+            made[note] = content
         listed = self.app.call("get_all_notes")
         self.assertEqual({note["id"]: note["content"] for note in listed if note["id"] in made}, made)
         self.assertEqual(listed, [self.app.call("get_note", {"id": note["id"]}) for note in listed])

@@ -96,5 +96,26 @@ TEST(AnswerParts, AnyOtherValueIsOnePart) {
   }
 }
 
+// The page keeps a text two bytes a character from U+0100 on: Latin-1 and escapes stay narrow.
+TEST(HoldsWideText, FindsACharacterBeyondLatin1Anywhere) {
+  struct Case {
+    std::string_view text;
+    bool wide;
+  };
+  const Case cases[] = {
+      {"", false},
+      {R"("plain \n \u0001 \"quoted\"")", false},
+      {"caf\u00e9 \u00ff \u00a0", false},
+      {"\u0100", true},
+      {"Latin-1 \u00ff then Cyrillic \u0436", true},
+      {"\u2603 at the start", true},
+      {"a clef at the end \U0001d11e", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(holds_wide_text(c.text), c.wide);
+  }
+}
+
 }  // namespace
 }  // namespace tsl::shell
