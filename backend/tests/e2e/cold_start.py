@@ -67,11 +67,13 @@ const check = () => (visible() ? requestAnimationFrame(() => done(performance.no
                                : requestAnimationFrame(check));
 check();
 """
+# Each new note has a title of its own, so that a row left by an earlier one cannot end the wait.
 NEW_NOTE = (
+    "window.__benchNew = `Bench note ${(window.__benchNews = (window.__benchNews ?? 0) + 1)}`;"
     "const field = document.querySelector('.create-panel__title');"
-    "field.value = 'Bench note'; field.dispatchEvent(new Event('input'));"
+    "field.value = window.__benchNew; field.dispatchEvent(new Event('input'));"
     "document.querySelector('.create-panel__root').click();",
-    "return [...document.querySelectorAll('.tree-row__title')].some((e) => e.textContent === 'Bench note');",
+    "return [...document.querySelectorAll('.tree-row__title')].some((e) => e.textContent === window.__benchNew);",
 )
 SELECT = (
     "const row = [...document.querySelectorAll('.tree-row__title')].find((e) => /^Note \\d+$/.test(e.textContent));"
