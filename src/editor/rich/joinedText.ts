@@ -5,6 +5,7 @@
 // "[]( " before a chip's marker swallows the chip. A text that would read back as something else
 // is escaped as any other text, its trailing white space kept as typed; every other text is
 // written exactly as before.
+import { CHIP_MARKER } from "./chipMarkerNode";
 import { isLineEnding, type TextHandler } from "./leadingWhitespace";
 
 type Parent = NonNullable<Parameters<TextHandler>[1]>;
@@ -47,7 +48,8 @@ function source(node: Content): string {
 }
 
 function beforeRaw(text: string, next: Content | undefined, atLineStart: boolean): boolean {
-  if (next?.type !== "html") return false;
+  const type: string | undefined = next?.type;
+  if (type !== "html" && type !== CHIP_MARKER) return false;
   return OPENER_BEFORE_RAW.test(text) || (atLineStart && LINE_OPENER_BEFORE_RAW.test(text));
 }
 
