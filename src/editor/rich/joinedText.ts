@@ -36,7 +36,7 @@ const PAIRED: readonly [RegExp, string][] = [
   [/<[A-Za-z/!?]/, ">"],
 ];
 
-/** Before a chip's marker (raw HTML to the writer): what the marker could complete. */
+/** Before a chip's marker or HTML (both written raw): what the marker could complete. */
 const OPENER_BEFORE_RAW = /\]\(|[<`]/;
 const LINE_OPENER_BEFORE_RAW = /^ {0,3}[#\-+>`~<[\d]/;
 
