@@ -107,6 +107,27 @@ class RichEditorTest(JourneyCase):
         expected = stored.replace("last\n", "last!\n")
         self.assertEqual(self.stored_text(note_id, expected), expected)
 
+    def test_breaks_before_chips_items_opening_with_a_quote_and_marks_beside_letters_survive_an_edit(self):
+        self.create("Kept note")
+        self.create("Other note")
+        note_id = self.note_id("Kept note")
+        # A line break before a chip once became a space, an item opening with a quote gained a
+        # "<br />" line, "_" beside a letter stopped reading as emphasis, and the escaped tag locked
+        # the view as if words were lost.
+        stored = "a\\\n#tag[x]\n\n* > quoted\n\n&#65;_b_ and \\<b\\>\n\nlast\n"
+        self.app.call("update_note", {"id": note_id, "title": "Kept note", "content": stored})
+        self.click_row("Kept note")
+        self.shows(f"{RICH} > p:last-of-type")
+        self.click(f"{RICH} > p:last-of-type")
+        self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
+        chord = [{"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": END}]
+        chord += [{"type": "keyUp", "value": END}, {"type": "keyUp", "value": CONTROL}]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": chord}]})
+        self.type_keys("!")
+        self.click_row("Other note")
+        expected = "a\\\n#tag[x]\n\n* > quoted\n\nA*b* and \\<b>\n\nlast!\n"
+        self.assertEqual(self.stored_text(note_id, expected), expected)
+
 
 if __name__ == "__main__":
     unittest.main()

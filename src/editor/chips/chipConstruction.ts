@@ -6,6 +6,7 @@ import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Decoration, EditorView, NodeView } from "@milkdown/kit/prose/view";
 import { $nodeSchema, $remark, $view } from "@milkdown/kit/utils";
 import { writeMarker } from "../../syntax";
+import { CHIP_MARKER } from "../rich/chipMarkerNode";
 import { markerReadingsKey, markerTokenizer, markerTreeBuilder, markersInText, type MarkerReading } from "./markerSyntax";
 
 /** A chip's attributes: texts, or numbers where the marker holds a value (a number, minutes). */
@@ -116,7 +117,7 @@ export function chipConstruction<A extends ChipFields>(
       match: (node) => node.type.name === kind.node,
       // Raw text: the serializer writes it as it stands, nothing escaped.
       runner: (state, node) => {
-        state.addNode("html", undefined, markerText(kind, chipFields(kind, node)));
+        state.addNode(CHIP_MARKER, undefined, markerText(kind, chipFields(kind, node)));
       },
     },
   }));

@@ -16,6 +16,16 @@ describe("word counts", () => {
     expect(missingWords("beta alpha Alpha alpha beta", "alpha alpha beta")).toStrictEqual(["beta", "alpha"]);
     expect(missingWords("same words", "Same Words and more")).toStrictEqual([]);
   });
+
+  // An escaped "<" opens no tag, however the rich view escapes the rest of it.
+  it.each([
+    ["\\<b\\> x", "\\<b> x", []],
+    ["\\\\<b> x", "\\\\<b> x", []],
+    ["\\<span class=\"k\"\\>", "\\<span class=\"k\">", []],
+    ["\\<b\\> x", "x", ["b"]],
+  ])("%j against %j misses %j", (stored, rendered, missing) => {
+    expect(missingWords(stored, rendered)).toStrictEqual(missing);
+  });
 });
 
 describe("line helpers", () => {

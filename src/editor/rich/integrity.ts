@@ -4,7 +4,8 @@ import { stripLineMarkers } from "../crossModeMarker";
 
 const listMarker = /^[ \t]*(?:[-*+]|\d+[.)])[ \t]+/gm;
 const characterReference = /&(?:#\d+|#x[0-9a-f]+|[a-z]+);/gi;
-const htmlTag = /<\/?[a-z][a-z0-9-]*(?:\s[^<>]*)?>/gi;
+// A "<" after an odd run of backslashes is escaped: text, not a tag.
+const htmlTag = /(?<=(?:^|[^\\])(?:\\\\)*)<\/?[a-z][a-z0-9-]*(?:\s[^<>]*)?>/gi;
 const word = /[\p{L}\p{N}]+/gu;
 
 /** How often each word stands in the text, lower-cased, after markers, references and tags. */

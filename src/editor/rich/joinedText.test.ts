@@ -13,13 +13,15 @@ beforeAll(async () => {
 afterAll(() => editor.destroy());
 
 /** The document as the reader's tree, without what a round trip may rightly change: heading ids
- * (counted per editor) and the white space that ends a block (Markdown drops it). */
+ * (counted per editor), the white space that ends a block (Markdown drops it) and the marker
+ * emphasis is written with ("*" where "_" would not read back). */
 function shape(doc: ProseNode): unknown {
   const strip = (node: Record<string, unknown>): Record<string, unknown> => {
-    const { attrs, content, ...rest } = node as { attrs?: Record<string, unknown>; content?: Record<string, unknown>[] };
+    const { attrs, content, marks, ...rest } = node as { attrs?: Record<string, unknown>; content?: Record<string, unknown>[]; marks?: Record<string, unknown>[] };
     const kept: Record<string, unknown> = { ...rest };
+    if (marks) kept.marks = marks.map(strip);
     if (attrs) {
-      const { id: _id, ...others } = attrs;
+      const { id: _id, marker: _marker, ...others } = attrs;
       kept.attrs = others;
     }
     if (!content) return kept;
@@ -43,21 +45,6 @@ function roundTrip(markdown: string) {
   return { doc: first, first: shape(first), second: shape(second), written, again: editor.write(second) };
 }
 
-/** Whether a hard break stands right before a chip: the Markdown writer turns that line ending
- * into a space, whatever the text writer does. */
-function breakBeforeChip(doc: ProseNode): boolean {
-  let found = false;
-  doc.descendants((node) => {
-    if (!node.isTextblock) return !found;
-    node.forEach((child, _, at) => {
-      const next = at + 1 < node.childCount ? node.child(at + 1) : null;
-      if (child.type.name === "hardbreak" && next && !next.isText && next.type.name !== "hardbreak") found = true;
-    });
-    return false;
-  });
-  return found;
-}
-
 const escaped = (text: string) => text.replace(/[!-/:-@[-`{-~]/g, "\\$&");
 
 // Texts that are syntax at a line's start, next to a marker, or with a partner later in the paragraph.
@@ -74,6 +61,9 @@ const inline = fc.oneof(
   { weight: 4, arbitrary: plain },
   word.map((text) => `*${text}*`),
   word.map((text) => `**${text}**`),
+  // A character reference reads as a letter before the mark, yet does not keep its run from
+  // flanking. (Two strong marks side by side, one of them after a letter, stay a fault of their own.)
+  fc.tuple(fc.constantFrom("", " &#65;"), fc.constantFrom("_", "__"), word).map(([before, run, text]) => `${before}${run}${text}${run} `),
   word.map((text) => `~~${text}~~`),
   word.map((text) => `<b>${text}</b>`),
   word.map((text) => `\`${text}\``),
@@ -87,10 +77,12 @@ const inline = fc.oneof(
 const runs = fc
   .array(fc.tuple(inline, fc.constantFrom("", "", "", "\\\n", "\n")), { minLength: 1, maxLength: 5 })
   .map((picked) => picked.map(([run, lineBreak]) => lineBreak + run).join(""));
+const NESTS = /^(?:-|1\.) [->]/;
 const block = fc
-  .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> ", "> - ", "> > ", "> # ", "> 1. ", "> - [ ] "), runs)
+  .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> ", "> - ", "> > ", "> # ", "> 1. ", "> - [ ] ", "- > ", "- - ", "1. > "), runs)
   // White space right after a marker makes an indented code block inside the item: a block of its own.
-  .map(([opener, content]) => opener + (opener === "" ? content : content.replace(/^[ \t]+/, "")));
+  // An empty inner block ("- - " at a line's end) is left out: its looseness is a fault of its own.
+  .map(([opener, content]) => opener + (opener === "" ? content : content.replace(NESTS.test(opener) ? /^(?:[ \t]|\\?\n)+/ : /^[ \t]+/, "")));
 // A table's cell holds one line of runs.
 const table = fc.array(inline, { minLength: 1, maxLength: 3 }).map((cell) => `| h | i |\n| - | - |\n| ${cell.join("")} | x |`);
 const note = fc.array(fc.oneof({ weight: 5, arbitrary: block }, table), { minLength: 1, maxLength: 4 }).map((blocks) => blocks.join("\n\n"));
@@ -100,7 +92,6 @@ describe("joined text round trip", () => {
     fc.assert(
       fc.property(note, (markdown) => {
         const trip = roundTrip(markdown);
-        fc.pre(!breakBeforeChip(trip.doc));
         expect(trip.second).toStrictEqual(trip.first);
         expect(trip.again).toBe(trip.written);
       }),
@@ -147,6 +138,21 @@ describe("joined text round trip", () => {
     ["**a\\<\\!\\-\\- \\# `a`** \\-\\-\\>", "**a\\<!-- # `a`** -->"],
     ["| h | i |\n| - | - |\n| \\| *a* | x |", "| h      | i |\n| ------ | - |\n| \\| *a* | x |"],
     ["| h | i |\n| - | - |\n| [a\\|\\# *a*](u) | x |", "| h             | i |\n| ------------- | - |\n| [a\\|# *a*](u) | x |"],
+    // A line break right before a chip stays a line break.
+    ["a\\\n#tag[x]", "a\\\n#tag[x]"],
+    ["a  \n**b**\\\n+num[1]", "a\\\n**b**\\\n+num[1]"],
+    ["a\n#tag[x]", "a\n#tag[x]"],
+    // An item that opens with a block other than a paragraph gains no empty first line.
+    ["- > x", "* > x"],
+    ["- - x", "* * x"],
+    ["1.     x", "1. ```\n   x\n   ```"],
+    ["- a\n- > x\n\n  b", "* a\n* > x\n\n  b"],
+    // An "_" mark beside a letter is written with "*", which flanks it.
+    ["&#65;_a_", "A*a*"],
+    ["_a_&#65;", "*a*A"],
+    ["&#65;__a__ b", "A**a** b"],
+    ["_&#65;___&#65;__", "*A*__A__"],
+    ["&#65;_a_**a**", "A*a***a**"],
   ])("%j reads back the same, written as %j", (markdown, written) => {
     const trip = roundTrip(markdown);
     expect(trip.second).toStrictEqual(trip.first);
@@ -177,6 +183,12 @@ describe("joined text round trip", () => {
     ["#tag[Ops] and **b**", "#tag[Ops] and **b**"],
     ["\\# #tag[x]", "\\# #tag[x]"],
     ["#x #tag[a]", "\\#x #tag[a]"],
+    ["a&#tag[x]", "a&#tag[x]"],
+    ["a _b_ c __d__", "a _b_ c __d__"],
+    ["**a**_b_ `c`__d__", "**a**_b_ `c`__d__"],
+    ["- a\n\n  > x", "* a\n\n  > x"],
+    ["- [ ] > x", "* [ ] \\> x"],
+    ["- a\n- ***", "* a\n* <br />\n  ***"],
   ])("%j is written as before, %j", (markdown, written) => {
     expect(roundTrip(markdown).written).toBe(`${written}\n`);
   });

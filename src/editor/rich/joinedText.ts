@@ -5,6 +5,7 @@
 // "[]( " before a chip's marker swallows the chip. A text that would read back as something else
 // is escaped as any other text, its trailing white space kept as typed; every other text is
 // written exactly as before.
+import { CHIP_MARKER } from "./chipMarkerNode";
 import { isLineEnding, type TextHandler } from "./leadingWhitespace";
 
 type Parent = NonNullable<Parameters<TextHandler>[1]>;
@@ -35,7 +36,7 @@ const PAIRED: readonly [RegExp, string][] = [
   [/<[A-Za-z/!?]/, ">"],
 ];
 
-/** Before a chip's marker (raw HTML to the writer): what the marker could complete. */
+/** Before a chip's marker or HTML (both written raw): what the marker could complete. */
 const OPENER_BEFORE_RAW = /\]\(|[<`]/;
 const LINE_OPENER_BEFORE_RAW = /^ {0,3}[#\-+>`~<[\d]/;
 
@@ -47,7 +48,8 @@ function source(node: Content): string {
 }
 
 function beforeRaw(text: string, next: Content | undefined, atLineStart: boolean): boolean {
-  if (next?.type !== "html") return false;
+  const type: string | undefined = next?.type;
+  if (type !== "html" && type !== CHIP_MARKER) return false;
   return OPENER_BEFORE_RAW.test(text) || (atLineStart && LINE_OPENER_BEFORE_RAW.test(text));
 }
 

@@ -4,17 +4,16 @@
 // At the start of a line the first space or tab is written as a character reference instead:
 // it reads back as that character and the line stays a paragraph. Other text is written as before,
 // but for text that would read as syntax joined with its neighbours (see joinedText.ts).
-import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
-import { createTimer, type MilkdownPlugin, type SliceType } from "@milkdown/kit/ctx";
-import { escapingJoinedText } from "./joinedText";
+import type { remarkStringifyOptionsCtx } from "@milkdown/kit/core";
+import type { SliceType } from "@milkdown/kit/ctx";
 
-type StringifyOptions = typeof remarkStringifyOptionsCtx extends SliceType<infer O> ? O : never;
+export type StringifyOptions = typeof remarkStringifyOptionsCtx extends SliceType<infer O> ? O : never;
 export type TextHandler = NonNullable<NonNullable<StringifyOptions["handlers"]>["text"]>;
 
 export const isLineEnding = (character: string | undefined) => character === "\n" || character === "\r";
 
 /** The text writer around `write`: a space or tab that opens a line becomes "&#x20;" or "&#x9;". */
-function keepingLeadingWhitespace(write: TextHandler): TextHandler {
+export function keepingLeadingWhitespace(write: TextHandler): TextHandler {
   return (node, parent, state, info) => {
     const written = write(node, parent, state, info);
     const first = written.charAt(0);
@@ -22,24 +21,3 @@ function keepingLeadingWhitespace(write: TextHandler): TextHandler {
     return `&#x${first.codePointAt(0)!.toString(16).toUpperCase()};${written.slice(1)}`;
   };
 }
-
-const LeadingWhitespaceReady = createTimer("LeadingWhitespaceReady");
-
-/** Wraps the text writer after every configuration ran and before the Markdown processor is built. */
-export const leadingWhitespace: MilkdownPlugin = (ctx) => {
-  ctx.record(LeadingWhitespaceReady);
-  ctx.update(initTimerCtx, (timers) => [...timers, LeadingWhitespaceReady]);
-  return async () => {
-    await ctx.wait(ConfigReady);
-    ctx.update(remarkStringifyOptionsCtx, (options) => {
-      const write = options.handlers?.text;
-      // Without Milkdown's text writer the Markdown writer's own one already encodes it.
-      if (!write) return options;
-      return { ...options, handlers: { ...options.handlers, text: keepingLeadingWhitespace(escapingJoinedText(write)) } };
-    });
-    ctx.done(LeadingWhitespaceReady);
-    return () => {
-      ctx.clearTimer(LeadingWhitespaceReady);
-    };
-  };
-};

@@ -3,8 +3,8 @@
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import type { GroupPopup, MenuAction, MountedGroup, NoteSwitch, NoteSyntaxHost } from "../chips/noteSyntaxGroup";
-import { leadingWhitespace } from "./leadingWhitespace";
 import { noteSyntaxGroups } from "./noteSyntax";
+import { writerRules } from "./writerRules";
 
 type Listed = (typeof noteSyntaxGroups)[number];
 type MountedByName = { [G in Listed as G["name"]]: ReturnType<G["mount"]> };
@@ -25,8 +25,8 @@ export function mountNoteSyntax(host: NoteSyntaxHost) {
   const switches: Record<string, NoteSwitch> = Object.assign({}, ...groups.map((group) => group.switches ?? {}));
   return {
     ...(Object.fromEntries(mounted) as MountedByName),
-    // A paragraph's leading white space, as written, before any group.
-    plugins: [leadingWhitespace, ...groups.flatMap(pluginsOf)],
+    // The writer's rules (a paragraph's leading white space as written, among them) before any group.
+    plugins: [...writerRules, ...groups.flatMap(pluginsOf)],
     menuActions,
     popups,
     operations,

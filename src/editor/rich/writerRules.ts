@@ -1,0 +1,43 @@
+// The rich view's own rules over Milkdown's Markdown writer: how texts are escaped (see
+// leadingWhitespace.ts and joinedText.ts), which marker emphasis is written with beside a word
+// (emphasisMarker.ts), how a chip's marker is written (chipMarkerNode.ts), and how a list item
+// that opens with a block other than a paragraph is written (listItemOpening.ts).
+import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
+import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
+import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
+import { markerBesideWords } from "./emphasisMarker";
+import { escapingJoinedText } from "./joinedText";
+import { keepingLeadingWhitespace } from "./leadingWhitespace";
+import { listItemOpening } from "./listItemOpening";
+
+const WriterRulesReady = createTimer("WriterRulesReady");
+
+/** Wraps the writer's handlers after every configuration ran and before the Markdown processor is built. */
+const writerHandlers: MilkdownPlugin = (ctx) => {
+  ctx.record(WriterRulesReady);
+  ctx.update(initTimerCtx, (timers) => [...timers, WriterRulesReady]);
+  return async () => {
+    await ctx.wait(ConfigReady);
+    ctx.update(remarkStringifyOptionsCtx, (options) => {
+      const { text, emphasis, strong } = options.handlers ?? {};
+      return {
+        ...options,
+        handlers: {
+          ...options.handlers,
+          // Without Milkdown's text writer the Markdown writer's own one already encodes it.
+          ...(text && { text: keepingLeadingWhitespace(escapingJoinedText(text)) }),
+          ...(emphasis && { emphasis: markerBesideWords(emphasis) }),
+          ...(strong && { strong: markerBesideWords(strong) }),
+          [CHIP_MARKER]: writeChipMarker,
+        },
+      };
+    });
+    ctx.done(WriterRulesReady);
+    return () => {
+      ctx.clearTimer(WriterRulesReady);
+    };
+  };
+};
+
+/** Every writer rule of the rich view, as Milkdown plug-ins. */
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening].flat();
