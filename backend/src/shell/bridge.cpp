@@ -1,5 +1,6 @@
 #include "shell/bridge.h"
 
+#include <malloc.h>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -185,8 +186,13 @@ struct Held {
   std::shared_ptr<PendingReply> pending;
   std::uint64_t id;
   std::size_t parts_left;
+  std::size_t bytes;
   std::string failure;  // the first call's failure, if any
 };
+
+// After an answer this long (the whole vault at start) the allocator is asked to give back what
+// the answer and its parts' copies left free; shorter ones leave too little to be worth the walk.
+constexpr std::size_t kGiveBackAfterBytes = std::size_t{16} << 20;
 
 constexpr char kHoldCall[] = "window.__tslHold(id, text, array, wide);";
 
@@ -221,7 +227,7 @@ void PendingReply::send_held(std::shared_ptr<PendingReply> self, std::string tex
   }
   const AnswerParts cut = answer_parts(text, kHeldPartBytes);
   WebKitWebView* view = self->view_;
-  auto* held = std::make_unique<Held>(Held{std::move(self), ++next_held, cut.parts.size(), {}}).release();
+  auto* held = std::make_unique<Held>(Held{std::move(self), ++next_held, cut.parts.size(), text.size(), {}}).release();
   for (std::string_view part : cut.parts) {
     GVariantBuilder arguments;
     g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
@@ -249,6 +255,7 @@ void PendingReply::on_held(GObject* view, GAsyncResult* result, gpointer data) {
   const std::unique_ptr<Held> done(held);
   done->pending->send(done->failure.empty() ? held_reply_envelope(done->id)
                                             : reply_envelope(dispatch::Answer(fail(done->failure))));
+  if (done->bytes >= kGiveBackAfterBytes) malloc_trim(0);
 }
 
 // Answers exactly once, from any thread; a second answer is ignored. An answer may carry a
