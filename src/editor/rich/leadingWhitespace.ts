@@ -3,10 +3,12 @@
 // stays), which lets a paragraph starting with four spaces or a tab read back as indented code.
 // At the start of a line the first space or tab is written as a character reference instead:
 // it reads back as that character and the line stays a paragraph. Other text is written as before,
-// but for text that would read as syntax joined with its neighbours (see joinedText.ts).
+// but for text that would read as syntax joined with its neighbours (see joinedText.ts), and its
+// escaping is quicker (see quickEscape.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin, type SliceType } from "@milkdown/kit/ctx";
 import { escapingJoinedText } from "./joinedText";
+import { quickEscaping } from "./quickEscape";
 
 type StringifyOptions = typeof remarkStringifyOptionsCtx extends SliceType<infer O> ? O : never;
 export type TextHandler = NonNullable<NonNullable<StringifyOptions["handlers"]>["text"]>;
@@ -35,7 +37,7 @@ export const leadingWhitespace: MilkdownPlugin = (ctx) => {
       const write = options.handlers?.text;
       // Without Milkdown's text writer the Markdown writer's own one already encodes it.
       if (!write) return options;
-      return { ...options, handlers: { ...options.handlers, text: keepingLeadingWhitespace(escapingJoinedText(write)) } };
+      return { ...options, handlers: { ...options.handlers, text: keepingLeadingWhitespace(escapingJoinedText(quickEscaping(write))) } };
     });
     ctx.done(LeadingWhitespaceReady);
     return () => {
