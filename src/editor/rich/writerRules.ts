@@ -1,7 +1,8 @@
 // The rich view's own rules over Milkdown's Markdown writer: how texts are escaped (see
-// leadingWhitespace.ts and joinedText.ts), which marker emphasis is written with beside a word
-// (emphasisMarker.ts), how a chip's marker is written (chipMarkerNode.ts), and how a list item
-// that opens with a block other than a paragraph is written (listItemOpening.ts).
+// leadingWhitespace.ts and joinedText.ts; quickEscape.ts makes it quicker), which marker emphasis
+// is written with beside a word (emphasisMarker.ts), how a chip's marker is written
+// (chipMarkerNode.ts), and how a list item that opens with a block other than a paragraph is
+// written (listItemOpening.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
@@ -9,6 +10,7 @@ import { markerBesideWords } from "./emphasisMarker";
 import { escapingJoinedText } from "./joinedText";
 import { keepingLeadingWhitespace } from "./leadingWhitespace";
 import { listItemOpening } from "./listItemOpening";
+import { quickEscaping } from "./quickEscape";
 
 const WriterRulesReady = createTimer("WriterRulesReady");
 
@@ -25,7 +27,7 @@ const writerHandlers: MilkdownPlugin = (ctx) => {
         handlers: {
           ...options.handlers,
           // Without Milkdown's text writer the Markdown writer's own one already encodes it.
-          ...(text && { text: keepingLeadingWhitespace(escapingJoinedText(text)) }),
+          ...(text && { text: keepingLeadingWhitespace(escapingJoinedText(quickEscaping(text))) }),
           ...(emphasis && { emphasis: markerBesideWords(emphasis) }),
           ...(strong && { strong: markerBesideWords(strong) }),
           [CHIP_MARKER]: writeChipMarker,
