@@ -87,15 +87,14 @@ class RichEditorTest(JourneyCase):
             "the paragraph did not come back as typed",
         )
 
-    def test_marker_like_text_before_bold_text_stays_text_after_an_edit_elsewhere(self):
-        self.create("Escaped note")
-        self.create("Next note")
-        note_id = self.note_id("Escaped note")
-        # As the raw view would keep them: a hash, a task box and dollar signs typed as plain text,
-        # each before emphasis, which once made the rich view write them as a heading, a task and math.
-        stored = "\\# **bold**\n\n* \\[ ] *em*\n\n\\$a\\$ **b**\n\nlast\n"
-        self.app.call("update_note", {"id": note_id, "title": "Escaped note", "content": stored})
-        self.click_row("Escaped note")
+    def edited_at_the_end(self, title, stored, expected):
+        """The text stored after "!" is typed at the end of a note that held `stored`, once another
+        note is opened; it waits for `expected`."""
+        self.create(title)
+        self.create(f"{title} beside")
+        note_id = self.note_id(title)
+        self.app.call("update_note", {"id": note_id, "title": title, "content": stored})
+        self.click_row(title)
         self.shows(f"{RICH} > p:last-of-type")
         self.click(f"{RICH} > p:last-of-type")
         self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
@@ -103,30 +102,23 @@ class RichEditorTest(JourneyCase):
         chord += [{"type": "keyUp", "value": END}, {"type": "keyUp", "value": CONTROL}]
         self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": chord}]})
         self.type_keys("!")
-        self.click_row("Next note")
+        self.click_row(f"{title} beside")
+        return self.stored_text(note_id, expected)
+
+    def test_marker_like_text_before_bold_text_stays_text_after_an_edit_elsewhere(self):
+        # As the raw view would keep them: a hash, a task box and dollar signs typed as plain text,
+        # each before emphasis, which once made the rich view write them as a heading, a task and math.
+        stored = "\\# **bold**\n\n* \\[ ] *em*\n\n\\$a\\$ **b**\n\nlast\n"
         expected = stored.replace("last\n", "last!\n")
-        self.assertEqual(self.stored_text(note_id, expected), expected)
+        self.assertEqual(self.edited_at_the_end("Escaped note", stored, expected), expected)
 
     def test_breaks_before_chips_items_opening_with_a_quote_and_marks_beside_letters_survive_an_edit(self):
-        self.create("Kept note")
-        self.create("Other note")
-        note_id = self.note_id("Kept note")
         # A line break before a chip once became a space, an item opening with a quote gained a
         # "<br />" line, "_" beside a letter stopped reading as emphasis, and the escaped tag locked
         # the view as if words were lost.
         stored = "a\\\n#tag[x]\n\n* > quoted\n\n&#65;_b_ and \\<b\\>\n\nlast\n"
-        self.app.call("update_note", {"id": note_id, "title": "Kept note", "content": stored})
-        self.click_row("Kept note")
-        self.shows(f"{RICH} > p:last-of-type")
-        self.click(f"{RICH} > p:last-of-type")
-        self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
-        chord = [{"type": "keyDown", "value": CONTROL}, {"type": "keyDown", "value": END}]
-        chord += [{"type": "keyUp", "value": END}, {"type": "keyUp", "value": CONTROL}]
-        self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": chord}]})
-        self.type_keys("!")
-        self.click_row("Other note")
         expected = "a\\\n#tag[x]\n\n* > quoted\n\nA*b* and \\<b>\n\nlast!\n"
-        self.assertEqual(self.stored_text(note_id, expected), expected)
+        self.assertEqual(self.edited_at_the_end("Kept note", stored, expected), expected)
 
 
 if __name__ == "__main__":
