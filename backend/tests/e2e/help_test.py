@@ -29,6 +29,9 @@ class HelpJourneyTest(LookCase):
     def tearDown(self):
         self.app.session.execute("window.__tslAutomation.settings.language = 'en'")
         self.app.session.set_window_size(800, 600)
+        # The page takes the wider layout a moment after the window grows: a click before then
+        # meets the narrow layout's toolbar going away.
+        self.shows(".layout-desktop")
 
     def text_becomes(self, css, expected):
         if not self.app.wait_for(TEXT_IS, css, expected):
