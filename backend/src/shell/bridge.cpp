@@ -113,9 +113,10 @@ constexpr char kBridgeScript[] = R"js((() => {
       }
     }
     if (!wide) return cutFromOne(places);
-    for (const kind of [false, true]) {
-      cutFromOne(places.filter(([element, key]) => beyondLatin1.test(element[key]) === kind));
-    }
+    const narrow = [], widened = [];
+    for (const place of places) (beyondLatin1.test(place[0][place[1]]) ? widened : narrow).push(place);
+    cutFromOne(narrow);
+    cutFromOne(widened);
   };
   Object.defineProperty(window, "__tslHold", {
     value: (id, text, array, wide) => {

@@ -89,14 +89,15 @@ export function markerTokenizer<A>(reading: MarkerReading<A>) {
 /** The kind's tree node for the whole text of one marker, as the tokeniser makes it; null when
  * the text is no marker of the kind. */
 export function markerNode<A>(reading: MarkerReading<A>, text: string): { type: string; markerText: string } | null {
-  const payload = text.slice(reading.marker.length + 1, -1);
-  if (!text.startsWith(`${reading.marker}[`) || !text.endsWith("]") || !isWholeMarker(reading, text, payload)) return null;
-  return nodeOf(reading, text);
+  if (!text.startsWith(`${reading.marker}[`) || !text.endsWith("]")) return null;
+  return isWholeMarker(reading, text, payloadOf(reading, text)) ? nodeOf(reading, text) : null;
 }
+
+const payloadOf = <A,>(reading: MarkerReading<A>, text: string) => text.slice(reading.marker.length + 1, -1);
 
 const nodeOf = <A,>(reading: MarkerReading<A>, text: string) => ({
   type: reading.mdastType,
-  ...reading.read(text.slice(reading.marker.length + 1, -1)),
+  ...reading.read(payloadOf(reading, text)),
   markerText: text,
 });
 

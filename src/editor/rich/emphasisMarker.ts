@@ -1,6 +1,7 @@
 // Emphasis and strong text keep the marker they were read with. An "_" run opens or closes only
 // where no letter or digit stands on its outer side, so there the rich view writes "*", which
-// reads back as the same mark; beside another "_" mark too. Everywhere else the remembered marker is written as before.
+// reads back as the same mark; beside another "_" mark too. Everywhere else the remembered
+// marker is written as before.
 import type { StringifyOptions } from "./leadingWhitespace";
 
 type Handlers = NonNullable<StringifyOptions["handlers"]>;

@@ -53,10 +53,8 @@ function beforeRaw(text: string, next: Content | undefined, atLineStart: boolean
   return OPENER_BEFORE_RAW.test(text) || (atLineStart && LINE_OPENER_BEFORE_RAW.test(text));
 }
 
-function startsBlock(node: Text, parent: Parent, stack: readonly string[], atLineStart: boolean): boolean {
-  const siblings: readonly Content[] = parent.children;
-  const index = siblings.indexOf(node);
-  const next = siblings[index + 1];
+function startsBlock(node: Text, index: number, parent: Parent, stack: readonly string[], atLineStart: boolean): boolean {
+  const next = parent.children[index + 1];
   const lineEndsAfter = parent.type === "paragraph" && (next === undefined || next.type === "break" || (next.type === "text" && /^[\r\n]/.test(next.value)));
   const lines = node.value.split(LINE_BREAK);
   return lines.some((line, at) => {
@@ -80,13 +78,14 @@ function readsAsSyntax(node: Text, parent: Parent, stack: readonly string[], bef
   const atLineStart = isLineEnding(before);
   if (before !== undefined && RUN_CHARACTERS.includes(before) && text.startsWith(before)) return true;
   const siblings: readonly Content[] = parent.children;
-  const later = siblings.slice(siblings.indexOf(node) + 1);
+  const index = siblings.indexOf(node);
+  const later = siblings.slice(index + 1);
   if (beforeRaw(text, later[0], atLineStart) || COMPLETE.test(text)) return true;
   // A bracket inside a link's text can end the text early or leave it open; a bar splits a cell.
   if (stack.includes("label") && /[[\]]/.test(text)) return true;
   if (stack.includes("tableCell") && text.includes("|")) return true;
   if (parent.type === "heading" && later.length === 0 && CLOSING_HASHES.test(text)) return true;
-  if (startsBlock(node, parent, stack, atLineStart)) return true;
+  if (startsBlock(node, index, parent, stack, atLineStart)) return true;
   return PAIRED.some(([opener, closer]) => {
     const found = opener.exec(text);
     if (found === null || text.includes(closer, found.index + 1)) return found !== null;
