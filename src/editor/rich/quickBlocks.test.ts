@@ -54,7 +54,7 @@ const mark = (unmarked = 8): fc.Arbitrary<Mark | null> =>
     fc.constant(schema.marks.strike_through!.create()),
   );
 
-// The note syntax's chips as reading makes them, and one a user typed.
+// The note syntax's chips, as reading makes them.
 const chip = () => fc.constantFrom("#tag[Ops]", "#tag[a b]", "=sum[0]", "+num[3]").map((marker) => editor.read(marker).firstChild!.firstChild!);
 
 const inline = () =>
