@@ -72,8 +72,12 @@ const partsAtOnce = 24;
 export class BlockMarkdown {
   #written = new WeakMap<ProseNode, Written>();
 
-  /** `serialize` writes a whole document as the editor does. */
-  constructor(private readonly serialize: (doc: ProseNode) => string) {}
+  /** `serialize` writes a whole document as the editor does; `quick` writes a block alone as
+   * `serialize` would, or answers null for a block only `serialize` writes. */
+  constructor(
+    private readonly serialize: (doc: ProseNode) => string,
+    private readonly quick: (block: ProseNode) => string | null = () => null,
+  ) {}
 
   /** The document's Markdown, equal to what `serialize` gives for it, writing only new segments. */
   write(doc: ProseNode): string {
@@ -86,10 +90,17 @@ export class BlockMarkdown {
       if (!long || between === null) planned.push({ parts: [{ key: nodes, blocks: nodes }], between: "" });
       else planned.push({ parts: long.runs.map((items) => ({ key: items, blocks: [long.list.copy(Fragment.from(items))] })), between });
     }
-    const missing = planned.flatMap((segment) => segment.parts).filter((part) => this.#known(part) === null);
+    const missing = planned.flatMap((segment) => segment.parts).filter((part) => this.#known(part) === null && !this.#writeQuick(part));
     for (let from = 0; from < missing.length; from += partsAtOnce) this.#writeNew(doc, missing.slice(from, from + partsAtOnce));
     const body = planned.map((segment) => segment.parts.map((part) => this.#known(part)!).join(segment.between)).join("\n\n");
     return body === "" ? "" : `${body}\n`;
+  }
+
+  /** Writes a part of one block that the quick writer takes; false when it does not. */
+  #writeQuick(part: Part): boolean {
+    const text = part.blocks.length === 1 ? this.quick(part.blocks[0]!) : null;
+    if (text !== null) this.#written.set(part.key[0]!, { nodes: part.key, text });
+    return text !== null;
   }
 
   #known(part: Part): string | null {

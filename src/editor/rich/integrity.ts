@@ -4,15 +4,17 @@ import { stripLineMarkers } from "../crossModeMarker";
 
 const listMarker = /^[ \t]*(?:[-*+]|\d+[.)])[ \t]+/gm;
 const characterReference = /&(?:#\d+|#x[0-9a-f]+|[a-z]+);/gi;
-// A "<" after an odd run of backslashes is escaped: text, not a tag.
-const htmlTag = /(?<=(?:^|[^\\])(?:\\\\)*)<\/?[a-z][a-z0-9-]*(?:\s[^<>]*)?>/gi;
+// A "<" after an odd run of backslashes is escaped: text, not a tag. The "<" comes first, so the
+// look back runs only where a tag can start (before it, at every character of a big note).
+const htmlTag = /<(?<=(?:^|[^\\])(?:\\\\)*<)\/?[a-z][a-z0-9-]*(?:\s[^<>]*)?>/gi;
 const word = /[\p{L}\p{N}]+/gu;
 
 /** How often each word stands in the text, lower-cased, after markers, references and tags. */
 export function wordCounts(text: string): Map<string, number> {
   const plain = text.replace(listMarker, " ").replace(characterReference, " ").replace(htmlTag, " ");
   const counts = new Map<string, number>();
-  for (const [found] of plain.matchAll(word)) {
+  // The words as plain strings: a match object a word costs more than the counting.
+  for (const found of plain.match(word) ?? []) {
     const key = found.toLowerCase();
     counts.set(key, (counts.get(key) ?? 0) + 1);
   }

@@ -8,6 +8,7 @@ import { BlockMarkdown } from "./blockMarkdown";
 import { changeListener } from "./changeListener";
 import { ChangeReports, type ChangeCallbacks } from "./changeReports";
 import { missingWords } from "./integrity";
+import { quickBlock } from "./quickBlocks";
 import { announceIntegrityLock } from "./integrityNotice";
 
 /** Registers, before the editor is created, the change report for the session to come. */
@@ -33,7 +34,7 @@ export interface RichSession {
 /** Starts the session on a created editor over the stored text. */
 export function startSession(editor: Editor, stored: string, callbacks: ChangeCallbacks): RichSession {
   // Called only while the editor exists: the owner disposes the reports before destroying it.
-  const blocks = new BlockMarkdown((doc) => editor.action((ctx) => ctx.get(serializerCtx)(doc)));
+  const blocks = new BlockMarkdown((doc) => editor.action((ctx) => ctx.get(serializerCtx)(doc)), quickBlock);
   const write = (doc: ProseNode) => blocks.write(doc);
   const serialize = () => write(editor.action((ctx) => ctx.get(editorViewCtx).state.doc));
   const loaded = serialize();
