@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "base/handoff.h"
 #include "base/orders.h"
 #include "base/unicode.h"
 #include "db/transaction.h"
@@ -168,13 +169,17 @@ Result<std::vector<Note>> list_all_notes(vault::Vault& vault) {
 }
 
 Result<json::Encoded> encode_all_notes(vault::Vault& vault) {
-  // Each record is written as it is opened and then let go; only its order key stays.
+  // Each record is written as it is opened and then let go; only its order key stays. The writing
+  // takes a thread of its own, so that the next rows are read and opened meanwhile.
   json::ArrayParts parts;
   std::vector<std::pair<std::int64_t, std::string>> keys;
-  auto walked = visit_records(vault, [](std::string_view) { return true; }, [&](Note&& note) {
+  Handoff<Note> writer([&](Note&& note) {
     parts.add(note);
     keys.emplace_back(note.sort_order, std::move(note.id));
   });
+  auto walked = visit_records(vault, [](std::string_view) { return true; },
+                              [&](Note&& note) { writer.push(std::move(note)); });
+  writer.finish();
   if (!walked) return walked.failure();
   const auto order = note_list_positions(
       keys.size(), [&](std::size_t at) { return NoteListOrderKey{keys[at].first, keys[at].second}; });
