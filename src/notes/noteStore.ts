@@ -33,15 +33,22 @@ const noChildren: readonly TreeNode[] = Object.freeze([]);
 /** A node the store may give a group of children to, or take it back. */
 type StoredNode = { note: Note; children: readonly TreeNode[] };
 
+/** The view state of a note that has none, as the backend writes it: one string for all of them. */
+const noViewState = "{}";
+
 /**
- * Fields of one note that hold the same value, held as one string: a history id equal to the
- * note's id as that id, an update time equal to the creation time as that time. (A parent id is
- * held as the parent's own id where the parent is listed.) A hundred thousand notes hold a few
- * hundred thousand strings fewer.
+ * Fields that hold the same value, held as one string: a history id equal to the note's id as
+ * that id, an update time equal to the creation time as that time, the empty view state as one
+ * for all notes, and times equal to those of the note before in the list (notes made or imported
+ * together) as that note's. (A parent id is held as the parent's own id where the parent is
+ * listed.) A hundred thousand notes hold a few hundred thousand strings fewer.
  */
-function shareOwnValues(note: Note): void {
+function shareValues(note: Note, previous: Note | undefined): void {
   if (note.history_id === note.id) note.history_id = note.id;
+  if (note.view_state === noViewState) note.view_state = noViewState;
+  if (previous && note.created_at === previous.created_at) note.created_at = previous.created_at;
   if (note.updated_at === note.created_at) note.updated_at = note.created_at;
+  else if (previous && note.updated_at === previous.updated_at) note.updated_at = previous.updated_at;
 }
 
 export function createNoteStore() {
@@ -82,10 +89,10 @@ export function createNoteStore() {
     if (node) node.children = group;
   }
 
-  function index(note: Note): void {
+  function index(note: Note, previous: Note | undefined): void {
     byId.set(note.id, note);
     if (note.history_id !== note.id) byOtherHistoryId.set(note.history_id, note);
-    shareOwnValues(note);
+    shareValues(note, previous);
   }
 
   function unindex(note: Note): void {
@@ -116,8 +123,9 @@ export function createNoteStore() {
 
   function link(note: Note): void {
     const list = notes.value;
-    list.splice(positionOf(list, note, itself), 0, note);
-    index(note);
+    const at = positionOf(list, note, itself);
+    list.splice(at, 0, note);
+    index(note, list[at - 1]);
     const parent = note.parent_id === null ? undefined : byId.get(note.parent_id);
     if (parent) note.parent_id = parent.id;
     // A note moved or put back keeps its group: the children already listed under it.
@@ -149,8 +157,10 @@ export function createNoteStore() {
     parentSet.clear();
     // Already in order as the backend answers, which the sort then only confirms.
     const list = [...all].sort((a, b) => (before(a, b) ? -1 : before(b, a) ? 1 : 0));
+    let previous: Note | undefined;
     for (const note of list) {
-      index(note);
+      index(note, previous);
+      previous = note;
       const node: StoredNode = { note, children: noChildren };
       const siblings = groups.get(note.parent_id);
       if (siblings) siblings.push(node);
@@ -192,13 +202,14 @@ export function createNoteStore() {
 
   function replaceInPlace(old: Note, record: Note): void {
     const list = notes.value;
-    list[positionOf(list, old, itself)] = record;
+    const at = positionOf(list, old, itself);
+    list[at] = record;
     unindex(old);
-    index(record);
+    index(record, list[at - 1]);
     record.parent_id = old.parent_id;
     const siblings = groups.get(record.parent_id)!;
-    const at = positionOf(siblings, old, noteOfNode);
-    siblings[at] = { note: record, children: siblings[at]!.children };
+    const place = positionOf(siblings, old, noteOfNode);
+    siblings[place] = { note: record, children: siblings[place]!.children };
   }
 
   /** The entry of that id with some fields replaced. */
