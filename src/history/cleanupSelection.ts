@@ -13,14 +13,14 @@ function* branch(nodes: readonly TreeNode[]): Generator<TreeNode> {
 }
 
 /** Every history id of the tree. */
-export const treeHistoryIds = (nodes: readonly TreeNode[]) => new Set([...branch(nodes)].map((node) => node.history_id));
+export const treeHistoryIds = (nodes: readonly TreeNode[]) => new Set([...branch(nodes)].map((node) => node.note.history_id));
 
 /** The ticks after ticking or unticking a note: the same for everything below it. */
 export function tickBranch(ticked: ReadonlySet<string>, node: TreeNode, checked: boolean): Set<string> {
   const next = new Set(ticked);
   for (const one of branch([node])) {
-    if (checked) next.add(one.history_id);
-    else next.delete(one.history_id);
+    if (checked) next.add(one.note.history_id);
+    else next.delete(one.note.history_id);
   }
   return next;
 }

@@ -5,14 +5,15 @@ import { afterCreate, afterDelete, afterMove, type ListUpdate } from "./listUpda
 import { buildNoteTree } from "../testing/noteTree";
 import { createNoteStore, type NoteStore } from "./noteStore";
 
-// P with children K (and K's child G) and L; R and S at the root; O under a parent not listed.
+// P with children K (and K's child G) and L; R and S at the root, S with a history of another id;
+// O under a parent not listed.
 const start = [
   note("P", null, 0),
   note("K", "P", 0),
   note("G", "K", 0),
   note("L", "P", 1),
   note("R", null, 1),
-  note("S", null, 2),
+  note("S", null, 2, { history_id: noteId("H") }),
   note("O", "Z", 0),
 ];
 
@@ -74,6 +75,16 @@ const cases: { name: string; backend: (list: Note[]) => Note[]; change: (store: 
     change: (store, answer) => apply(store, afterDelete(store, noteId("P"), false), answer),
   },
   {
+    name: "a delete of the last child, which leaves its parent a leaf",
+    backend: (list) => list.filter((entry) => entry.id !== noteId("G")),
+    change: (store, answer) => apply(store, afterDelete(store, noteId("G"), false), answer),
+  },
+  {
+    name: "a note created with the id an orphan names as its parent",
+    backend: (list) => [...list, note("Z", null, 3)],
+    change: (store, answer) => apply(store, afterCreate(noteId("Z")), answer),
+  },
+  {
     name: "a delete of a branch",
     backend: (list) => list.filter((entry) => ![noteId("K"), noteId("G")].includes(entry.id)),
     change: (store, answer) => apply(store, afterDelete(store, noteId("K"), true), answer),
@@ -109,11 +120,11 @@ describe("the note store", () => {
     store.load(start);
     const list = store.notes.value;
     const parents = store.parents.value;
-    const untouched = store.roots.value.find((node) => node.id === noteId("R"));
+    const untouched = store.roots.value.find((node) => node.note.id === noteId("R"));
     store.patch(noteId("L"), { title: "Later" });
     expect(store.notes.value).toBe(list);
     expect(store.parents.value).toBe(parents);
-    expect(store.roots.value.find((node) => node.id === noteId("R"))).toBe(untouched);
+    expect(store.roots.value.find((node) => node.note.id === noteId("R"))).toBe(untouched);
     expect(store.ancestorIds(noteId("G"))).toStrictEqual([noteId("K"), noteId("P")]);
     store.remove([noteId("G")]);
     expect(store.parents.value.has(noteId("K"))).toBe(false);

@@ -26,7 +26,7 @@ export function buildNoteTree(notes: readonly Note[]): TreeNode[] {
     for (const note of groups.get(parent) ?? []) {
       if (seen.has(note.id)) continue;
       seen.add(note.id);
-      nodes.push({ ...note, children: nodesOf(note.id) });
+      nodes.push({ note, children: nodesOf(note.id) });
     }
     return nodes;
   };

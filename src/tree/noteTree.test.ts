@@ -9,7 +9,7 @@ import { visibleRows } from "./treeRows";
 const all = { isExpanded: () => true, visibleIds: null };
 const rowsOf = (notes: ReturnType<typeof note>[], options = all) =>
   visibleRows(buildNoteTree(notes), options).map((row) => ({
-    name: nameOf(row.node.id),
+    name: nameOf(row.node.note.id),
     depth: row.depth,
     inherited: row.inheritedLeafColor,
   }));
@@ -31,12 +31,12 @@ describe("buildNoteTree and visibleRows", () => {
   it("show a collapsed row's chevron but not its children, and only visible rows while searching", () => {
     const notes = [note("R", null, 0), note("K", "R", 0), note("S", null, 1)];
     const collapsed = visibleRows(buildNoteTree(notes), { isExpanded: () => false, visibleIds: null });
-    expect(collapsed.map((row) => [nameOf(row.node.id), row.hasChildren, row.expanded])).toStrictEqual([
+    expect(collapsed.map((row) => [nameOf(row.node.note.id), row.hasChildren, row.expanded])).toStrictEqual([
       ["R", true, false],
       ["S", false, false],
     ]);
     const searching = visibleRows(buildNoteTree(notes), { isExpanded: () => true, visibleIds: new Set([noteId("R")]) });
-    expect(searching.map((row) => [nameOf(row.node.id), row.hasChildren])).toStrictEqual([["R", false]]);
+    expect(searching.map((row) => [nameOf(row.node.note.id), row.hasChildren])).toStrictEqual([["R", false]]);
   });
 
   it("pass a leaf colour down to the rows that inherit it; the empty colour blocks it", () => {

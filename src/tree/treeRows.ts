@@ -22,14 +22,14 @@ export interface RowOptions {
 
 export function visibleRows(roots: readonly TreeNode[], options: RowOptions): TreeRow[] {
   const rows: TreeRow[] = [];
-  const shown = (node: TreeNode) => options.visibleIds === null || options.visibleIds.has(node.id);
+  const shown = (node: TreeNode) => options.visibleIds === null || options.visibleIds.has(node.note.id);
   const walk = (nodes: readonly TreeNode[], depth: number, inherited: string | null) => {
     for (const node of nodes) {
       if (!shown(node)) continue;
       const hasChildren = node.children.some(shown);
-      const expanded = hasChildren && options.isExpanded(node.id);
+      const expanded = hasChildren && options.isExpanded(node.note.id);
       rows.push({ node, depth, inheritedLeafColor: inherited, hasChildren, expanded });
-      if (expanded) walk(node.children, depth + 1, effectiveLeafColor(node.leaf_color, inherited));
+      if (expanded) walk(node.children, depth + 1, effectiveLeafColor(node.note.leaf_color, inherited));
     }
   };
   walk(roots, 0, null);
@@ -54,7 +54,7 @@ export function linesWithHits(
 ): TreeLine[] {
   const lines: TreeLine[] = [];
   for (const row of rows) {
-    const id = row.node.id;
+    const id = row.node.note.id;
     const hits = hitsByNoteId?.get(id) ?? [];
     lines.push({ kind: "note", key: id, row, hitCount: hits.length });
     const depth = row.depth + 1;

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include "base/handoff.h"
 #include "base/orders.h"
 #include "base/unicode.h"
 #include "db/transaction.h"
@@ -77,10 +78,10 @@ Result<OpenedNote> open_note_row(vault::Vault& vault, db::ItemRow& row, KeepText
   return OpenedNote{std::move(*meta), std::move(*text)};
 }
 
-// Every note's record in the store's order, each handed to `each` as soon as it is built, so no
-// more than one sealed row and one record are held at a time; the first failure fails the walk.
-template <class KeepText, class Each>
-Result<void> visit_records(vault::Vault& vault, KeepText keep_text, Each each) {
+// Every stored note row in the store's order with its view state's row (none for a note without
+// one), each handed to `each` as it is read; the first failure fails the walk.
+template <class Each>
+Result<void> visit_rows(vault::Vault& vault, Each each) {
   // One read transaction for the listing and every note's view state: without it SQLite takes
   // and drops its file lock, and rereads the file's header, once for each note.
   return db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<void> {
@@ -89,17 +90,40 @@ Result<void> visit_records(vault::Vault& vault, KeepText keep_text, Each each) {
     if (!view_rows) return view_rows.failure();
     std::ranges::sort(*view_rows, {}, &db::ViewStateRow::note);
     return vault.connection().visit_item_rows_with_bodies(ItemKind::Note, [&](db::ItemRow&& row) -> Result<void> {
-      auto opened = open_note_row(vault, row, keep_text);
-      if (!opened) return opened.failure();
       const auto found = std::ranges::lower_bound(*view_rows, row.id, {}, &db::ViewStateRow::note);
-      auto view_state = found == view_rows->end() || found->note != row.id ? Result<std::string>("{}")
-                                                                            : open_view_state_json(vault, *found);
-      if (!view_state) return view_state.failure();
-      each(note_record(row.id, std::move(opened->meta), std::move(opened->text), std::move(*view_state)));
-      return {};
+      const bool has_view = found != view_rows->end() && found->note == row.id;
+      return each(std::move(row), has_view ? &*found : nullptr);
     });
   });
 }
+
+// One stored row opened as the note's record; it reads nothing from the store.
+template <class KeepText>
+Result<Note> open_record(vault::Vault& vault, db::ItemRow& row, const db::ViewStateRow* view, KeepText keep_text) {
+  auto opened = open_note_row(vault, row, keep_text);
+  if (!opened) return opened.failure();
+  auto view_state = view == nullptr ? Result<std::string>("{}") : open_view_state_json(vault, *view);
+  if (!view_state) return view_state.failure();
+  return note_record(row.id, std::move(opened->meta), std::move(opened->text), std::move(*view_state));
+}
+
+// Every note's record in the store's order, each handed to `each` as soon as it is built, so no
+// more than one sealed row and one record are held at a time; the first failure fails the walk.
+template <class KeepText, class Each>
+Result<void> visit_records(vault::Vault& vault, KeepText keep_text, Each each) {
+  return visit_rows(vault, [&](db::ItemRow&& row, const db::ViewStateRow* view) -> Result<void> {
+    auto record = open_record(vault, row, view, keep_text);
+    if (!record) return record.failure();
+    each(std::move(*record));
+    return {};
+  });
+}
+
+// A stored row on its way to be opened, with its view state's row.
+struct RowToOpen {
+  db::ItemRow row;
+  std::optional<db::ViewStateRow> view;
+};
 
 // Both lists as records: every note's record in note_list_order.
 template <class KeepText>
@@ -168,13 +192,31 @@ Result<std::vector<Note>> list_all_notes(vault::Vault& vault) {
 }
 
 Result<json::Encoded> encode_all_notes(vault::Vault& vault) {
-  // Each record is written as it is opened and then let go; only its order key stays.
+  // Each record is written as it is opened and then let go; only its order key stays. Reading
+  // the rows, opening them and writing the records each take a thread of their own, one row
+  // after another, so that the three overlap.
   json::ArrayParts parts;
   std::vector<std::pair<std::int64_t, std::string>> keys;
-  auto walked = visit_records(vault, [](std::string_view) { return true; }, [&](Note&& note) {
+  Handoff<Note> writer([&](Note&& note) {
     parts.add(note);
     keys.emplace_back(note.sort_order, std::move(note.id));
   });
+  const auto keep_every_text = [](std::string_view) { return true; };
+  std::optional<Failure> unopened;  // the first row that failed to open; the opener's own until it finishes
+  Handoff<RowToOpen> opener([&](RowToOpen&& next) {
+    if (unopened) return;
+    auto record = open_record(vault, next.row, next.view ? &*next.view : nullptr, keep_every_text);
+    if (!record) return void(unopened = record.failure());
+    writer.push(std::move(*record));
+  });
+  auto walked = visit_rows(vault, [&](db::ItemRow&& row, const db::ViewStateRow* view) -> Result<void> {
+    opener.push(RowToOpen{std::move(row), view ? std::optional(*view) : std::nullopt});
+    return {};
+  });
+  opener.finish();
+  writer.finish();
+  // The first failure in the store's order: the rows after one that failed to read never went.
+  if (unopened) return std::move(*unopened);
   if (!walked) return walked.failure();
   const auto order = note_list_positions(
       keys.size(), [&](std::size_t at) { return NoteListOrderKey{keys[at].first, keys[at].second}; });

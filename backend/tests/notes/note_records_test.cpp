@@ -167,6 +167,12 @@ TEST_F(NotesTest, TheWrittenListIsTheJsonOfTheList) {
          put_note(id_of(1), note_meta("fine"));
          put_raw(id_of(2), ItemKind::Note, vault::encode_note_meta(note_meta("bad")), "\xff\xfe");
        }},
+      {"two bodies that are not text, the first of them named", std::nullopt,
+       [this] {
+         put_raw(id_of(3), ItemKind::Note, vault::encode_note_meta(note_meta("bad")), "\xff");
+         put_note(id_of(1), note_meta("fine"));
+         put_raw(id_of(2), ItemKind::Note, vault::encode_note_meta(note_meta("worse")), "\xfe");
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
