@@ -202,6 +202,8 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
   }
 
   async function selectNote(id: string): Promise<void> {
+    // The last selection asked for wins, whichever save ends first.
+    const request = ++selections;
     const leaving = openNote.value;
     if (leaving) {
       await saveOpenNote();
@@ -211,7 +213,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
         });
       }
     }
-    const request = ++selections;
+    if (request !== selections) return;
     selectedId.value = id;
     cancelCheckpointRead();
     lastCheckpointAt.value = null;
@@ -247,6 +249,8 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     saveOpenNote,
     writeNoteText,
     selectNote,
+    /** How many selections were asked for so far. */
+    selectionCount: () => selections,
     /** The shown editor hands over what it has not reported yet. */
     flushEditor: () => hooks.flushEditor?.(),
   };

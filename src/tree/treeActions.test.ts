@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { flushPromises } from "@vue/test-utils";
+import { backendApi } from "../api/backendApi";
 import { toasts } from "../api/toasts";
 import { answerConfirm, pendingConfirm } from "../popups/confirmStore";
 import { installFakeBackend, type FakeBackend } from "../testing/fakeBackend";
@@ -133,6 +134,23 @@ describe("creating and moving notes", () => {
     const created_with = backend.calls.filter((call) => call.name === "create_note").map((call) => call.args);
     expect(created_with[0]).toStrictEqual({ title: "Untitled", parentId: null, autoCheckpointEnabled: true });
     expect(app.workspace.notes.value).toStrictEqual(backend.notes());
+  });
+
+  it("keeps the note picked while a new one is being made", async () => {
+    const app = await started();
+    await app.workspace.selectNote(noteId("P"));
+    const make = backendApi.createNote.bind(backendApi);
+    let answer = () => {};
+    vi.spyOn(backendApi, "createNote").mockImplementation(
+      (...args) => new Promise((resolve) => (answer = () => resolve(make(...args)))),
+    );
+    const creating = app.tree.createRoot("Idea");
+    await flushPromises();
+    const picking = app.workspace.selectNote(noteId("R"));
+    answer();
+    await Promise.all([creating, picking]);
+    expect([app.workspace.selectedId.value, app.workspace.openNote.value?.id]).toStrictEqual([noteId("R"), noteId("R")]);
+    expect(app.workspace.notes.value.some((n) => n.title === "Idea")).toBe(true);
   });
 
   it("keeps the list as the backend lists it through moves in both modes, and opens the new parent", async () => {

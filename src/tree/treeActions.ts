@@ -51,12 +51,14 @@ export function createTreeActions(workspace: NoteWorkspace, expand: ExpandState,
 
   async function create(text: string, parentId: string | null): Promise<void> {
     const title = text.trim() || untitled();
+    const asked = workspace.selectionCount();
     const id = await structural(async () => {
       const created = await backendApi.createNote(title, parentId, settings.autoCheckpointNewNotesByDefault);
       await workspace.addCreated(created);
       return created;
     });
-    await workspace.selectNote(id);
+    // A note picked while this one was being made stays open.
+    if (workspace.selectionCount() === asked) await workspace.selectNote(id);
     if (parentId !== null) expand.forceExpand(parentId);
   }
 
