@@ -138,8 +138,13 @@ function shift(node: { position?: Position; children?: unknown[] }, lines: numbe
 }
 
 /** The text's syntax tree, the quick blocks made here and the rest read by `tokenise`, which
- * reads the markers of `markers`. */
-export function readPlainBlocks(markdown: string, tokenise: (markdown: string) => Root, markers: readonly MarkerReading<unknown>[] = []): Root {
+ * reads the markers of `markers`; `made` sees each quick block with its text before it is placed. */
+export function readPlainBlocks(
+  markdown: string,
+  tokenise: (markdown: string) => Root,
+  markers: readonly MarkerReading<unknown>[] = [],
+  made: (block: RootContent, text: string) => void = () => {},
+): Root {
   const pieces = markdownChunks(markdown, 0, 0);
   if (pieces.length === 1) {
     const block = plainBlock(markdown, markers);
@@ -169,6 +174,7 @@ export function readPlainBlocks(markdown: string, tokenise: (markdown: string) =
   for (const piece of pieces) {
     const block = plainBlock(piece.text, markers);
     if (block) {
+      made(block, piece.text);
       flush(offset);
       place([block], { line, offset }, piece.continuesList);
     } else runStart ??= { line, offset, continuesList: piece.continuesList };

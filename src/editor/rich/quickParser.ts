@@ -2,13 +2,15 @@
 // framework's reader gathers that list anew for every node of the syntax tree it turns into a
 // document, which is most of the time a big note takes to read. Types are tried in the same
 // order, so every node is read by the same type as before. The commonest blocks skip the
-// Markdown tokeniser (plainBlocks.ts).
+// Markdown tokeniser (plainBlocks.ts) and the framework's tree transforms (blockTransforms.ts).
 import { editorStateTimerCtx, ParserReady, parserCtx, remarkCtx, schemaCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { parserMatchError } from "@milkdown/kit/exception";
 import type { MarkType, NodeType, Schema } from "@milkdown/kit/prose/model";
 import { ParserState, type MarkdownNode } from "@milkdown/kit/transformer";
+import type { Root } from "mdast";
 import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
+import { blockTransforms } from "./blockTransforms";
 import { readPlainBlocks } from "./plainBlocks";
 
 class QuickParserState extends ParserState {
@@ -42,9 +44,11 @@ export const quickParser: MilkdownPlugin = (ctx) => {
     // Frozen, the processor has run its plug-ins, which list the markers its tokeniser reads.
     const remark = ctx.get(remarkCtx).freeze();
     const markers = (remark.data() as Record<string, MarkerReading<unknown>[] | undefined>)[markerReadingsKey] ?? [];
+    const transforms = blockTransforms(ctx);
+    const tokenise = (markdown: string) => transforms.perRun.runSync(remark.parse(markdown), markdown) as Root;
     ctx.set(parserCtx, (text: string) => {
-      const tree = readPlainBlocks(text, (markdown) => remark.parse(markdown), markers);
-      state.next(remark.runSync(tree, text) as unknown as MarkdownNode);
+      const tree = readPlainBlocks(text, tokenise, markers, transforms.quickBlock);
+      state.next(transforms.whole.runSync(tree, text) as unknown as MarkdownNode);
       return state.toDoc();
     });
     ctx.done(QuickParserReady);
