@@ -1,26 +1,21 @@
-// The Markdown processor's tree transforms split in two for the quick reader. The framework's own
-// transforms (list numbers, line breaks, reference links, raw HTML, emphasis markers, kept empty
-// lines) each change a node by what the node and its parent hold, so a run of blocks read alone
-// comes out of them as it does inside the whole tree, and of the blocks the quick reader makes
+// The Markdown processor's tree transforms split in two for the quick reader, at the place where
+// the quick reader is registered. Those registered before it, the framework's own and its
+// features' (list numbers, line breaks, reference links, raw HTML, emphasis markers, kept empty
+// lines, math), each change a node by what the node and its parent hold, so a run of blocks read
+// alone comes out of them as it does inside the whole tree; of the blocks the quick reader makes
 // they change nothing but the emphasis marker, set here as they set it. They walk every node,
-// most of the time a big note takes to read, so they see only the runs the tokeniser reads. Every
-// other transform (the note syntax's, which read blocks in sequence, and the features') reads the
-// whole tree after them, as before.
+// most of the time a big note takes to read, so they see only the runs the tokeniser reads. The
+// note syntax's transforms, registered after it (some read blocks in sequence), read the whole
+// tree after them, as before.
 import type { Ctx } from "@milkdown/kit/ctx";
 import { remarkPluginsCtx } from "@milkdown/kit/core";
-import {
-  remarkAddOrderInListPlugin,
-  remarkHtmlTransformer,
-  remarkInlineLinkPlugin,
-  remarkLineBreak,
-  remarkMarker,
-  remarkPreserveEmptyLinePlugin,
-} from "@milkdown/kit/preset/commonmark";
 import type { RemarkPlugin } from "@milkdown/kit/transformer";
+import { $remark } from "@milkdown/kit/utils";
 import type { RootContent } from "mdast";
 import { unified, type Processor } from "unified";
 
-const frameworkTransforms = [remarkAddOrderInListPlugin, remarkLineBreak, remarkInlineLinkPlugin, remarkHtmlTransformer, remarkMarker, remarkPreserveEmptyLinePlugin];
+/** Registered with the quick reader: a plug-in of no transform that marks the place. */
+export const transformsBoundary = $remark("tslQuickReaderBoundary", () => () => undefined);
 
 export interface BlockTransforms {
   /** For a run of blocks read by the tokeniser. */
@@ -43,10 +38,8 @@ function setEmphasisMarkers(block: RootContent, text: string): void {
 
 export function blockTransforms(ctx: Ctx): BlockTransforms {
   const plugins = ctx.get(remarkPluginsCtx);
-  const framework = new Set(frameworkTransforms.map((transform) => ctx.get(transform.options.key)));
-  const isFramework = (plugin: RemarkPlugin) => framework.has(plugin.options);
-  const first = plugins.findIndex((plugin) => !isFramework(plugin));
-  // Run first, they may go first only when no other transform comes before one of them.
-  if (first >= 0 && plugins.slice(first).some(isFramework)) return { perRun: processor([]), whole: processor(plugins), quickBlock: () => {} };
-  return { perRun: processor(plugins.filter(isFramework)), whole: processor(plugins.filter((plugin) => !isFramework(plugin))), quickBlock: setEmphasisMarkers };
+  const boundary = ctx.get(transformsBoundary.options.key);
+  const at = plugins.findIndex((plugin) => plugin.options === boundary);
+  if (at < 0) return { perRun: processor([]), whole: processor(plugins), quickBlock: () => {} };
+  return { perRun: processor(plugins.slice(0, at)), whole: processor(plugins.slice(at + 1)), quickBlock: setEmphasisMarkers };
 }

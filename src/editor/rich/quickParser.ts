@@ -10,7 +10,7 @@ import type { MarkType, NodeType, Schema } from "@milkdown/kit/prose/model";
 import { ParserState, type MarkdownNode } from "@milkdown/kit/transformer";
 import type { Root } from "mdast";
 import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
-import { blockTransforms } from "./blockTransforms";
+import { blockTransforms, transformsBoundary } from "./blockTransforms";
 import { readPlainBlocks } from "./plainBlocks";
 
 class QuickParserState extends ParserState {
@@ -35,7 +35,7 @@ class QuickParserState extends ParserState {
 const QuickParserReady = createTimer("QuickParserReady");
 
 /** Puts the quicker reader in place before the editor reads the note. */
-export const quickParser: MilkdownPlugin = (ctx) => {
+const quickReader: MilkdownPlugin = (ctx) => {
   ctx.record(QuickParserReady);
   ctx.update(editorStateTimerCtx, (timers) => [...timers, QuickParserReady]);
   return async () => {
@@ -57,3 +57,6 @@ export const quickParser: MilkdownPlugin = (ctx) => {
     };
   };
 };
+
+/** The quicker reader, registered after the framework and its features, before the note syntax. */
+export const quickParser: MilkdownPlugin[] = [...transformsBoundary, quickReader];
