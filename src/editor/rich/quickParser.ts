@@ -13,12 +13,47 @@ import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
 import { blockTransforms, transformsBoundary } from "./blockTransforms";
 import { readPlainBlocks } from "./plainBlocks";
 
+type Reader = NodeType | MarkType;
+type Match = (node: MarkdownNode) => boolean;
+
+/** What a type's `match` answers for every node of the syntax tree type `name`, told by asking it
+ * about a node that holds only that type: "always" or "never" when it looked at nothing else,
+ * "depends" when it looked at more (or failed). */
+function answerFor(match: Match, name: string): "always" | "never" | "depends" {
+  let looked = false;
+  const node = new Proxy({ type: name } as MarkdownNode, {
+    get: (target, key) => ((looked ||= key !== "type"), Reflect.get(target, key)),
+    has: (target, key) => ((looked ||= key !== "type"), Reflect.has(target, key)),
+    ownKeys: (target) => ((looked = true), Reflect.ownKeys(target)),
+  });
+  try {
+    const matched = match(node);
+    return looked ? "depends" : matched ? "always" : "never";
+  } catch {
+    return "depends";
+  }
+}
+
 class QuickParserState extends ParserState {
   constructor(schema: Schema) {
     super(schema);
-    const types: (NodeType | MarkType)[] = Object.values({ ...schema.nodes, ...schema.marks });
+    const types: Reader[] = Object.values({ ...schema.nodes, ...schema.marks });
+    // For each syntax tree type, the types whose match may take its nodes, in the same order, up
+    // to the first that takes them all: the first that matches a node is the one the whole list gives.
+    const candidates = new Map<string, Reader[]>();
+    const candidatesFor = (name: string): Reader[] => {
+      const kept: Reader[] = [];
+      for (const type of types) {
+        const answer = answerFor(type.spec.parseMarkdown.match as Match, name);
+        if (answer !== "never") kept.push(type);
+        if (answer === "always") break;
+      }
+      candidates.set(name, kept);
+      return kept;
+    };
     const typeOf = (node: MarkdownNode) => {
-      const type = types.find((candidate) => candidate.spec.parseMarkdown.match(node));
+      const kept = candidates.get(node.type) ?? candidatesFor(node.type);
+      const type = kept.find((candidate) => candidate.spec.parseMarkdown.match(node));
       if (!type) throw parserMatchError(node);
       return type;
     };
