@@ -102,7 +102,7 @@ describe("the quick block reader", () => {
 
     // The note syntax's readers of blocks in sequence (snippets, entry cards) around quick blocks,
     // and the blocks the framework's transforms change: every transform runs where it did.
-    const sequenced = fc.constantFrom("::: snippet", ":::", "***", "### Bob #ref[b]", "**Notes:** words", "1. one\n2. two", "two\nlines", "a  \nbreak", "<br />", "[a]\n\n[a]: /x");
+    const sequenced = fc.constantFrom("::: snippet", ":::", "***", "### Bob #ref[b]", "**Notes:** words", "1. one\n2. two", "two\nlines", "a  \nbreak", "<br />", "[a]\n\n[a]: /x", "&#35;tag[topic1] &#x3D;sum[1]", "\\#tag[topic2]");
     it("reads any note to the framework reader's document", () => {
       const framework = editor.editor.action((ctx) => ParserState.create(ctx.get(schemaCtx), ctx.get(remarkCtx)));
       const json = (doc: ProseNode) => doc.toJSON() as unknown;
