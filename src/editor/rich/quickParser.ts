@@ -58,7 +58,9 @@ class QuickParserState extends ParserState {
       return type;
     };
     this.next = (nodes = []) => {
-      for (const node of [nodes].flat()) {
+      const list = Array.isArray(nodes) ? nodes.slice() : [nodes];
+      for (let index = 0; index < list.length; index += 1) {
+        const node = list[index]!;
         const type = typeOf(node);
         type.spec.parseMarkdown.runner(this, node, type as NodeType & MarkType);
       }
