@@ -78,7 +78,7 @@ export function chipConstruction<A extends ChipFields>(
       // The quick reader of plain paragraphs reads the markers the tokeniser reads.
       (data[markerReadingsKey] ??= []).push(kind);
       const inText = markersInText(kind);
-      return (tree: object) => inText(tree as Parameters<typeof inText>[0]);
+      return (tree: object, file: { value?: unknown }) => inText(tree as Parameters<typeof inText>[0], typeof file.value === "string" ? file.value : undefined);
     },
   );
 

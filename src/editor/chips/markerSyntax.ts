@@ -125,7 +125,8 @@ interface TreeNode {
   children?: TreeNode[];
 }
 
-/** Cuts the markers out of every text node that has a parent (the escaped forms land there). */
+/** Cuts the markers out of every text node that has a parent (the escaped forms land there) in the
+ * tree of the Markdown given. */
 export function markersInText<A>(reading: MarkerReading<A>) {
   const split = (text: string): TreeNode[] | null => {
     // Every form of the marker, escaped ones included, holds its sigil and name.
@@ -152,5 +153,9 @@ export function markersInText<A>(reading: MarkerReading<A>) {
     });
     if (rebuilt) node.children = rebuilt;
   };
-  return walk;
+  // A text node holds the marker only where the Markdown `markdown` does, or writes a character of
+  // it as a character reference: other notes are not walked.
+  return (tree: TreeNode, markdown?: string) => {
+    if (markdown === undefined || markdown.includes(reading.marker) || markdown.includes("&")) walk(tree);
+  };
 }

@@ -159,8 +159,12 @@ export function markdownChunks(markdown: string, first: number, rest: number): M
 
 type Leaf = { kind: "fence" | "math"; fence: Fence } | { kind: "html"; end: RegExp };
 
+// What every such block's first line starts with.
+const leafStart = /^ {0,3}[`~$<]/;
+
 /** The block that a blank line does not end, when this line opens one that stays open. */
 function openedLeaf(line: string): Leaf | "unsure" | null {
+  if (!leafStart.test(line)) return null;
   const code = codeFence.exec(line);
   if (code && !(code[2]![0] === "`" && code[3]!.includes("`"))) return { kind: "fence", fence: { marker: code[2]![0]!, length: code[2]!.length } };
   const math = mathFence.exec(line);

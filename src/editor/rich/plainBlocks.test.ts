@@ -4,7 +4,9 @@ import fc from "fast-check";
 import remarkGfm from "remark-gfm";
 import remarkParse from "remark-parse";
 import { unified } from "unified";
-import { remarkCtx } from "@milkdown/kit/core";
+import { remarkCtx, schemaCtx } from "@milkdown/kit/core";
+import type { Node as ProseNode } from "@milkdown/kit/prose/model";
+import { ParserState } from "@milkdown/kit/transformer";
 import type { Root } from "mdast";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { headlessEditor, type HeadlessEditor } from "../../testing/headlessEditor";
@@ -97,6 +99,20 @@ describe("the quick block reader", () => {
       markers = (remark.data() as Record<string, MarkerReading<unknown>[]>)[markerReadingsKey]!;
     });
     afterAll(() => editor.destroy());
+
+    // The note syntax's readers of blocks in sequence (snippets, entry cards) around quick blocks,
+    // and the blocks the framework's transforms change: every transform runs where it did.
+    const sequenced = fc.constantFrom("::: snippet", ":::", "***", "### Bob #ref[b]", "**Notes:** words", "1. one\n2. two", "two\nlines", "a  \nbreak", "<br />", "[a]\n\n[a]: /x", "&#35;tag[topic1] &#x3D;sum[1]", "\\#tag[topic2]");
+    it("reads any note to the framework reader's document", () => {
+      const framework = editor.editor.action((ctx) => ParserState.create(ctx.get(schemaCtx), ctx.get(remarkCtx)));
+      const json = (doc: ProseNode) => doc.toJSON() as unknown;
+      fc.assert(
+        fc.property(note(fc.oneof({ weight: 3, arbitrary: paragraph }, { weight: 1, arbitrary: block }, { weight: 2, arbitrary: sequenced })), (markdown) => {
+          expect(json(editor.read(markdown))).toStrictEqual(json(framework(markdown)));
+        }),
+        { numRuns: 1000 },
+      );
+    });
 
     it("gives its tree for any note of paragraphs and other blocks", () => {
       expect(markers.map((reading) => reading.marker)).toContain("#tag");

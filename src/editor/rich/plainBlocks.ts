@@ -22,11 +22,20 @@ const fenceLike = /^ {0,3}(?:`{3,}|~{3,})/;
 // Plain words that the GFM preset still reads as a link, "www." and what follows.
 const autolink = /www\./i;
 
-const point = (line: number, column: number, offset: number): Point => ({ line, column, offset });
+/** The lines and characters of the text before a block. */
+export interface Place {
+  line: number;
+  offset: number;
+}
 
-/** Where a one-line run of plain words stands: its row (1-based), column and offset. */
-function span(row: number, column: number, offset: number, length: number): Position {
-  return { start: point(row, column, offset), end: point(row, column + length, offset + length) };
+const textStart: Place = { line: 0, offset: 0 };
+
+/** A point of a block that starts at `at`, by its row in the block (1-based), column and offset in it. */
+const point = (at: Place, row: number, column: number, offset: number): Point => ({ line: at.line + row, column, offset: at.offset + offset });
+
+/** Where a one-line run of plain words stands in a block that starts at `at`. */
+function span(at: Place, row: number, column: number, offset: number, length: number): Position {
+  return { start: point(at, row, column, offset), end: point(at, row, column + length, offset + length) };
 }
 
 /** The block's lines, without the blank lines that end the text; null when one holds a CR or
@@ -51,7 +60,7 @@ interface Item {
 }
 
 /** A nested list of plain "-" items, two spaces a level, each at most one level deeper than the last. */
-function plainList(rows: string[]): List | null {
+function plainList(rows: string[], at: Place): List | null {
   const items: Item[] = [];
   let offset = 0;
   let depth = -1;
@@ -65,24 +74,24 @@ function plainList(rows: string[]): List | null {
     items.push({ depth, checked: box === undefined ? null : box !== " ", text: match[3]!, offset });
     offset += row.length + 1;
   }
-  let at = 0;
+  let next = 0;
   const list = (level: number): List => {
     const children: ListItem[] = [];
-    while (at < items.length && items[at]!.depth === level) {
-      const item = items[at]!;
-      const row = at + 1;
+    while (next < items.length && items[next]!.depth === level) {
+      const item = items[next]!;
+      const row = next + 1;
       const column = 2 * level + 1;
       const skip = item.checked === null ? 2 : 6;
-      const paragraph = textParagraph(item.text, span(row, column + skip, item.offset + 2 * level + skip, item.text.length));
-      at += 1;
+      const paragraph = textParagraph(item.text, span(at, row, column + skip, item.offset + 2 * level + skip, item.text.length));
+      next += 1;
       const content: BlockContent[] = [paragraph];
-      if (at < items.length && items[at]!.depth > level) content.push(list(level + 1));
+      if (next < items.length && items[next]!.depth > level) content.push(list(level + 1));
       children.push({
         type: "listItem",
         spread: false,
         checked: item.checked,
         children: content,
-        position: { start: point(row, column, item.offset + 2 * level), end: content.at(-1)!.position!.end },
+        position: { start: point(at, row, column, item.offset + 2 * level), end: content.at(-1)!.position!.end },
       });
     }
     const position = { start: children[0]!.position!.start, end: children.at(-1)!.position!.end };
@@ -92,7 +101,7 @@ function plainList(rows: string[]): List | null {
 }
 
 /** A fenced code block of backticks whose every line is its content, closed by its own fence. */
-function plainCode(rows: string[]): RootContent | null {
+function plainCode(rows: string[], at: Place): RootContent | null {
   const open = fenceOpen.exec(rows[0]!);
   if (!open || rows.length < 2 || rows.at(-1) !== "```" || rows.slice(1, -1).some((row) => fenceLike.test(row))) return null;
   const last = rows.at(-1)!;
@@ -102,47 +111,49 @@ function plainCode(rows: string[]): RootContent | null {
     lang: open[1] === "" ? null : open[1]!,
     meta: null,
     value: rows.slice(1, -1).join("\n"),
-    position: { start: point(1, 1, 0), end: point(rows.length, last.length + 1, length) },
+    position: { start: point(at, 1, 1, 0), end: point(at, rows.length, last.length + 1, length) },
   };
 }
 
-/** One block of the kinds above as its syntax tree node, or null. */
-function plainBlock(markdown: string, markers: readonly MarkerReading<unknown>[]): RootContent | null {
+/** One block of the kinds above, starting at `at`, as its syntax tree node, or null. */
+function plainBlock(markdown: string, markers: readonly MarkerReading<unknown>[], at: Place): RootContent | null {
   const rows = blockLines(markdown);
   if (!rows) return null;
   const first = rows[0]!;
-  if (first.startsWith("- ")) return plainList(rows);
-  if (first.startsWith("```")) return plainCode(rows);
+  if (first.startsWith("- ")) return plainList(rows, at);
+  if (first.startsWith("```")) return plainCode(rows, at);
   if (rows.length !== 1 || autolink.test(first)) return null;
   const heading = headingLine.exec(first);
   if (heading) {
     const depth = heading[1]!.length as 1 | 2 | 3 | 4 | 5 | 6;
     const text = heading[2]!;
-    return { type: "heading", depth, children: [{ type: "text", value: text, position: span(1, depth + 2, depth + 1, text.length) }], position: span(1, 1, 0, first.length) };
+    return { type: "heading", depth, children: [{ type: "text", value: text, position: span(at, 1, depth + 2, depth + 1, text.length) }], position: span(at, 1, 1, 0, first.length) };
   }
   const quote = quoteLine.exec(first);
-  if (quote) return { type: "blockquote", children: [textParagraph(quote[1]!, span(1, 3, 2, quote[1]!.length))], position: span(1, 1, 0, first.length) };
-  return plainParagraph(first, markers);
+  if (quote) return { type: "blockquote", children: [textParagraph(quote[1]!, span(at, 1, 3, 2, quote[1]!.length))], position: span(at, 1, 1, 0, first.length) };
+  return plainParagraph(first, markers, at);
 }
 
-/** Moves every position in the tree down by `lines` lines and on by `offset` characters; a
- * point that two nodes share is moved once. */
-function shift(node: { position?: Position; children?: unknown[] }, lines: number, offset: number, moved = new Set<Point>()): void {
+/** Moves every position in the tokeniser's tree down by `lines` lines and on by `offset` characters. */
+function shift(node: { position?: Position; children?: unknown[] }, lines: number, offset: number): void {
   for (const at of node.position ? [node.position.start, node.position.end] : []) {
-    if (moved.has(at)) continue;
-    moved.add(at);
     at.line += lines;
     if (at.offset !== undefined) at.offset += offset;
   }
-  for (const child of node.children ?? []) shift(child as typeof node, lines, offset, moved);
+  for (const child of node.children ?? []) shift(child as typeof node, lines, offset);
 }
 
 /** The text's syntax tree, the quick blocks made here and the rest read by `tokenise`, which
- * reads the markers of `markers`. */
-export function readPlainBlocks(markdown: string, tokenise: (markdown: string) => Root, markers: readonly MarkerReading<unknown>[] = []): Root {
+ * reads the markers of `markers`; `made` sees each quick block before it is placed. */
+export function readPlainBlocks(
+  markdown: string,
+  tokenise: (markdown: string) => Root,
+  markers: readonly MarkerReading<unknown>[] = [],
+  made: (block: RootContent, markdown: string) => void = () => {},
+): Root {
   const pieces = markdownChunks(markdown, 0, 0);
   if (pieces.length === 1) {
-    const block = plainBlock(markdown, markers);
+    const block = plainBlock(markdown, markers, textStart);
     if (!block) return tokenise(markdown);
   }
   const children: RootContent[] = [];
@@ -150,8 +161,7 @@ export function readPlainBlocks(markdown: string, tokenise: (markdown: string) =
   let offset = 0;
   // The run of pieces for the tokeniser, from `runStart` on.
   let runStart: { line: number; offset: number; continuesList: boolean } | null = null;
-  const place = (nodes: RootContent[], at: { line: number; offset: number }, continuesList: boolean) => {
-    for (const node of nodes) shift(node, at.line, at.offset);
+  const place = (nodes: RootContent[], continuesList: boolean) => {
     const list = children.at(-1);
     const [head, ...rest] = nodes;
     if (continuesList && list?.type === "list" && head?.type === "list" && !head.ordered && !list.ordered) {
@@ -163,20 +173,23 @@ export function readPlainBlocks(markdown: string, tokenise: (markdown: string) =
   };
   const flush = (end: number) => {
     if (!runStart) return;
-    place(tokenise(markdown.slice(runStart.offset, end)).children, runStart, runStart.continuesList);
+    const nodes = tokenise(markdown.slice(runStart.offset, end)).children;
+    for (const node of nodes) shift(node, runStart.line, runStart.offset);
+    place(nodes, runStart.continuesList);
     runStart = null;
   };
   for (const piece of pieces) {
-    const block = plainBlock(piece.text, markers);
+    const block = plainBlock(piece.text, markers, { line, offset });
     if (block) {
+      made(block, markdown);
       flush(offset);
-      place([block], { line, offset }, piece.continuesList);
+      place([block], piece.continuesList);
     } else runStart ??= { line, offset, continuesList: piece.continuesList };
     offset += piece.text.length;
     line += piece.text.split("\n").length - 1;
   }
   flush(markdown.length);
   const rows = markdown.split("\n");
-  const end = point(rows.length, rows.at(-1)!.length + 1, markdown.length);
-  return { type: "root", children, position: { start: point(1, 1, 0), end } };
+  const end = point(textStart, rows.length, rows.at(-1)!.length + 1, markdown.length);
+  return { type: "root", children, position: { start: point(textStart, 1, 1, 0), end } };
 }

@@ -6,6 +6,7 @@
 // other character leaves the line to the tokeniser.
 import type { Paragraph, PhrasingContent, Root } from "mdast";
 import { markerNode, type MarkerReading } from "../chips/markerSyntax";
+import type { Place } from "./plainBlocks";
 
 type Position = NonNullable<Root["position"]>;
 
@@ -25,11 +26,11 @@ const afterEmphasis = /^(?:|[ ,.;?)])$/;
 // Plain words that the GFM preset still reads as a link.
 const autolink = /www\./i;
 
-/** The line as a paragraph at the start of a text, or null. `markers` are the readings the
+/** The line as a paragraph at `place` in a text, or null. `markers` are the readings the
  * tokeniser was given. */
-export function plainParagraph(line: string, markers: readonly MarkerReading<unknown>[]): Paragraph | null {
+export function plainParagraph(line: string, markers: readonly MarkerReading<unknown>[], place: Place): Paragraph | null {
   if (autolink.test(line) || !/^[\p{L}*_`[#+=!@]/u.test(line)) return null;
-  const at = (offset: number) => ({ line: 1, column: offset + 1, offset });
+  const at = (offset: number) => ({ line: place.line + 1, column: offset + 1, offset: place.offset + offset });
   const span = (from: number, to: number): Position => ({ start: at(from), end: at(to) });
   const children: PhrasingContent[] = [];
   let text: number | null = null;

@@ -26,4 +26,20 @@ describe("a big note opened piece by piece", () => {
       await whole.destroy();
     }
   });
+
+  const paragraphs = Array.from({ length: 300 }, (_, i) => `paragraph ${i} of words`).join("\n\n");
+  it.each([
+    ["a snippet", `::: snippet\n\n${paragraphs}\n\n:::\n`],
+    ["an entry card", `***\n\n### Bob #ref[b]\n\n**Notes:** ${paragraphs}\n\n***\n`],
+    ["a snippet written with a character reference", `::: snipp&#101;t\n\n${paragraphs}\n\n:::\n`],
+  ])("holding %s longer than a piece, is the note read whole", async (_what, note) => {
+    const opened = await headlessEditor(note);
+    const whole = await headlessEditor("");
+    try {
+      expect(opened.view.state.doc.toJSON()).toStrictEqual(whole.read(note).toJSON());
+    } finally {
+      await opened.destroy();
+      await whole.destroy();
+    }
+  });
 });

@@ -3,6 +3,9 @@
 // markdownChunks.ts finds, and appended once it is all read. Reading in pieces also costs less
 // than reading the whole: the Markdown reader's time grows faster than the text. The appended
 // text is not in the undo history, and until the whole text is in the editor takes no typing.
+// A note that may hold a block the note syntax reads from blocks in sequence, which a cut would
+// split, is read whole: a snippet ("::: snippet" … ":::"), an entry card (its heading's "#ref[…]"
+// between two breaks), or a character reference, which may write any of their characters.
 import type { Editor } from "@milkdown/kit/core";
 import { editorViewCtx, parserCtx } from "@milkdown/kit/core";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
@@ -15,6 +18,16 @@ const firstScreenChars = 3_000;
 const pieceChars = 4_000;
 // How long one slice reads before the page gets its turn (a turn costs a few milliseconds here).
 const sliceMs = 40;
+
+const snippetName = /snippet/;
+const entryName = /ref/;
+const characterReference = /&[#A-Za-z0-9]+;/;
+const thematicBreaks = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*\r?$/gm;
+
+function holdsSequence(markdown: string): boolean {
+  if (snippetName.test(markdown) || characterReference.test(markdown)) return true;
+  return entryName.test(markdown) && (markdown.match(thematicBreaks)?.length ?? 0) >= 2;
+}
 
 /** A piece's blocks after the blocks read before it, its opening items put back into the list
  * that ends them. */
@@ -58,7 +71,7 @@ export interface ProgressiveOpen {
 const firstScreenBlocks = new PluginKey<number>("tslProgressiveOpen");
 
 export function progressiveOpen(markdown: string): ProgressiveOpen {
-  const chunks = markdownChunks(markdown, firstScreenChars, pieceChars);
+  const chunks = holdsSequence(markdown) ? [{ text: markdown, continuesList: false }] : markdownChunks(markdown, firstScreenChars, pieceChars);
   let loading = chunks.length > 1;
   let stopped = false;
   const plugin = $prose(

@@ -25,7 +25,10 @@ function liftImages(node: TreeNode): void {
   });
 }
 
-export const imageBlockRemark = $remark("imageBlockRemark", () => () => (tree: object) => liftImages(tree as TreeNode));
+// An image is written "![…": a note without one holds no image to lift, and is not walked.
+export const imageBlockRemark = $remark("imageBlockRemark", () => () => (tree: object, file: { value?: unknown }) => {
+  if (typeof file.value !== "string" || file.value.includes("![")) liftImages(tree as TreeNode);
+});
 
 const aligns: readonly string[] = ["left", "center", "right"];
 const alignOf = (value: string | null | undefined): ImageAlign => (aligns.includes(value ?? "") ? (value as ImageAlign) : "center");

@@ -39,6 +39,8 @@ describe("reading and writing tag markers", () => {
     ["#tag[_x_] #tag[a*b*] #tag[~s~] #tag[www.x.org] #tag[http://a.b]", ["chip:_x_", " ", "chip:a*b*", " ", "chip:~s~", " ", "chip:www.x.org", " ", "chip:http://a.b"]],
     // The escaped forms the writer leaves for markers typed as plain text.
     ["#tag\\[Ops] and\n\n\\#tag\\[Dev]", ["chip:Ops", " and", "chip:Dev"]],
+    // A marker whose characters are written as character references.
+    ["&#35;tag[Ops] and #t&#97;g[Dev]", ["chip:Ops", " and ", "chip:Dev"]],
     ["`#tag[code]`", ["#tag[code]"]],
   ];
   it.each(readings)("reads %j", async (stored, parts) => {
