@@ -2,9 +2,10 @@
 // where no letter or digit stands on its outer side, so there the rich view writes "*", which
 // reads back as the same mark; beside another "_" mark too. Not beside a mark whose "*" run would
 // join its own into one that no longer opens or closes: a mark of its own kind (read with "*",
-// else the two would be one mark: "**a****b**"), or one whose text ends in punctuation there
-// ("**a`b`***c*"). Such a mark keeps its "_", and the letter beside it is written as a character
-// reference instead (flankingText.ts). Everywhere else the remembered marker is written as before.
+// else the two would be one mark: "**a****b**"), or where either text ends in punctuation at the
+// joint ("**a`b`***c*", "*c!***a**"). Such a mark keeps its "_", and the letter beside it is
+// written as a character reference instead (flankingText.ts). Everywhere else the remembered
+// marker is written as before.
 import type { StringifyOptions, TextHandler } from "./leadingWhitespace";
 
 type Handlers = NonNullable<StringifyOptions["handlers"]>;
@@ -27,13 +28,24 @@ export function lastCharacter(text: string): string {
   return text.slice(low >= 0xdc00 && low <= 0xdfff ? -2 : -1);
 }
 
-/** Whether the mark's own text, at its first or last end, is a letter; a "*" mark there joins
- * its run, so its own text counts. */
+/** Whether the mark's own text, at its first or last end, is a letter as written; a "*" mark
+ * there joins its run, so its own text counts; a lone letter that the mark beside it inside
+ * has written as a character reference does not. */
 export function letterInside(mark: Content, end: "first" | "last"): boolean {
   const children = "children" in mark ? (mark.children as Content[]) : [];
-  const edge = end === "first" ? children[0] : children.at(-1);
+  const index = end === "first" ? 0 : children.length - 1;
+  const edge = children[index];
   if (isMark(edge) && (edge as { marker?: string }).marker !== "_") return letterInside(edge, end);
-  return edge?.type === "text" && LETTER.test(end === "first" ? firstCharacter(edge.value) : lastCharacter(edge.value));
+  if (edge?.type !== "text" || !LETTER.test(end === "first" ? firstCharacter(edge.value) : lastCharacter(edge.value))) return false;
+  const lone = firstCharacter(edge.value).length === edge.value.length;
+  return !lone || !(end === "first" ? encodesLetterBeside(children, index + 1, "first") : encodesLetterBeside(children, index - 1, "last"));
+}
+
+/** Whether a letter beside the mark at `index`, next to the mark's `end`, is written as a
+ * character reference, lest it keep the mark from forming (flankingText.ts). */
+export function encodesLetterBeside(siblings: readonly Content[], index: number, end: "first" | "last"): boolean {
+  const mark = siblings[index];
+  return isMark(mark) && (!letterInside(mark, end) || keepsUnderscore(siblings, index));
 }
 
 /** Whether the "_" mark at `index` keeps its marker beside a letter, as a "*" run written for it
@@ -41,9 +53,9 @@ export function letterInside(mark: Content, end: "first" | "last"): boolean {
 export function keepsUnderscore(siblings: readonly Content[], index: number): boolean {
   const mark = siblings[index];
   if (!isMark(mark) || (mark as { marker?: string }).marker !== "_") return false;
-  const joins = (neighbour: Content | undefined, end: "first" | "last") =>
-    isMark(neighbour) && (neighbour.type === mark.type || !letterInside(neighbour, end));
-  return joins(siblings[index - 1], "last") || joins(siblings[index + 1], "first");
+  const joins = (neighbour: Content | undefined, end: "first" | "last", ownEnd: "first" | "last") =>
+    isMark(neighbour) && (neighbour.type === mark.type || !letterInside(neighbour, end) || !letterInside(mark, ownEnd));
+  return joins(siblings[index - 1], "last", "first") || joins(siblings[index + 1], "first", "last");
 }
 
 const besideJoiningRun = (siblings: readonly Content[], mark: Content) => keepsUnderscore(siblings, siblings.indexOf(mark));

@@ -5,17 +5,8 @@
 // the mark's run from opening or closing, it is written as a character reference again; so is
 // the letter beside an "_" mark that keeps its "_" (emphasisMarker.ts). Every other text is
 // written as before.
-import { firstCharacter, isMark, keepsUnderscore, lastCharacter, LETTER, letterInside } from "./emphasisMarker";
+import { encodesLetterBeside, firstCharacter, lastCharacter, LETTER } from "./emphasisMarker";
 import { characterReference, type TextHandler } from "./leadingWhitespace";
-
-type Parent = NonNullable<Parameters<TextHandler>[1]>;
-type Content = Parent["children"][number];
-
-/** Whether a letter beside the mark at `index`, next to the mark's `end`, must be encoded. */
-function needsReference(siblings: readonly Content[], index: number, end: "first" | "last"): boolean {
-  const mark = siblings[index];
-  return isMark(mark) && (!letterInside(mark, end) || keepsUnderscore(siblings, index));
-}
 
 /** The text writer around `write`: a letter that would keep a mark beside it from forming is
  * written as a character reference. */
@@ -26,9 +17,9 @@ export function flankingText(write: TextHandler): TextHandler {
     const siblings = parent.children;
     const index = siblings.indexOf(node);
     const first = firstCharacter(written);
-    if (LETTER.test(first) && needsReference(siblings, index - 1, "last")) written = characterReference(first) + written.slice(first.length);
+    if (LETTER.test(first) && encodesLetterBeside(siblings, index - 1, "last")) written = characterReference(first) + written.slice(first.length);
     const last = lastCharacter(written);
-    if (LETTER.test(last) && needsReference(siblings, index + 1, "first")) written = written.slice(0, -last.length) + characterReference(last);
+    if (LETTER.test(last) && encodesLetterBeside(siblings, index + 1, "first")) written = written.slice(0, -last.length) + characterReference(last);
     return written;
   };
 }

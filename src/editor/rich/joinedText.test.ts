@@ -62,9 +62,14 @@ const inline = fc.oneof(
   word.map((text) => `*${text}*`),
   word.map((text) => `**${text}**`),
   // A character reference reads as a letter beside the mark, yet does not keep its run from
-  // flanking; marks of one kind side by side.
+  // flanking; marks of one kind side by side; marks whose text ends in punctuation.
   fc
-    .tuple(fc.constantFrom("", " &#65;", "&#65;", "**a**", "_a_"), fc.constantFrom("_", "__"), word, fc.constantFrom(" ", "", "&#65;", "**a**", "*a*"))
+    .tuple(
+      fc.constantFrom("", " &#65;", "&#65;", "**a**", "*a*"),
+      fc.constantFrom("_", "__"),
+      fc.oneof(word, fc.constantFrom("c!", "(b)")),
+      fc.constantFrom(" ", "", "&#65;", "**a**"),
+    )
     .map(([before, run, text, after]) => `${before}${run}${text}${run}${after}`),
   word.map((text) => `~~${text}~~`),
   word.map((text) => `<b>${text}</b>`),
@@ -161,6 +166,16 @@ describe("joined text round trip", () => {
     ["**a**__a__&#65;", "**a**__a__&#x41;"],
     ["&#65;__a__**b**", "&#x41;__a__**b**"],
     ["*a*_b_&#65;", "*a*_b_&#x41;"],
+    // An "_" mark whose text ends in punctuation beside a "*" run keeps its "_" too.
+    ["&#65;_c!_**a**", "&#x41;_c!_**a**"],
+    ["**a**_.b_&#65;", "**a**_.b_&#x41;"],
+    // A lone letter written as a character reference ends its mark in punctuation: the letter after
+    // the mark is written as one too.
+    ["**x*a*_b_&#99;**&#100;", "**x*a*_b_&#x63;**&#x64;"],
+    // Strong text over emphasis and a line break after it is written as one mark, not two side by side.
+    ["***a*\\\nb**", "***a*\\\nb**"],
+    ["***a*\nb**", "***a*\nb**"],
+    ["***a*.b**", "***a*.b**"],
     // An empty item or quote ending a tight item's block before a paragraph keeps the item tight.
     ["1. - \n   x", "1. * <br />\n   x"],
     ["- > \n  x", "* > <br />\n  x"],
@@ -203,6 +218,7 @@ describe("joined text round trip", () => {
     ["a _b_ c __d__", "a _b_ c __d__"],
     ["**a**_b_ `c`__d__", "**a**_b_ `c`__d__"],
     ["- a\n\n  > x", "* a\n\n  > x"],
+    ["***a*b**", "***a*****b**"],
     ["- [ ] > x", "* [ ] \\> x"],
   ])("%j is written as before, %j", (markdown, written) => {
     expect(roundTrip(markdown).written).toBe(`${written}\n`);

@@ -2,7 +2,8 @@
 // leadingWhitespace.ts and joinedText.ts; quickEscape.ts makes it quicker), which marker emphasis
 // is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
 // (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
-// written (listItemOpening.ts), and how an empty line joins the text after it (emptyLineJoin.ts).
+// written (listItemOpening.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
+// how a mark split by the nesting of marks is written once (markNesting.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
@@ -12,6 +13,7 @@ import { flankingText } from "./flankingText";
 import { escapingJoinedText } from "./joinedText";
 import { keepingLeadingWhitespace } from "./leadingWhitespace";
 import { listItemOpening } from "./listItemOpening";
+import { markNesting } from "./markNesting";
 import { quickEscaping } from "./quickEscape";
 
 const WriterRulesReady = createTimer("WriterRulesReady");
@@ -45,4 +47,4 @@ const writerHandlers: MilkdownPlugin = (ctx) => {
 };
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
-export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening].flat();
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, markNesting].flat();
