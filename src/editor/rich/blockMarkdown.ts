@@ -6,6 +6,7 @@
 // and segments are joined by one blank line, as the writer joins the blocks of a note. A long
 // bullet list is kept in runs of its items, joined as the list joins its items.
 import { Fragment, type Node as ProseNode } from "@milkdown/kit/prose/model";
+import { withoutEmptyOpening } from "./listItemOpening";
 
 const listTypes = new Set(["bullet_list", "ordered_list"]);
 
@@ -50,7 +51,7 @@ function itemRuns(nodes: readonly ProseNode[]): { list: ProseNode; runs: ProseNo
   const runs: ProseNode[][] = [[]];
   let plain = true;
   list.forEach((item) => {
-    if (item.firstChild?.type.name === "hr") plain = false;
+    if (withoutEmptyOpening(item).firstChild?.type.name === "hr") plain = false;
     runs.at(-1)!.push(item);
     if (endsRun(item)) runs.push([]);
   });

@@ -61,9 +61,16 @@ const inline = fc.oneof(
   { weight: 4, arbitrary: plain },
   word.map((text) => `*${text}*`),
   word.map((text) => `**${text}**`),
-  // A character reference reads as a letter before the mark, yet does not keep its run from
-  // flanking. (Two strong marks side by side, one of them after a letter, stay a fault of their own.)
-  fc.tuple(fc.constantFrom("", " &#65;"), fc.constantFrom("_", "__"), word).map(([before, run, text]) => `${before}${run}${text}${run} `),
+  // A character reference reads as a letter beside the mark, yet does not keep its run from
+  // flanking; marks of one kind side by side; marks whose text ends in punctuation.
+  fc
+    .tuple(
+      fc.constantFrom("", " &#65;", "&#65;", "**a**", "*a*"),
+      fc.constantFrom("_", "__"),
+      fc.oneof(word, fc.constantFrom("c!", "(b)")),
+      fc.constantFrom(" ", "", "&#65;", "**a**"),
+    )
+    .map(([before, run, text, after]) => `${before}${run}${text}${run}${after}`),
   word.map((text) => `~~${text}~~`),
   word.map((text) => `<b>${text}</b>`),
   word.map((text) => `\`${text}\``),
@@ -77,12 +84,10 @@ const inline = fc.oneof(
 const runs = fc
   .array(fc.tuple(inline, fc.constantFrom("", "", "", "\\\n", "\n")), { minLength: 1, maxLength: 5 })
   .map((picked) => picked.map(([run, lineBreak]) => lineBreak + run).join(""));
-const NESTS = /^(?:-|1\.) [->]/;
 const block = fc
   .tuple(fc.constantFrom("", "", "# ", "## ", "- ", "- [ ] ", "- [x] ", "1. ", "> ", "> - ", "> > ", "> # ", "> 1. ", "> - [ ] ", "- > ", "- - ", "1. > "), runs)
   // White space right after a marker makes an indented code block inside the item: a block of its own.
-  // An empty inner block ("- - " at a line's end) is left out: its looseness is a fault of its own.
-  .map(([opener, content]) => opener + (opener === "" ? content : content.replace(NESTS.test(opener) ? /^(?:[ \t]|\\?\n)+/ : /^[ \t]+/, "")));
+  .map(([opener, content]) => opener + (opener === "" ? content : content.replace(/^[ \t]+/, "")));
 // A table's cell holds one line of runs.
 const table = fc.array(inline, { minLength: 1, maxLength: 3 }).map((cell) => `| h | i |\n| - | - |\n| ${cell.join("")} | x |`);
 const note = fc.array(fc.oneof({ weight: 5, arbitrary: block }, table), { minLength: 1, maxLength: 4 }).map((blocks) => blocks.join("\n\n"));
@@ -153,6 +158,32 @@ describe("joined text round trip", () => {
     ["&#65;__a__ b", "A**a** b"],
     ["_&#65;___&#65;__", "*A*__A__"],
     ["&#65;_a_**a**", "A*a***a**"],
+    // A letter that would keep a mark's run from opening or closing is written as a character reference.
+    ["**a`b`**&#65;", "**a`b`**&#x41;"],
+    ["&#65;**.a**", "&#x41;**.a**"],
+    ["_a._&#65;", "_a._&#x41;"],
+    // Two marks of one kind side by side: the "_" one keeps its marker, the letter beside it is encoded.
+    ["**a**__a__&#65;", "**a**__a__&#x41;"],
+    ["&#65;__a__**b**", "&#x41;__a__**b**"],
+    ["*a*_b_&#65;", "*a*_b_&#x41;"],
+    // An "_" mark whose text ends in punctuation beside a "*" run keeps its "_" too.
+    ["&#65;_c!_**a**", "&#x41;_c!_**a**"],
+    ["**a**_.b_&#65;", "**a**_.b_&#x41;"],
+    // A lone letter written as a character reference ends its mark in punctuation: the letter after
+    // the mark is written as one too.
+    ["**x*a*_b_&#99;**&#100;", "**x*a*_b_&#x63;**&#x64;"],
+    // Strong text over emphasis and a line break after it is written as one mark, not two side by side.
+    ["***a*\\\nb**", "***a*\\\nb**"],
+    ["***a*\nb**", "***a*\nb**"],
+    ["***a*.b**", "***a*.b**"],
+    // An empty item or quote ending a tight item's block before a paragraph keeps the item tight.
+    ["1. - \n   x", "1. * <br />\n   x"],
+    ["- > \n  x", "* > <br />\n  x"],
+    ["1. - - \n   x", "1. * * <br />\n   x"],
+    ["1. - a\n   - \n   x", "1. * a\n   * <br />\n   x"],
+    // An item that opens with a rule: its list takes the other bullet, with no "<br />" before the rule.
+    ["- ***", "- ***"],
+    ["- a\n- ***", "- a\n- ***"],
   ])("%j reads back the same, written as %j", (markdown, written) => {
     const trip = roundTrip(markdown);
     expect(trip.second).toStrictEqual(trip.first);
@@ -187,8 +218,8 @@ describe("joined text round trip", () => {
     ["a _b_ c __d__", "a _b_ c __d__"],
     ["**a**_b_ `c`__d__", "**a**_b_ `c`__d__"],
     ["- a\n\n  > x", "* a\n\n  > x"],
+    ["***a*b**", "***a*****b**"],
     ["- [ ] > x", "* [ ] \\> x"],
-    ["- a\n- ***", "* a\n* <br />\n  ***"],
   ])("%j is written as before, %j", (markdown, written) => {
     expect(roundTrip(markdown).written).toBe(`${written}\n`);
   });

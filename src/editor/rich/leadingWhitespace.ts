@@ -10,6 +10,9 @@ import type { SliceType } from "@milkdown/kit/ctx";
 export type StringifyOptions = typeof remarkStringifyOptionsCtx extends SliceType<infer O> ? O : never;
 export type TextHandler = NonNullable<NonNullable<StringifyOptions["handlers"]>["text"]>;
 
+/** A character as a hexadecimal character reference, which reads back as that character. */
+export const characterReference = (character: string) => `&#x${character.codePointAt(0)!.toString(16).toUpperCase()};`;
+
 export const isLineEnding = (character: string | undefined) => character === "\n" || character === "\r";
 
 /** The text writer around `write`: a space or tab that opens a line becomes "&#x20;" or "&#x9;". */
@@ -18,6 +21,6 @@ export function keepingLeadingWhitespace(write: TextHandler): TextHandler {
     const written = write(node, parent, state, info);
     const first = written.charAt(0);
     if ((first !== " " && first !== "\t") || !isLineEnding(info.before)) return written;
-    return `&#x${first.codePointAt(0)!.toString(16).toUpperCase()};${written.slice(1)}`;
+    return characterReference(first) + written.slice(1);
   };
 }

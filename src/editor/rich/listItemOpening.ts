@@ -1,17 +1,18 @@
-// A list item's first block is a paragraph in the editor: reading "- > x", "- - x" or an item
-// that opens with code puts an empty one in front. Written back, that empty paragraph would be a
-// "<br />" line the note never held, so the writer leaves it out; reading the item again puts it
-// back. A task item keeps it, as its box stands on that paragraph; so does an item that opens
-// with a rule, which the writer would otherwise answer by changing the whole list's bullets.
+// A list item's first block is a paragraph in the editor: reading "- > x", "- - x", "- ***" or an
+// item that opens with code puts an empty one in front. Written back, that empty paragraph would
+// be a "<br />" line the note never held (before a rule, an HTML block that swallows the rule), so
+// the writer leaves it out; reading the item again puts it back. A task item keeps it, as its box
+// stands on that paragraph. A list with an item that opens with a rule takes the other bullet, as
+// the Markdown writer always does there, lest "* ***" read as one long rule.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { extendListItemSchemaForTask } from "@milkdown/kit/preset/gfm";
 
 /** The item without the empty paragraph that opens it before another block. */
-function withoutEmptyOpening(item: ProseNode): ProseNode {
+export function withoutEmptyOpening(item: ProseNode): ProseNode {
   const first = item.firstChild;
   const second = item.maybeChild(1);
   const emptyOpening =
-    item.attrs.checked == null && second !== null && second.type.name !== "hr" && first?.type.name === "paragraph" && first.content.size === 0;
+    item.attrs.checked == null && second !== null && first?.type.name === "paragraph" && first.content.size === 0;
   return emptyOpening ? item.copy(item.content.cut(first.nodeSize)) : item;
 }
 

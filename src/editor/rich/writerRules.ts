@@ -1,15 +1,19 @@
 // The rich view's own rules over Milkdown's Markdown writer: how texts are escaped (see
 // leadingWhitespace.ts and joinedText.ts; quickEscape.ts makes it quicker), which marker emphasis
-// is written with beside a word (emphasisMarker.ts), how a chip's marker is written
-// (chipMarkerNode.ts), and how a list item that opens with a block other than a paragraph is
-// written (listItemOpening.ts).
+// is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
+// (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
+// written (listItemOpening.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
+// how a mark split by the nesting of marks is written once (markNesting.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
 import { markerBesideWords } from "./emphasisMarker";
+import { emptyLineBeforeText } from "./emptyLineJoin";
+import { flankingText } from "./flankingText";
 import { escapingJoinedText } from "./joinedText";
 import { keepingLeadingWhitespace } from "./leadingWhitespace";
 import { listItemOpening } from "./listItemOpening";
+import { markNesting } from "./markNesting";
 import { quickEscaping } from "./quickEscape";
 
 const WriterRulesReady = createTimer("WriterRulesReady");
@@ -24,10 +28,11 @@ const writerHandlers: MilkdownPlugin = (ctx) => {
       const { text, emphasis, strong } = options.handlers ?? {};
       return {
         ...options,
+        join: [...(options.join ?? []), emptyLineBeforeText],
         handlers: {
           ...options.handlers,
           // Without Milkdown's text writer the Markdown writer's own one already encodes it.
-          ...(text && { text: keepingLeadingWhitespace(escapingJoinedText(quickEscaping(text))) }),
+          ...(text && { text: flankingText(keepingLeadingWhitespace(escapingJoinedText(quickEscaping(text)))) }),
           ...(emphasis && { emphasis: markerBesideWords(emphasis) }),
           ...(strong && { strong: markerBesideWords(strong) }),
           [CHIP_MARKER]: writeChipMarker,
@@ -42,4 +47,4 @@ const writerHandlers: MilkdownPlugin = (ctx) => {
 };
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
-export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening].flat();
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, markNesting].flat();
