@@ -147,8 +147,20 @@ describe("opening a big note", () => {
   const items = Array.from({ length: 2000 }, (_, i) => `${"  ".repeat(i % 4)}- item ${i} of the list`).join("\n");
   const big = `# Big\n\n${items}\n\nlast paragraph\n`;
 
+  /** Holds the page's frames until the answered call runs them: the rest of the note is read only
+   * after the first screen's frame, however quick the reading. */
+  function holdFrames(): () => void {
+    const held: FrameRequestCallback[] = [];
+    const frames = vi.spyOn(window, "requestAnimationFrame").mockImplementation((callback) => held.push(callback));
+    return () => {
+      frames.mockRestore();
+      for (const callback of held.splice(0)) callback(performance.now());
+    };
+  }
+
   it("takes no typing and reports nothing until the whole text is in, and keeps it out of the undo history", async () => {
     const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
+    const release = holdFrames();
     wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
     const exposed = wrapper.vm as unknown as { editorView(): EditorView | null; selectAll(): void };
     await vi.waitFor(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
@@ -159,6 +171,7 @@ describe("opening a big note", () => {
     // The operations wait for the whole text too.
     expect(exposed.editorView()).toBeNull();
     exposed.selectAll();
+    release();
 
     await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull(), { timeout: 20_000 });
     const view = exposed.editorView()!;
@@ -173,10 +186,12 @@ describe("opening a big note", () => {
 
   it("going away before the whole text is in hands over nothing", async () => {
     const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
+    const release = holdFrames();
     wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
     await vi.waitFor(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
     wrapper.unmount();
     wrapper = null;
+    release();
     await new Promise((resolve) => setTimeout(resolve, 300));
     expect(callbacks.onChange).not.toHaveBeenCalled();
     expect(callbacks.onPositionChange).not.toHaveBeenCalled();
