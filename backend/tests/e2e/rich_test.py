@@ -1,7 +1,9 @@
 """The rich editor in the real window: a paragraph and a tag chip typed through the "#tag "
 trigger and its picker are stored as Markdown with the tag's marker when the user goes straight
 on to another note; a paragraph typed after four spaces comes back as that paragraph; text that
-looks like a marker, stored escaped, is stored escaped again after an edit elsewhere in the note.
+looks like a marker, stored escaped, is stored escaped again after an edit elsewhere in the note;
+a chip's remove control, reached by the pointer, shows its title and opens the unknown tag's card,
+and pressing it takes the marker out of the stored text.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest rich_test.RichEditorTest
 """
@@ -18,6 +20,11 @@ END = "\ue010"
 CARET_IN_EDITOR = (
     "const editor = document.querySelector(arguments[0]), at = document.getSelection().anchorNode;"
     "return document.activeElement === editor && at !== null && editor.querySelector('p')?.contains(at) === true"
+)
+ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
+REMOVE_CONTROL = (
+    "const c = document.querySelector(arguments[0]);"
+    "return c !== null && c.tagName === 'BUTTON' && c.title === 'Remove tag' && c.textContent === '\u00d7'"
 )
 PICKER_ROW = (
     "return [...document.querySelectorAll('.tag-picker-item')].some((row) => row.textContent.includes(arguments[0]))"
@@ -86,6 +93,29 @@ class RichEditorTest(JourneyCase):
             ),
             "the paragraph did not come back as typed",
         )
+
+    def test_a_chip_removed_with_its_control_under_the_pointer_leaves_the_stored_text(self):
+        self.create("Chip note")
+        self.create("Chip note beside")
+        note_id = self.note_id("Chip note")
+        self.app.call("update_note", {"id": note_id, "title": "Chip note", "content": "keep #tag[gone] and #tag[work]\n"})
+        self.click_row("Chip note")
+        remove = f"{RICH} .tsl-tag-chip[data-tag-name='gone'] .tsl-tag-chip__delete"
+        self.shows(remove)
+        target = self.app.session.find(remove)
+        move = [{"type": "pointerMove", "origin": {ELEMENT: target}, "x": 0, "y": 0}]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "actions": move}]})
+        self.assertTrue(self.app.wait_for(REMOVE_CONTROL, remove), "the remove control under the pointer is no titled button")
+        self.shows(".tag-info-card")
+        press = [{"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]
+        self.app.session._call("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "actions": press}]})
+        self.app.session._call("DELETE", "/actions")
+        self.assertTrue(self.app.wait_for(
+            "return document.querySelector(arguments[0]) === null && document.querySelector(arguments[1]) !== null",
+            f"{RICH} .tsl-tag-chip[data-tag-name='gone']", f"{RICH} .tsl-tag-chip[data-tag-name='work']"))
+        self.click_row("Chip note beside")
+        expected = "keep  and #tag[work]\n"
+        self.assertEqual(self.stored_text(note_id, expected), expected)
 
     def edited_at_the_end(self, title, stored, expected):
         """The text stored after "!" is typed at the end of a note that held `stored`, once another

@@ -1,9 +1,14 @@
 // The tag chip in the rich editor, in plain DOM: a dot in the tag's colour, the name and a remove
 // button; a chip whose name no saved tag has (case counts) is drawn as unknown and opens the card.
+// A big note holds hundreds of chips and the page styles and lays out each of their boxes, so a
+// chip keeps few: the dot is drawn by the chip's own `::before`, and the remove control is a plain
+// span drawn as the button until the pointer first enters the chip, which puts the real button
+// (with its title) in its place.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { t } from "../../../i18n/messages";
 import type { Tag } from "../../../api/commands/tags";
 import type { ChipDom, ChipViewContext } from "../chipConstruction";
+import { span } from "../chipDom";
 import type { TagCardController } from "./tagCard";
 
 export interface TagChipViewDeps {
@@ -13,23 +18,17 @@ export interface TagChipViewDeps {
   onTagsChanged(render: () => void): () => void;
 }
 
-function element(tag: string, className: string): HTMLElement {
-  const el = document.createElement(tag);
-  el.className = className;
-  return el;
-}
+const REMOVE = "tsl-tag-chip__delete";
+const REMOVE_GLYPH = "×";
 
 export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: TagChipViewDeps): ChipDom {
   let node = initial;
-  const dom = element("span", "tsl-tag-chip");
+  const dom = span("tsl-tag-chip");
   dom.dataset.type = "tag-chip";
   dom.contentEditable = "false";
-  const dot = element("span", "tsl-tag-chip__dot");
-  const label = element("span", "tsl-tag-chip__label");
-  const remove = element("button", "tsl-tag-chip__delete") as HTMLButtonElement;
-  remove.type = "button";
-  remove.textContent = "×";
-  dom.append(dot, label, remove);
+  const label = span("tsl-tag-chip__label");
+  let remove: HTMLElement = span(REMOVE, REMOVE_GLYPH);
+  dom.append(label, remove);
 
   const name = () => String(node.attrs.tagName ?? "");
   const known = () => deps.tags().find((tag) => tag.name === name());
@@ -40,15 +39,25 @@ export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: T
     const color = tag?.color ?? "";
     dom.dataset.tagName = name();
     label.textContent = name();
-    remove.title = t("tagInfoCard.removeTag");
-    dot.style.background = color;
     dom.style.borderColor = color;
     dom.style.color = color;
     dom.style.background = color && `${color}22`;
     dom.classList.toggle("tsl-tag-chip--unknown", !tag);
   };
 
-  remove.addEventListener("mousedown", (event) => {
+  const realButton = () => {
+    if (remove instanceof HTMLButtonElement) return;
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = REMOVE;
+    button.textContent = REMOVE_GLYPH;
+    button.title = t("tagInfoCard.removeTag");
+    remove.replaceWith(button);
+    remove = button;
+  };
+
+  dom.addEventListener("mousedown", (event) => {
+    if (!(event.target instanceof Element) || !event.target.closest(`.${REMOVE}`)) return;
     event.preventDefault();
     event.stopPropagation();
     const pos = context.getPos();
@@ -56,6 +65,7 @@ export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: T
     context.view.dispatch(context.view.state.tr.delete(pos, pos + node.nodeSize).scrollIntoView());
   });
   dom.addEventListener("mouseenter", () => {
+    realButton();
     if (known()) return deps.card.closeNow();
     const rect = dom.getBoundingClientRect();
     deps.card.open({

@@ -79,9 +79,10 @@ describe("chip view", () => {
     const editor = await editorOver("#tag[work] #tag[Work]", [tag("work", "#a6e3a1")]);
     const [known, unknown] = [...editor.view.dom.querySelectorAll<HTMLElement>(".tsl-tag-chip")];
     expect(known!.classList.contains("tsl-tag-chip--unknown")).toBe(false);
-    expect(known!.querySelector<HTMLElement>(".tsl-tag-chip__dot")!.style.background).toBe("#a6e3a1");
+    // The dot is drawn in the chip's text colour.
+    expect([known!.style.color, known!.style.borderColor]).toStrictEqual(["#a6e3a1", "#a6e3a1"]);
     expect(unknown!.classList.contains("tsl-tag-chip--unknown")).toBe(true);
-    expect([unknown!.style.color, unknown!.querySelector<HTMLElement>(".tsl-tag-chip__dot")!.style.background]).toStrictEqual(["", ""]);
+    expect([unknown!.style.color, unknown!.style.borderColor]).toStrictEqual(["", ""]);
     expect(unknown!.querySelector(".tsl-tag-chip__label")!.textContent).toBe("Work");
   });
 
@@ -93,10 +94,17 @@ describe("chip view", () => {
     expect(chips.map((chip) => chip.classList.contains("tsl-tag-chip--unknown"))).toStrictEqual([false, false]);
   });
 
-  it("removes the chip with its button", async () => {
-    const editor = await editorOver("a #tag[x] b");
+  it("removes the chip with its button, and with the stand-in drawn before the pointer came", async () => {
+    const editor = await editorOver("a #tag[x] b #tag[y] c");
+    const [hovered, untouched] = [...editor.view.dom.querySelectorAll(".tsl-tag-chip")];
+    hovered!.dispatchEvent(new MouseEvent("mouseenter"));
+    const button = hovered!.querySelector(".tsl-tag-chip__delete")!;
+    expect([button.tagName, button.getAttribute("title"), button.textContent]).toStrictEqual(["BUTTON", "Remove tag", "×"]);
+    expect(untouched!.querySelector(".tsl-tag-chip__delete")!.tagName).toBe("SPAN");
+    button.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+    expect(editor.markdown()).toBe("a  b #tag[y] c\n");
     editor.view.dom.querySelector(".tsl-tag-chip__delete")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
-    expect(editor.markdown()).toBe("a  b\n");
+    expect(editor.markdown()).toBe("a  b  c\n");
   });
 
   it("opens the card over an unknown chip and closes it over a known one", async () => {
