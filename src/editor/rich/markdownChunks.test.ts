@@ -91,6 +91,8 @@ describe("a note read in pieces", () => {
     ["a loose list", "- one\n\n- two\n\n- three"],
     ["an ordered list", "1. one\n2. two\n3. three"],
     ["an indented fence inside a list item", "- item\n  ```\n\nstill code?\n\n  ```\n\npara\n\nmore"],
+    ["a list with an empty item", "- item\n\n-\n\n- item\n\npara"],
+    ["a fence inside a nested list item", "- item\n    ```\n- item\n\npara\n\nmore"],
   ];
   it.each(uncut)("is not cut inside %s", (_what, text) => {
     expect(markdownChunks(text, 0, 0)).toHaveLength(1);

@@ -28,6 +28,8 @@ const closingSpace = /^[ \t]*\r?$/;
 const thematicBreak = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*\r?$/;
 const bulletItem = /^([-*+])[ \t]+\S/;
 const orderedItem = /^\d{1,9}[.)][ \t]+\S/;
+// An item marker with nothing after it: an empty item, or under text a heading's underline.
+const bareMarker = /^(?:[-*+]|\d{1,9}[.)])[ \t]*\r?$/;
 const indentedItem = /^( {1,3})(?:[-*+]|\d{1,9}[.)])[ \t]+\S/;
 // The marker of an item at the margin and the blanks after it, which set where its text starts.
 const itemMarker = /^([-*+]|\d{1,9}[.)])([ \t]+)/;
@@ -41,6 +43,8 @@ const htmlBlocks: [RegExp, RegExp][] = [
 ];
 const tagLine = /^ {0,3}</;
 const indentedCode = /^(?: {4}| {0,3}\t)/;
+// A fence indented past a margin item's text, which may open inside a nested item.
+const deepFence = /^[ \t]+(?:`{3,}|~{3,}|\${2,})/;
 const definition = /\]:/;
 
 /** Cuts the text into pieces of at least `first` characters for the first and `rest` for the
@@ -121,6 +125,7 @@ export function markdownChunks(markdown: string, first: number, rest: number): M
     }
     if (tagLine.test(line)) rawHtml = true;
     if (!atMargin) {
+      if (container && deepFence.test(line)) break;
       // An item indented by one to three blanks, outside a list or short of the item's text, is
       // no nested item: it opens or goes on a list at the margin, which this scanner cannot follow.
       const item = indentedItem.exec(line);
@@ -131,6 +136,7 @@ export function markdownChunks(markdown: string, first: number, rest: number): M
       continue;
     }
 
+    if (bareMarker.test(line)) break;
     const bullet = thematicBreak.test(line) ? null : (bulletItem.exec(line)?.[1] ?? null);
     const ordered = bullet === null && orderedItem.test(line);
     if (bullet !== null || ordered) {

@@ -128,6 +128,8 @@ describe("the quick block reader", () => {
   it.each([
     ["an indented first item with a sibling at the margin", "  - item\n\n- item\n\n# item\n\n"],
     ["an item too little indented to nest, and a change of bullet", "-  item\n  - item\n  * item\n- item\n- item\n\n> item\n\n"],
+    ["an empty item after a blank line", "- item\n\n- \t\n- www.example\n\n```\n```\n\n"],
+    ["a fence left open in a nested item", "```\n\n\n```\n- not a list\n    ```\n- not a list\n\n\nplain text\n\n"],
   ])("reads lists it cannot follow as the tokeniser does: %s", (_what, markdown) => {
     expect(readPlainBlocks(markdown, tokenise)).toStrictEqual(tokenise(markdown));
   });
