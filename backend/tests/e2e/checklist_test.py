@@ -16,7 +16,7 @@ TEXT = "- [ ] call !status[in-progress] now\n- [x] paid\n"
 PRESS_BOX = (
     "const li = document.querySelector(arguments[0] + ' li[data-item-type=\"task\"]');"
     "const box = getComputedStyle(li, '::before'), at = li.getBoundingClientRect();"
-    "const x = at.left + parseFloat(box.left) + 4, y = at.top + parseFloat(box.top) + 4;"
+    "const x = at.left + parseFloat(box.marginLeft) + 4, y = at.top + parseFloat(box.marginTop) + 4;"
     "const hit = document.elementFromPoint(x, y);"
     "hit.dispatchEvent(new MouseEvent('mousedown', {bubbles: true, cancelable: true, clientX: x, clientY: y}));"
     "return hit === li"

@@ -19,6 +19,10 @@ export interface TagChipViewDeps {
 }
 
 const REMOVE = "tsl-tag-chip__delete";
+// A name this short never reaches the chip's widest, so its label needs no clipping box: the engine
+// gives each clipping box a layer of its own, walked after every key's layout.
+const FITS = "tsl-tag-chip__label--fits";
+const FITTING_LENGTH = 10;
 const REMOVE_GLYPH = "×";
 
 export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: TagChipViewDeps): ChipDom {
@@ -39,6 +43,7 @@ export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: T
     const color = tag?.color ?? "";
     dom.dataset.tagName = name();
     label.textContent = name();
+    label.classList.toggle(FITS, [...name()].length <= FITTING_LENGTH);
     dom.style.borderColor = color;
     dom.style.color = color;
     dom.style.background = color && `${color}22`;

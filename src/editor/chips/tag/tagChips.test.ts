@@ -86,6 +86,13 @@ describe("chip view", () => {
     expect(unknown!.querySelector(".tsl-tag-chip__label")!.textContent).toBe("Work");
   });
 
+  it("leaves the clipping box only to names that can reach the chip's widest", async () => {
+    // Ten characters fit; one more, counted as characters rather than UTF-16 units, may not.
+    const editor = await editorOver("#tag[abcdefghij] #tag[abcdefghijk] #tag[😀😀😀😀😀😀😀😀😀😀]");
+    const labels = [...editor.view.dom.querySelectorAll(".tsl-tag-chip__label")];
+    expect(labels.map((label) => label.classList.contains("tsl-tag-chip__label--fits"))).toStrictEqual([true, false, true]);
+  });
+
   it("restyles every chip of a name when the tag list gains it", async () => {
     const editor = await editorOver("#tag[New] and #tag[New]");
     editor.tags.value = [tag("New", "#f38ba8")];
