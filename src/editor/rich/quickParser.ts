@@ -4,13 +4,14 @@
 // order, so every node is read by the same type as before. The commonest blocks skip the
 // Markdown tokeniser (plainBlocks.ts) and the framework's tree transforms (blockTransforms.ts).
 import { editorStateTimerCtx, ParserReady, parserCtx, remarkCtx, schemaCtx } from "@milkdown/kit/core";
-import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
+import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import { parserMatchError } from "@milkdown/kit/exception";
 import type { MarkType, NodeType, Schema } from "@milkdown/kit/prose/model";
 import { ParserState, type MarkdownNode } from "@milkdown/kit/transformer";
 import type { Root } from "mdast";
 import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
 import { blockTransforms, transformsBoundary } from "./blockTransforms";
+import { pluginStep } from "./pluginStep";
 import { readPlainBlocks } from "./plainBlocks";
 
 type Reader = NodeType | MarkType;
@@ -69,31 +70,20 @@ class QuickParserState extends ParserState {
   }
 }
 
-const QuickParserReady = createTimer("QuickParserReady");
-
 /** Puts the quicker reader in place before the editor reads the note. */
-const quickReader: MilkdownPlugin = (ctx) => {
-  ctx.record(QuickParserReady);
-  ctx.update(editorStateTimerCtx, (timers) => [...timers, QuickParserReady]);
-  return async () => {
-    await ctx.wait(ParserReady);
-    const state = new QuickParserState(ctx.get(schemaCtx));
-    // Frozen, the processor has run its plug-ins, which list the markers its tokeniser reads.
-    const remark = ctx.get(remarkCtx).freeze();
-    const markers = (remark.data() as Record<string, MarkerReading<unknown>[] | undefined>)[markerReadingsKey] ?? [];
-    const transforms = blockTransforms(ctx);
-    const tokenise = (markdown: string) => transforms.perRun.runSync(remark.parse(markdown), markdown) as Root;
-    ctx.set(parserCtx, (text: string) => {
-      const tree = readPlainBlocks(text, tokenise, markers, transforms.quickBlock);
-      state.next(transforms.whole.runSync(tree, text) as unknown as MarkdownNode);
-      return state.toDoc();
-    });
-    ctx.done(QuickParserReady);
-    return () => {
-      ctx.clearTimer(QuickParserReady);
-    };
-  };
-};
+const quickReader = pluginStep("QuickParserReady", editorStateTimerCtx, ParserReady, (ctx) => {
+  const state = new QuickParserState(ctx.get(schemaCtx));
+  // Frozen, the processor has run its plug-ins, which list the markers its tokeniser reads.
+  const remark = ctx.get(remarkCtx).freeze();
+  const markers = (remark.data() as Record<string, MarkerReading<unknown>[] | undefined>)[markerReadingsKey] ?? [];
+  const transforms = blockTransforms(ctx);
+  const tokenise = (markdown: string) => transforms.perRun.runSync(remark.parse(markdown), markdown) as Root;
+  ctx.set(parserCtx, (text: string) => {
+    const tree = readPlainBlocks(text, tokenise, markers, transforms.quickBlock);
+    state.next(transforms.whole.runSync(tree, text) as unknown as MarkdownNode);
+    return state.toDoc();
+  });
+});
 
 /** The quicker reader, registered after the framework and its features, before the note syntax. */
 export const quickParser: MilkdownPlugin[] = [...transformsBoundary, quickReader];

@@ -3,10 +3,10 @@
 // the time a big note takes to write. Types are tried in the same order, so every node is
 // written by the same type as before.
 import { SerializerReady, editorStateTimerCtx, remarkCtx, schemaCtx, serializerCtx } from "@milkdown/kit/core";
-import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
 import { serializerMatchError } from "@milkdown/kit/exception";
 import type { Mark, MarkType, Node as ProseNode, NodeType, Schema } from "@milkdown/kit/prose/model";
 import { SerializerState } from "@milkdown/kit/transformer";
+import { pluginStep } from "./pluginStep";
 
 type Target = ProseNode | Mark;
 
@@ -36,23 +36,12 @@ class QuickSerializerState extends SerializerState {
   }
 }
 
-const QuickSerializerReady = createTimer("QuickSerializerReady");
-
 /** Puts the quicker writer in place before the editor writes the note. */
-export const quickSerializer: MilkdownPlugin = (ctx) => {
-  ctx.record(QuickSerializerReady);
-  ctx.update(editorStateTimerCtx, (timers) => [...timers, QuickSerializerReady]);
-  return async () => {
-    await ctx.wait(SerializerReady);
-    const state = new QuickSerializerState(ctx.get(schemaCtx));
-    const remark = ctx.get(remarkCtx);
-    ctx.set(serializerCtx, (content: ProseNode) => {
-      state.run(content);
-      return state.toString(remark);
-    });
-    ctx.done(QuickSerializerReady);
-    return () => {
-      ctx.clearTimer(QuickSerializerReady);
-    };
-  };
-};
+export const quickSerializer = pluginStep("QuickSerializerReady", editorStateTimerCtx, SerializerReady, (ctx) => {
+  const state = new QuickSerializerState(ctx.get(schemaCtx));
+  const remark = ctx.get(remarkCtx);
+  ctx.set(serializerCtx, (content: ProseNode) => {
+    state.run(content);
+    return state.toString(remark);
+  });
+});

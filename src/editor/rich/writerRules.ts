@@ -5,7 +5,7 @@
 // written (listItemOpening.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
 // how a mark split by the nesting of marks is written once (markNesting.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
-import { createTimer, type MilkdownPlugin } from "@milkdown/kit/ctx";
+import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
 import { markerBesideWords } from "./emphasisMarker";
 import { emptyLineBeforeText } from "./emptyLineJoin";
@@ -14,37 +14,27 @@ import { escapingJoinedText } from "./joinedText";
 import { keepingLeadingWhitespace } from "./leadingWhitespace";
 import { listItemOpening } from "./listItemOpening";
 import { markNesting } from "./markNesting";
+import { pluginStep } from "./pluginStep";
 import { quickEscaping } from "./quickEscape";
 
-const WriterRulesReady = createTimer("WriterRulesReady");
-
 /** Wraps the writer's handlers after every configuration ran and before the Markdown processor is built. */
-const writerHandlers: MilkdownPlugin = (ctx) => {
-  ctx.record(WriterRulesReady);
-  ctx.update(initTimerCtx, (timers) => [...timers, WriterRulesReady]);
-  return async () => {
-    await ctx.wait(ConfigReady);
-    ctx.update(remarkStringifyOptionsCtx, (options) => {
-      const { text, emphasis, strong } = options.handlers ?? {};
-      return {
-        ...options,
-        join: [...(options.join ?? []), emptyLineBeforeText],
-        handlers: {
-          ...options.handlers,
-          // Without Milkdown's text writer the Markdown writer's own one already encodes it.
-          ...(text && { text: flankingText(keepingLeadingWhitespace(escapingJoinedText(quickEscaping(text)))) }),
-          ...(emphasis && { emphasis: markerBesideWords(emphasis) }),
-          ...(strong && { strong: markerBesideWords(strong) }),
-          [CHIP_MARKER]: writeChipMarker,
-        },
-      };
-    });
-    ctx.done(WriterRulesReady);
-    return () => {
-      ctx.clearTimer(WriterRulesReady);
+const writerHandlers = pluginStep("WriterRulesReady", initTimerCtx, ConfigReady, (ctx) => {
+  ctx.update(remarkStringifyOptionsCtx, (options) => {
+    const { text, emphasis, strong } = options.handlers ?? {};
+    return {
+      ...options,
+      join: [...(options.join ?? []), emptyLineBeforeText],
+      handlers: {
+        ...options.handlers,
+        // Without Milkdown's text writer the Markdown writer's own one already encodes it.
+        ...(text && { text: flankingText(keepingLeadingWhitespace(escapingJoinedText(quickEscaping(text)))) }),
+        ...(emphasis && { emphasis: markerBesideWords(emphasis) }),
+        ...(strong && { strong: markerBesideWords(strong) }),
+        [CHIP_MARKER]: writeChipMarker,
+      },
     };
-  };
-};
+  });
+});
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
 export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, markNesting].flat();
