@@ -8,6 +8,7 @@ import { convertMarkersInText, convertibleInText } from "../syntax";
 import type { NoteTextEditor, NumberConversions } from "./noteTextEditor";
 import { checklistInsertions } from "./rawChecklist";
 import { findOperations } from "./rawFind";
+import { replaceRawText } from "./rawTextReplace";
 
 const secretReference = /@secret\[[^\]]+\]/;
 
@@ -126,6 +127,11 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
       if (!current || !range) return;
       current.dispatch({ selection: { anchor: range.from, head: range.to }, effects: EditorView.scrollIntoView(range.from, { y: "center" }) });
       current.focus();
+    },
+    replaceText(text) {
+      const current = view();
+      if (current) replaceRawText(current, text);
+      return current !== null;
     },
   };
 }

@@ -71,7 +71,7 @@ export function richOperations(editor: () => Editor | null) {
       ctx.get(commandsCtx).call(key);
     });
 
-  const operations: Omit<NoteTextEditor, "findState" | "ready" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches"> = {
+  const operations: Omit<NoteTextEditor, "findState" | "ready" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches" | "replaceText"> = {
     hasSelection: () => withCtx(false, (_ctx, view) => !view.state.selection.empty || pageSelection(view) !== null),
     keepSelection: () =>
       withCtx(
