@@ -35,7 +35,7 @@ describe("textChanges", () => {
         // As a caret maps, the editor's default.
         expect(set.mapPos(before.indexOf(kept) + at, -1) - after.indexOf(kept)).toBe(at);
       }),
-      { seed: 51, numRuns: 300 },
+      { numRuns: 300 },
     );
   });
 });
