@@ -34,6 +34,11 @@ CARET_AT_END = (
     "return r.toString();"
 )
 FOCUS_IN = "return document.activeElement !== null && document.activeElement.closest(arguments[0]) !== null"
+# The quick filter's Add button, marked so that the click is the user's, through WebDriver.
+MARK_CONFLICTS_ADD = (
+    "const row = [...document.querySelectorAll('.search-panel__filter')].find((r) => r.textContent.includes('Conflicts'));"
+    "[...row.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Add').setAttribute('data-test-conflicts-add', '');"
+)
 EDITOR_TEXT = "const e = document.querySelector(arguments[0]); return e ? e.textContent : ''"
 
 
@@ -175,12 +180,23 @@ class SyncConflictTest(LiveSyncWindows):
         conflicts = [s for s in holder.snapshots(note_id) if s["kind"] == "conflict"]
         self.assertEqual([(s["label"], s["content"]) for s in conflicts], [("conflict · dialling device", theirs)])
 
-        # The next run takes the text and the conflict to the joiner; both count it.
+        # The joiner looks for conflicts, and has none yet.
+        joiner.click(".toolbar-search")
+        joiner.click(".search-panel__custom")
+        joiner.app.session.execute(MARK_CONFLICTS_ADD)
+        joiner.click("[data-test-conflicts-add]")
+        joiner.shows(".search-chip")
+        self.assertFalse(joiner.app.session.execute(HAS_ROW, "Shared"), "a note with no conflict is listed")
+
+        # The next run takes the text and the conflict to the joiner; both count it, and the
+        # joiner's open conflicts step lists the note once the run's reload is in.
         results = joiner.app.call("sync_reconcile")
         self.assertEqual([r["conflicted"] for r in results], [1])
         self.assertEqual(joiner.stored(note_id, mine), mine)
         self.assertEqual([s["content"] for s in joiner.snapshots(note_id) if s["kind"] == "conflict"], [theirs])
         self.assertIn(note_id, joiner.app.call("notes_with_conflicts"))
+        self.assertTrue(joiner.app.wait_for(HAS_ROW, "Shared"), "the conflicts step does not list the note the run brought")
+        self.screenshot(joiner, "conflicts-step")
         for side, name in ((holder, "holder"), (joiner, "joiner")):
             side.open_sync_panel()
             self.assertTrue(side.app.wait_for(
