@@ -105,6 +105,19 @@ describe("a sync run that changed the note open in an editor", () => {
     expect([editor.taken, app.workspace.openNote.value!.content]).toStrictEqual([[], "a\nb\nC\n"]);
   });
 
+  it("keeps the received version as a plain snapshot when the backend cannot keep it as a conflict", async () => {
+    const { app, editor } = await openInEditor();
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    backend.failNext.set("sync_keep_conflict", "No paired device's version of this note came in");
+    editor.text = "a\nmine\nc\n";
+    backend.notes()[0]!.content = "a\ntheirs\nc\n";
+    await app.flows.reloadAfterSync();
+    await flushPromises();
+    const kept = backend.snapshots.filter((snapshot) => snapshot.kind !== "auto");
+    expect(kept.map((snapshot) => [snapshot.kind, snapshot.content])).toStrictEqual([["manual", "a\ntheirs\nc\n"]]);
+    expect(backend.notes()[0]!.content).toBe("a\nmine\nc\n");
+  });
+
   it("reads the conflict set again after the lists, and again once it kept a conflict", async () => {
     const clean = await openInEditor();
     backend.notes()[0]!.content = "a\nb\nC\n";

@@ -255,6 +255,17 @@ export function createVaultFlows(deps: VaultFlowDeps) {
     );
   }
 
+  /** The received version, about to be written over, kept as a conflict; else as a plain snapshot. */
+  async function keepReceivedVersion(noteId: string, typedHere: { title: string; content: string }): Promise<void> {
+    try {
+      await backendApi.syncKeepConflict(noteId, typedHere.title, typedHere.content);
+    } catch (error) {
+      // No run's writer is known for it (the vault was opened again meanwhile): it is kept all the same.
+      console.error("[tessaline] Failed to keep a sync conflict:", error);
+      await backendApi.createNoteSnapshot(noteId);
+    }
+  }
+
   /**
    * After a sync run changed notes: the lists and the conflict set again, and the open note when
    * it changed elsewhere, taken into the living editor. Edits not yet stored here are merged with
@@ -278,9 +289,8 @@ export function createVaultFlows(deps: VaultFlowDeps) {
     const current = workspace.openNote.value;
     if (current?.id !== open.id) return;
     if (mergeNote(base, current, fresh).conflicted) {
-      await backendApi.syncKeepConflict(open.id, current.title, current.content);
+      await keepReceivedVersion(open.id, current);
       void deps.readConflicts();
-      void deps.sync.refreshSyncStatus();
     }
     // Keys typed meanwhile went into the living editor: the flush takes them into the merge, and
     // nothing runs between it and the editor taking the merged text.
