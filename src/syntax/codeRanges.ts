@@ -141,3 +141,11 @@ export function codeRanges(text: string): TextRange[] {
   endParagraph();
   return ranges;
 }
+
+/** The code of the text that lies in its piece from `from` to `to`, counted from `from`. */
+export function codeRangesWithin(text: string, from: number, to: number): TextRange[] {
+  return codeRanges(text)
+    .filter((range) => range.to > from && range.from < to)
+    .map((range) => ({ from: Math.max(range.from, from) - from, to: Math.min(range.to, to) - from }));
+}
+
