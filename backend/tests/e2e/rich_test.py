@@ -152,10 +152,11 @@ class RichEditorTest(JourneyCase):
 
     def test_marks_beside_letters_nested_lists_and_items_opening_with_a_rule_read_back_after_an_edit(self):
         # A letter after bold text ending in code once left the asterisks as text, an empty item
-        # before a line of its parent item made that item loose, and an item opening with a rule
+        # before a line of its parent item made that item loose (and was written as a "<br />"
+        # line, HTML the note never had), and an item opening with a rule
         # gained a "<br />" line that swallowed the rule.
         stored = "**a`b`**&#65;\n\n1. - \n   x\n\n- ***\n\nlast\n"
-        expected = "**a`b`**&#x41;\n\n1. * <br />\n   x\n\n- ***\n\nlast!\n"
+        expected = "**a`b`**&#x41;\n\n1. *\n   x\n\n- ***\n\nlast!\n"
         self.assertEqual(self.edited_at_the_end("Marked note", stored, expected), expected)
 
 

@@ -12,6 +12,7 @@ import type { Root } from "mdast";
 import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
 import { blockTransforms, transformsBoundary } from "./blockTransforms";
 import { pluginStep } from "./pluginStep";
+import { mayHoldDefinition } from "./linkReferences";
 import { readPlainBlocks } from "./plainBlocks";
 
 type Reader = NodeType | MarkType;
@@ -79,7 +80,8 @@ const quickReader = pluginStep("QuickParserReady", editorStateTimerCtx, ParserRe
   const transforms = blockTransforms(ctx);
   const tokenise = (markdown: string) => transforms.perRun.runSync(remark.parse(markdown), markdown) as Root;
   ctx.set(parserCtx, (text: string) => {
-    const tree = readPlainBlocks(text, tokenise, markers, transforms.quickBlock);
+    // A definition makes words elsewhere in the text a reference: no block of it is read alone.
+    const tree = mayHoldDefinition(text) ? tokenise(text) : readPlainBlocks(text, tokenise, markers, transforms.quickBlock);
     state.next(transforms.whole.runSync(tree, text) as unknown as MarkdownNode);
     return state.toDoc();
   });
