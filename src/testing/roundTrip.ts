@@ -13,7 +13,8 @@ export const outcomes: readonly RoundTripOutcome[] = ["exact", "same meaning", "
 /** The word typed after the last character; no document of the corpus holds it. */
 export const typedWord = "Zqxjv";
 
-const renderer = new MarkdownIt({ html: true, linkify: false });
+// Bare addresses are links, as the editor's reader (with GFM's autolinks) reads them.
+const renderer = new MarkdownIt({ html: true, linkify: true });
 
 /** The HTML a Markdown text renders to, without the typed word and white space between tags. */
 export function rendered(markdown: string): string {

@@ -10,6 +10,7 @@ import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import type { Editor } from "@milkdown/kit/core";
 import { $nodeSchema, $remark } from "@milkdown/kit/utils";
 import type { StringifyOptions } from "./leadingWhitespace";
+import { resourceLinkKey, wrapsMark, wrapsMarkKey } from "./linkNesting";
 
 export const LINK_DEFINITION_NODE = "link_definition";
 
@@ -38,15 +39,16 @@ interface TreeNode {
 }
 
 const targetKey = "tslReferenceTarget";
+const resourceKey = "tslResource";
 const joinedKey = "tslJoined";
 
 /** A text may hold a definition: a line "[label]:" (indented at most three spaces). Read whole,
  * lest its references and the definition fall into pieces read apart. */
 export const mayHoldDefinition = (markdown: string) => /^ {0,3}\[(?:[^\\\]\n]|\\.)+\]:/m.test(markdown);
 
-/** Gives every reference its definition's address and title, and marks each definition that
- * stands on the line after another one, as the note wrote them. */
-function resolveReferences(tree: TreeNode): void {
+/** Gives every reference its definition's address and title, marks each definition that stands
+ * on the line after another one, and each link written "[words](address)", as the note wrote them. */
+function resolveReferences(tree: TreeNode, source: string | undefined): void {
   const definitions = new Map<string, TreeNode>();
   const gather = (node: TreeNode) => {
     if (node.type === "definition" && node.identifier !== undefined && !definitions.has(node.identifier)) definitions.set(node.identifier, node);
@@ -59,6 +61,8 @@ function resolveReferences(tree: TreeNode): void {
     });
   };
   const resolve = (node: TreeNode) => {
+    const start = (node.position?.start as { offset?: number } | undefined)?.offset;
+    if (node.type === "link" && source !== undefined && start !== undefined && source.charAt(start) === "[") node.data = { ...node.data, [resourceKey]: true };
     if ((node.type === "linkReference" || node.type === "imageReference") && node.identifier !== undefined) {
       const definition = definitions.get(node.identifier);
       node.data = { ...node.data, [targetKey]: { url: definition?.url ?? "", title: definition?.title ?? null } };
@@ -69,7 +73,9 @@ function resolveReferences(tree: TreeNode): void {
   resolve(tree);
 }
 
-const referenceRemark = $remark("tslLinkReferences", () => () => (tree: object) => resolveReferences(tree as TreeNode));
+const referenceRemark = $remark("tslLinkReferences", () => () => (tree: object, file: { value?: unknown }) =>
+  resolveReferences(tree as TreeNode, typeof file.value === "string" ? file.value : undefined),
+);
 
 function referenceOf(node: TreeNode): Reference {
   const target = (node.data?.[targetKey] ?? { url: "", title: null }) as { url: string; title: string | null };
@@ -93,23 +99,32 @@ const referenceLink = linkSchema.extendSchema((previous) => (ctx) => {
   const schema = previous(ctx);
   return {
     ...schema,
-    attrs: { ...schema.attrs, reference: { default: null } },
+    attrs: { ...schema.attrs, reference: { default: null }, wrapsMark: { default: false }, resource: { default: false } },
     parseMarkdown: {
       match: (node) => node.type === "link" || node.type === "linkReference",
       runner: (state, node, type) => {
-        if (node.type !== "linkReference") return schema.parseMarkdown.runner(state, node, type);
+        const wraps = wrapsMark(node as { children?: { type: string }[] });
+        if (node.type !== "linkReference") {
+          const resource = (node as TreeNode).data?.[resourceKey] === true;
+          state.openMark(type, { href: node.url as string, title: (node.title as string | null) ?? null, wrapsMark: wraps, resource });
+          state.next(node.children);
+          state.closeMark(type);
+          return;
+        }
         const reference = referenceOf(node as TreeNode);
-        state.openMark(type, { href: reference.href, title: reference.title, reference });
+        state.openMark(type, { href: reference.href, title: reference.title, reference, wrapsMark: wraps });
         state.next(node.children);
         state.closeMark(type);
       },
     },
     toMarkdown: {
       ...schema.toMarkdown,
-      runner: (state, mark, node) => {
+      runner: (state, mark) => {
         const reference = mark.attrs.reference as Reference | null;
-        if (!stillReferenced(reference, mark.attrs.href, mark.attrs.title)) return schema.toMarkdown.runner(state, mark, node);
-        state.withMark(mark, "linkReference", undefined, associationOf(reference));
+        // How the note wrote the link, for the paragraph's writer (linkNesting.ts).
+        const wraps = { ...(mark.attrs.wrapsMark === true && { [wrapsMarkKey]: true }), ...(mark.attrs.resource === true && { [resourceLinkKey]: true }) };
+        if (stillReferenced(reference, mark.attrs.href, mark.attrs.title)) state.withMark(mark, "linkReference", undefined, { ...associationOf(reference), ...wraps });
+        else state.withMark(mark, "link", undefined, { title: mark.attrs.title as string | null, url: mark.attrs.href as string, ...wraps });
       },
     },
   };

@@ -5,6 +5,7 @@
 import type { Editor } from "@milkdown/kit/core";
 import { syncHeadingIdPlugin, syncListOrderPlugin } from "@milkdown/kit/preset/commonmark";
 import { fenceInfo } from "./fenceInfo";
+import { frontMatterSchema } from "./frontMatter";
 import { headingIdPlugin, headingIdsAtParse } from "./headingIds";
 import { useLinkReferences } from "./linkReferences";
 import { listOrderPlugin } from "./listOrder";
@@ -14,6 +15,6 @@ import { quickSerializer } from "./quickSerializer";
 /** Swaps the preset's whole-document plug-ins for ours; call before the editor is created. */
 export function useRichBase(editor: Editor): void {
   void editor.remove([syncHeadingIdPlugin, syncListOrderPlugin].flat());
-  editor.config(headingIdsAtParse).use([quickParser, quickSerializer, headingIdPlugin, listOrderPlugin, fenceInfo].flat());
+  editor.config(headingIdsAtParse).use([quickParser, quickSerializer, headingIdPlugin, listOrderPlugin, fenceInfo, frontMatterSchema].flat());
   useLinkReferences(editor);
 }

@@ -3,7 +3,8 @@
 // is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
 // (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
 // written (listItemOpening.ts) and how an empty one is (emptyListItem.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
-// how a mark split by the nesting of marks is written once (markNesting.ts).
+// how a mark split by the nesting of marks is written once (markNesting.ts) and a link over
+// marks nested as read (linkNesting.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
@@ -15,6 +16,7 @@ import { escapingJoinedText } from "./joinedText";
 import { keepingLeadingWhitespace } from "./leadingWhitespace";
 import { definitionAfterDefinition } from "./linkReferences";
 import { listItemOpening } from "./listItemOpening";
+import { linkNesting } from "./linkNesting";
 import { markNesting } from "./markNesting";
 import { pluginStep } from "./pluginStep";
 import { quickEscaping } from "./quickEscape";
@@ -39,4 +41,4 @@ const writerHandlers = pluginStep("WriterRulesReady", initTimerCtx, ConfigReady,
 });
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
-export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting].flat();
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting, linkNesting].flat();
