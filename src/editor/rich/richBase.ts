@@ -4,6 +4,7 @@
 // the whole document; and reference links kept as written (linkReferences.ts).
 import type { Editor } from "@milkdown/kit/core";
 import { syncHeadingIdPlugin, syncListOrderPlugin } from "@milkdown/kit/preset/commonmark";
+import { useEncodedLineFeeds } from "./encodedLineFeeds";
 import { fenceInfo } from "./fenceInfo";
 import { frontMatterSchema } from "./frontMatter";
 import { headingIdPlugin, headingIdsAtParse } from "./headingIds";
@@ -15,6 +16,8 @@ import { quickSerializer } from "./quickSerializer";
 /** Swaps the preset's whole-document plug-ins for ours; call before the editor is created. */
 export function useRichBase(editor: Editor): void {
   void editor.remove([syncHeadingIdPlugin, syncListOrderPlugin].flat());
+  // Before the quick reader: the line breaks are read by the tokeniser's transforms.
+  useEncodedLineFeeds(editor);
   editor.config(headingIdsAtParse).use([quickParser, quickSerializer, headingIdPlugin, listOrderPlugin, fenceInfo, frontMatterSchema].flat());
   useLinkReferences(editor);
 }

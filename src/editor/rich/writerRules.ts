@@ -1,5 +1,5 @@
 // The rich view's own rules over Milkdown's Markdown writer: how texts are escaped (see
-// leadingWhitespace.ts and joinedText.ts; quickEscape.ts makes it quicker), which marker emphasis
+// leadingWhitespace.ts, joinedText.ts and encodedLineFeeds.ts; quickEscape.ts makes it quicker), which marker emphasis
 // is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
 // (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
 // written (listItemOpening.ts) and how an empty one is (emptyListItem.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
@@ -10,6 +10,7 @@ import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
 import { markerBesideWords } from "./emphasisMarker";
 import { emptyLineBeforeText } from "./emptyLineJoin";
+import { encodingLineFeeds, heldLineFeeds } from "./encodedLineFeeds";
 import { emptyListItem } from "./emptyListItem";
 import { flankingText } from "./flankingText";
 import { escapingJoinedText } from "./joinedText";
@@ -31,7 +32,7 @@ const writerHandlers = pluginStep("WriterRulesReady", initTimerCtx, ConfigReady,
       handlers: {
         ...options.handlers,
         // Without Milkdown's text writer the Markdown writer's own one already encodes it.
-        ...(text && { text: flankingText(keepingLeadingWhitespace(escapingJoinedText(quickEscaping(text)))) }),
+        ...(text && { text: encodingLineFeeds(flankingText(keepingLeadingWhitespace(escapingJoinedText(quickEscaping(text))))) }),
         ...(emphasis && { emphasis: markerBesideWords(emphasis) }),
         ...(strong && { strong: markerBesideWords(strong) }),
         [CHIP_MARKER]: writeChipMarker,
@@ -41,4 +42,4 @@ const writerHandlers = pluginStep("WriterRulesReady", initTimerCtx, ConfigReady,
 });
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
-export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting, linkNesting].flat();
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting, linkNesting, heldLineFeeds].flat();
