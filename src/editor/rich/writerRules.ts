@@ -4,11 +4,12 @@
 // (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
 // written (listItemOpening.ts) and how an empty one is (emptyListItem.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
 // how a mark split by the nesting of marks is written once (markNesting.ts) and a link over
-// marks nested as read (linkNesting.ts).
+// marks nested as read (linkNesting.ts), and how a "<br>" line is (emptyLineAsWritten.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
 import { markerBesideWords } from "./emphasisMarker";
+import { emptyLineAsWritten } from "./emptyLineAsWritten";
 import { emptyLineBeforeText } from "./emptyLineJoin";
 import { encodingLineFeeds, heldLineFeeds } from "./encodedLineFeeds";
 import { emptyListItem } from "./emptyListItem";
@@ -42,4 +43,4 @@ const writerHandlers = pluginStep("WriterRulesReady", initTimerCtx, ConfigReady,
 });
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
-export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting, linkNesting, heldLineFeeds].flat();
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting, linkNesting, heldLineFeeds, emptyLineAsWritten].flat();

@@ -32,6 +32,7 @@ describe("written as read", () => {
     ["a code span with blanks before its line end", "`foo   bar \nbaz`\n"],
     ["an image described in words", "![Screenshot of the app](shot.png)\n"],
     ["HTML as written", "a<br>b <span class=\"x\">c</span>\n"],
+    ["empty lines as written", "a\n\n<br>\n\nb\n\n<BR/>\n\n<br />\n\nc\n"],
   ])("%s", async (_name, stored) => {
     const editor = await editorOver(stored);
     expect(editor.session.missing).toStrictEqual([]);
