@@ -2,10 +2,10 @@
 // the edit touched: ProseMirror keeps every block it did not change, so a block's Markdown is
 // found again by the block itself. Blocks are written in segments: a run of adjacent lists is one
 // segment, since the writer's bullet for a list depends on the list just before it (two bullet
-// lists side by side would otherwise run together); every other block is a segment of its own,
-// a run of link definitions is one too, since the writer keeps definitions written on
-// consecutive lines together; and segments are joined by one blank line, as the writer joins the blocks of a note. A long
-// bullet list is kept in runs of its items, joined as the list joins its items.
+// lists side by side would otherwise run together); a run of link definitions is one too, since
+// the writer keeps definitions written on consecutive lines together; every other block is a
+// segment of its own, and segments are joined by one blank line, as the writer joins the blocks
+// of a note. A long bullet list is kept in runs of its items, joined as the list joins its items.
 import { Fragment, type Node as ProseNode } from "@milkdown/kit/prose/model";
 import { withoutEmptyOpening } from "./listItemOpening";
 

@@ -1,6 +1,6 @@
 // The rich view's own rules over Milkdown's Markdown writer: how texts are escaped (see
-// leadingWhitespace.ts, joinedText.ts and encodedLineFeeds.ts; quickEscape.ts makes it quicker), which marker emphasis
-// is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
+// leadingWhitespace.ts, joinedText.ts and encodedLineFeeds.ts; quickEscape.ts makes it quicker),
+// which marker emphasis is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
 // (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
 // written (listItemOpening.ts) and how an empty one is (emptyListItem.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
 // how a mark split by the nesting of marks is written once (markNesting.ts) and a link over
