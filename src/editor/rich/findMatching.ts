@@ -4,6 +4,7 @@
 import type { Node } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
 import type { FindMatch } from "../noteTextEditor";
+import { mappedPositions } from "./mappedPositions";
 import { rewrittenRanges } from "./rewrittenRanges";
 
 function matchesInText(node: Node, position: number, needle: string, into: FindMatch[]): void {
@@ -45,8 +46,15 @@ export function rematch(before: readonly FindMatch[], transaction: Transaction, 
     }
     return !node.isText;
   });
+  const ends = mappedPositions(
+    transaction.mapping,
+    before.flatMap((match) => [
+      { pos: match.from, assoc: 1 as const, after: 0 },
+      { pos: match.to, assoc: -1 as const, after: 0 },
+    ]),
+  );
   const kept = before
-    .map((match) => ({ from: transaction.mapping.map(match.from, 1), to: transaction.mapping.map(match.to, -1) }))
+    .map((_match, index) => ({ from: ends[2 * index]!, to: ends[2 * index + 1]! }))
     .filter((match) => match.to <= from || match.from >= to);
   return [...kept, ...matchesBetween(doc, from, to, query)].sort((a, b) => a.from - b.from);
 }
