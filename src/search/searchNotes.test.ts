@@ -69,6 +69,18 @@ describe("quick filters", () => {
     ]);
   });
 
+  it.each<[string, string, [string, number][]]>([
+    ["the same task line again and again", "- [ ] tea\n- [ ] tea\n- [ ] tea", [["tea", 0], ["tea", 1], ["tea", 2]]],
+    ["twice in one earlier line, in another case", "Milk or MILK\n- [ ] milk", [["milk", 2]]],
+    ["occurrences that overlap count once", "aaa\n- [ ] aa", [["aa", 1]]],
+    ["two texts taking turns", "- [ ] tea\n- [ ] milk\n- [ ] tea\ntea", [["tea", 0], ["milk", 0], ["tea", 1]]],
+    ["a text inside another task's", "- [ ] tea time\n- [ ] tea", [["tea time", 0], ["tea", 1]]],
+    ["after a letter that lower-casing lengthens", "İİ tea\n- [ ] tea", [["tea", 1]]],
+  ])("numbers task hits by the occurrences before them: %s", (_name, content, expected) => {
+    const hits = run([note("N", null, 0, { content })], [{ kind: "action_points_unchecked" }]).hitsByNoteId.get(noteId("N"));
+    expect(hits?.map(({ matchText, occurrence }) => [matchText, occurrence])).toStrictEqual(expected);
+  });
+
   it.each([
     // A date alone means midnight: today's is already past at 15:30.
     ["today's date", "!deadline[2026-05-20]", [false, true]],
@@ -112,5 +124,18 @@ describe("the cache", () => {
     expect(cache.size()).toBe(2);
     run([second], [term("full", "new")], [], cache);
     expect(cache.size()).toBe(1);
+  });
+  it.each<[string, SearchStep]>([
+    ["unfinished tasks", { kind: "action_points_unchecked" }],
+    ["a term", { kind: "term", scope: "full", term: "tea" }],
+  ])("finds again only the notes a save changed, in the same order (%s)", (_name, step) => {
+    const cache = createSearchCache();
+    const kept = note("A", null, 0, { content: "- [ ] tea\n- [ ] tea" });
+    const saved = note("B", null, 1, { content: "- [ ] tea" });
+    const before = run([kept, saved], [step], [], cache).hitsByNoteId;
+    const after = run([kept, { ...saved, content: "- [ ] tea\n- [ ] more tea" }], [step], [], cache).hitsByNoteId;
+    after.get(kept.id)!.forEach((hit, at) => expect(hit).toBe(before.get(kept.id)![at]));
+    expect(after.get(saved.id)!.map((hit) => hit.index)).toStrictEqual([0, 10]);
+    expect(after).toStrictEqual(run([kept, { ...saved, content: "- [ ] tea\n- [ ] more tea" }], [step]).hitsByNoteId);
   });
 });

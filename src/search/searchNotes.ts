@@ -50,6 +50,10 @@ interface Prepared {
   /** The text's lines, split when a step first needs them. */
   lines: () => Line[];
   hasOpenTask: () => boolean;
+  /** The unfinished-task hits, found when first asked. */
+  taskHits: () => readonly SearchHit[];
+  /** The last term's content hits: typing elsewhere searches this text again for nothing. */
+  termHits: { term: string; hits: readonly SearchHit[] } | null;
 }
 
 function splitLines(content: string): Line[] {
@@ -89,6 +93,7 @@ export function createSearchCache() {
     const lower = note.content.toLowerCase();
     let lines: Line[] | null = null;
     let openTask: boolean | null = null;
+    let tasks: readonly SearchHit[] | null = null;
     const prepared: Prepared = {
       title: note.title,
       content: note.content,
@@ -96,6 +101,8 @@ export function createSearchCache() {
       lower: lower.length === note.content.length ? lower : null,
       lines: () => (lines ??= splitLines(note.content)),
       hasOpenTask: () => (openTask ??= prepared.lines().some((line) => isOpenTask(line.raw))),
+      taskHits: () => (tasks ??= taskHits(prepared.lines())),
+      termHits: null,
     };
     entries.set(note.id, prepared);
     return prepared;
@@ -113,7 +120,12 @@ function titleHit(note: Note, prepared: Prepared, term: string): SearchHit | nul
   return prepared.lowerTitle.includes(term) ? { text: note.title, index: -1, length: term.length, matchText: term, occurrence: 0 } : null;
 }
 
-function contentHits(prepared: Prepared, term: string): SearchHit[] {
+function contentHits(prepared: Prepared, term: string): readonly SearchHit[] {
+  if (prepared.termHits?.term !== term) prepared.termHits = { term, hits: freshContentHits(prepared, term) };
+  return prepared.termHits.hits;
+}
+
+function freshContentHits(prepared: Prepared, term: string): SearchHit[] {
   if (prepared.lower === null) return lineHits(prepared, term);
   const { content, lower } = prepared;
   const hits: SearchHit[] = [];
@@ -152,17 +164,43 @@ function taskMatchText(text: string): string {
   return longest ?? (text === "" ? "[ ]" : text);
 }
 
-function taskHits(prepared: Prepared): SearchHit[] {
+/**
+ * Each task line's hit, numbering its text's occurrences over the lines before it: one scan of
+ * the text per distinct task text, rather than one over every earlier line per task.
+ */
+function taskHits(lines: readonly Line[]): SearchHit[] {
   const hits: SearchHit[] = [];
-  const lines = prepared.lines();
+  const lineAt: number[] = [];
+  const byText = new Map<string, number[]>();
   lines.forEach((line, at) => {
     if (!isOpenTask(line.raw)) return;
     const text = displayText(line.raw) || line.raw.trim();
     const matchText = taskMatchText(text);
     const lower = matchText.toLowerCase();
-    const occurrence = lines.slice(0, at).reduce((sum, before) => sum + count(before.lower, lower), 0);
-    hits.push({ text, index: line.start, length: line.raw.length, matchText, occurrence });
+    const same = byText.get(lower);
+    if (same) same.push(hits.length);
+    else byText.set(lower, [hits.length]);
+    lineAt.push(at);
+    hits.push({ text, index: line.start, length: line.raw.length, matchText, occurrence: 0 });
   });
+  if (hits.length === 0) return hits;
+  // A task's text holds no line feed, so counting across the joined lines counts line by line.
+  const starts: number[] = [];
+  let start = 0;
+  for (const line of lines) {
+    starts.push(start);
+    start += line.lower.length + 1;
+  }
+  const joined = lines.map((line) => line.lower).join("\n");
+  for (const [lower, tasks] of byText) {
+    let found = 0;
+    let at = joined.indexOf(lower);
+    for (const task of tasks) {
+      const before = starts[lineAt[task]!]!;
+      for (; at >= 0 && at < before; at = joined.indexOf(lower, at + lower.length)) found += 1;
+      hits[task]!.occurrence = found;
+    }
+  }
   return hits;
 }
 
@@ -186,7 +224,7 @@ function termStep(note: Note, prepared: Prepared, step: Extract<SearchStep, { ki
   const term = step.term.toLowerCase();
   const title = step.scope === "content" ? null : titleHit(note, prepared, term);
   const content = step.scope === "title" ? [] : contentHits(prepared, term);
-  let hits = title ? [title, ...content] : content;
+  let hits = title ? [title, ...content] : [...content];
   if (step.scope === "hits") {
     const places = new Set((current ?? []).map((hit) => hit.index));
     hits = hits.filter((hit) => places.has(hit.index));
@@ -218,7 +256,7 @@ function runSteps(note: Note, steps: readonly SearchStep[], context: SearchConte
         break;
       case "action_points_unchecked":
         if (!prepared.hasOpenTask()) return null;
-        hits = taskHits(prepared);
+        hits = [...prepared.taskHits()];
         break;
       case "deadline":
         hits = deadlineHits(prepared, step, context.now);
