@@ -55,7 +55,7 @@ export const entryGroup = defineGroup("entries", (host) => {
     },
     {
       component: RefPickerPopover,
-      props: () => ({ visible: pickerView.active, anchorRect: pickerView.anchorRect, currentNoteId: host.noteId() }),
+      props: () => ({ visible: pickerView.active, anchorRect: pickerView.anchorRect, currentNoteId: host.noteId(), notes: host.notes.value }),
       on: {
         select: (alias: string) => host.withView((view) => insertMention(view, pickerView.insertPos, alias)),
         cancel: () => host.withView((view) => picker.cancel(view)),

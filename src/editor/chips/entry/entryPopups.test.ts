@@ -123,7 +123,7 @@ describe("the mention picker", () => {
 
   it("shows this note's tree first, widens on Tab, and grouped by note", async () => {
     vaultNotes = tree().map((n) => (n.title === "Me" ? { ...n, content: "" } : n));
-    wrapper = mount(RefPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect, currentNoteId: noteId("Me") } });
+    wrapper = mount(RefPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect, currentNoteId: noteId("Me"), notes: vaultNotes } });
     await flushPromises();
     expect(document.querySelector(".ref-picker__empty")!.textContent).toBe("No matching entries");
     expect(document.querySelector(".ref-picker__more")!.textContent).toContain("+3 more outside this note's tree");
@@ -137,9 +137,24 @@ describe("the mention picker", () => {
     expect(wrapper.emitted("select")).toEqual([["C."]]);
   });
 
+  it("follows the page's notes from one opening to the next, reading only the tags", async () => {
+    const calls = installFakeBridge((name) => (name === "get_tags" ? [] : null));
+    const before = tree();
+    wrapper = mount(RefPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect, currentNoteId: noteId("Me"), notes: before } });
+    await flushPromises();
+    const renamed = before.map((n) => (n.title === "Me" ? { ...n, content: card("Dee", "alias=D.") } : n));
+    await wrapper.setProps({ notes: renamed });
+    expect(rowTexts()).toEqual(["Nameless"]);
+    await wrapper.setProps({ visible: false });
+    await wrapper.setProps({ visible: true });
+    await flushPromises();
+    expect(rowTexts()).toEqual(["Dee"]);
+    expect(calls.map((call) => call.name)).toEqual(["get_tags", "get_tags"]);
+  });
+
   it("shows an entry without an alias but never picks it", async () => {
     vaultNotes = tree();
-    wrapper = mount(RefPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect, currentNoteId: noteId("Me") } });
+    wrapper = mount(RefPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect, currentNoteId: noteId("Me"), notes: vaultNotes } });
     await flushPromises();
     expect(rowTexts()).toEqual(["Nameless"]);
     const row = document.querySelector(".ref-picker__row")!;

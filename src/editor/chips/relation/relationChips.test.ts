@@ -145,7 +145,7 @@ describe("the relation picker", () => {
 
   it("lists the own tree, widens on Tab, and opens the section list of a note with headings", async () => {
     vaultNotes = [note("Home", null, 0), note("Me", "Home", 0), note("Kid", "Me", 0), plans()];
-    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me") } });
+    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me"), notes: vaultNotes } });
     await flushPromises();
     expect(rowTitles()).toEqual(["📄KidHome › Me", "📄Home"]);
     expect(document.querySelector(".rel-picker__more")!.textContent).toContain("+1 more outside this note's tree");
@@ -169,9 +169,24 @@ describe("the relation picker", () => {
     expect(wrapper.emitted("select")).toEqual([[{ id, title: "Plans 2025", heading: "Budget" }]]);
   });
 
+  it("lists the page's notes as they stood at each opening, reading none from the backend", async () => {
+    const first = [note("Home", null, 0), note("Me", "Home", 0)];
+    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me"), notes: first } });
+    await flushPromises();
+    const grown = [...first, note("New", "Home", 1)];
+    // A save landing while the picker is open leaves its rows as they were.
+    await wrapper.setProps({ notes: grown });
+    expect(rowTitles()).toEqual(["📄Home"]);
+    await wrapper.setProps({ visible: false });
+    await wrapper.setProps({ visible: true });
+    await flushPromises();
+    expect(rowTitles()).toEqual(["📄NewHome", "📄Home"]);
+    expect(calls.map((call) => call.name)).toEqual([]);
+  });
+
   it("chooses a note without headings at once", async () => {
     vaultNotes = [note("Home", null, 0), note("Me", "Home", 0)];
-    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me") } });
+    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me"), notes: vaultNotes } });
     await flushPromises();
     press("Enter");
     expect(wrapper.emitted("select")).toEqual([[{ id: noteId("Home"), title: "Home" }]]);

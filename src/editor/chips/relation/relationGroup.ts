@@ -43,7 +43,7 @@ export const relationGroup = defineGroup("relations", (host) => {
   const popups: GroupPopup[] = [
     {
       component: RelPickerPopover,
-      props: () => ({ visible: pickerView.active, anchorRect: pickerView.anchorRect, currentNoteId: host.noteId() }),
+      props: () => ({ visible: pickerView.active, anchorRect: pickerView.anchorRect, currentNoteId: host.noteId(), notes: host.notes.value }),
       on: {
         select: (choice: RelationChoice) => host.withView((view) => insertRelation(view, pickerView.insertPos, choice)),
         cancel: () => host.withView((view) => picker.cancel(view)),
