@@ -158,7 +158,7 @@ describe("opening a big note", () => {
     };
   }
 
-  it("takes no typing and reports nothing until the whole text is in, and keeps it out of the undo history", async () => {
+  it("takes typing at once, reports nothing of its own until the whole text is in, and keeps it out of the undo history", async () => {
     const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
     const release = holdFrames();
     wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
@@ -167,7 +167,7 @@ describe("opening a big note", () => {
     const editable = wrapper.find(".ProseMirror");
     expect(editable.text()).toContain("item 0 of the list");
     expect(editable.text()).not.toContain("last paragraph");
-    expect(editable.attributes("contenteditable")).toBe("false");
+    expect(editable.attributes("contenteditable")).toBe("true");
     // The operations wait for the whole text too.
     expect(exposed.editorView()).toBeNull();
     exposed.selectAll();
