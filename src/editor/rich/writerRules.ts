@@ -2,8 +2,9 @@
 // leadingWhitespace.ts and joinedText.ts; quickEscape.ts makes it quicker), which marker emphasis
 // is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
 // (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
-// written (listItemOpening.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
-// how a mark split by the nesting of marks is written once (markNesting.ts).
+// written (listItemOpening.ts), how an empty line joins the text after it (emptyLineJoin.ts), how
+// a mark split by the nesting of marks is written once (markNesting.ts), and how a mark inside a
+// mark of its own kind is read and written (nestedMarks.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
@@ -14,6 +15,7 @@ import { escapingJoinedText } from "./joinedText";
 import { keepingLeadingWhitespace } from "./leadingWhitespace";
 import { listItemOpening } from "./listItemOpening";
 import { markNesting } from "./markNesting";
+import { nestedMarks } from "./nestedMarks";
 import { pluginStep } from "./pluginStep";
 import { quickEscaping } from "./quickEscape";
 
@@ -37,4 +39,4 @@ const writerHandlers = pluginStep("WriterRulesReady", initTimerCtx, ConfigReady,
 });
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
-export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, markNesting].flat();
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, markNesting, nestedMarks].flat();
