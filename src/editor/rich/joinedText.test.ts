@@ -193,6 +193,7 @@ describe("joined text round trip", () => {
     ["**a****aa`a`****a***a*_c!_ ", "\\*\\*a\\*\\**_aa`a`\\*\\***a**_&#x61;*_c!_"],
     ["*a**(b)***", "*a*\\*(b)\\*\\*\\*"],
     ["**a\\# `a`**a\\# __a__", "\\*\\*a# `a`\\*\\*a# __a__"],
+    ["**a\\# `a`***a*~~a~~**a**", "**a# `a`***a*~~a~~**&#x61;**"],
     // An empty item or quote ending a tight item's block before a paragraph keeps the item tight.
     ["1. - \n   x", "1. * <br />\n   x"],
     ["- > \n  x", "* > <br />\n  x"],

@@ -9,7 +9,7 @@
 import { paragraphSchema } from "@milkdown/kit/preset/commonmark";
 import { isMark, letterInside } from "./emphasisMarker";
 import type { TextHandler } from "./leadingWhitespace";
-import { innerAtEdges } from "./nestedMarks";
+import { innerMarksWritten } from "./nestedMarks";
 
 type Parent = NonNullable<Parameters<TextHandler>[1]>;
 type Content = Parent["children"][number];
@@ -60,7 +60,7 @@ export const markNesting = paragraphSchema.extendSchema((previous) => (ctx) => {
         const written = (state.top()?.children as Content[] | undefined)?.at(-1);
         if (!written) return;
         rejoinDeep(written);
-        innerAtEdges(written);
+        innerMarksWritten(written);
       },
     },
   };

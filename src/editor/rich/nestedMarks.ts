@@ -97,16 +97,58 @@ const innerGoesWithOuter = $prose(
     }),
 );
 
-/** Gives an inner emphasis first or last in its outer one the other marker, at every depth, in
- * place; `edge` keeps it beside letters (emphasisMarker.ts). */
-export function innerAtEdges(node: Content): void {
+const isInner = (node: Content | undefined): node is Extract<Content, { type: "emphasis" | "strong" }> =>
+  (node?.type === "strong" || node?.type === "emphasis") && (node as { inner?: boolean }).inner === true;
+
+/** The node's own fields but its children, to tell two marks written alike. */
+const written = (node: Content) => {
+  const { children: _children, ...rest } = node as { children?: unknown };
+  return JSON.stringify(rest);
+};
+
+/** The inner mark `node` is or holds alone, as written. */
+function innerOf(node: Content): Content | undefined {
+  if (isInner(node)) return node;
+  const only = "children" in node && node.children.length === 1 ? (node.children[0] as Content) : undefined;
+  return isInner(only) ? only : undefined;
+}
+
+/** Siblings that each are or hold alone the same inner mark, written as that mark once around them:
+ * the writer opens marks of one piece of text in a fixed order, so an inner mark over emphasis and
+ * then struck text comes out split in two, "***a***~~**b**~~", which no longer reads as inside. */
+function innerRejoined(children: Content[]): Content[] {
+  const result: Content[] = [];
+  let run: Content[] = [];
+  const close = () => {
+    const inner = run.length > 1 ? innerOf(run[0]!)! : undefined;
+    if (inner) {
+      const held = run.flatMap((node) => (isInner(node) ? (node.children as Content[]) : [{ ...node, children: (innerOf(node) as { children: Content[] }).children } as Content]));
+      result.push({ ...inner, children: held } as Content);
+    } else result.push(...run);
+    run = [];
+  };
+  for (const child of children) {
+    const inner = innerOf(child);
+    if (run.length > 0 && !(inner && written(inner) === written(innerOf(run[0]!)!))) close();
+    if (inner) run.push(child);
+    else result.push(child);
+  }
+  close();
+  return result;
+}
+
+/** Writes the node's inner marks at every depth, in place: split ones rejoined, and an inner
+ * emphasis first or last in its outer one given the other marker, which `edge` keeps beside
+ * letters (emphasisMarker.ts). */
+export function innerMarksWritten(node: Content): void {
   if (!("children" in node)) return;
-  const children = node.children as Content[];
-  children.forEach(innerAtEdges);
+  (node.children as Content[]).forEach(innerMarksWritten);
+  if ((node.children as Content[]).some((child) => innerOf(child))) (node as { children: Content[] }).children = innerRejoined(node.children as Content[]);
   if (node.type !== "emphasis") return;
+  const children = node.children as Content[];
   const outer = (node as { marker?: string }).marker ?? "*";
   for (const child of new Set([children[0], children.at(-1)])) {
-    if (child?.type === "emphasis" && (child as { inner?: boolean }).inner === true) Object.assign(child, { marker: outer === "_" ? "*" : "_", edge: true });
+    if (child?.type === "emphasis" && isInner(child)) Object.assign(child, { marker: outer === "_" ? "*" : "_", edge: true });
   }
 }
 
