@@ -1,5 +1,7 @@
-// A mark inside one of its own kind is held as read, and an edit that takes the outer mark off
-// takes the inner one with it, so no text stays marked once the user unmarked it.
+// A mark inside one of its own kind is held as read and written so that it renders as the note
+// did (told by markdown-it, a CommonMark reader of its own), and an edit that takes the outer mark
+// off takes the inner one with it, so no text stays marked once the user unmarked it.
+import MarkdownIt from "markdown-it";
 import { TextSelection } from "@milkdown/kit/prose/state";
 import { callCommand } from "@milkdown/kit/utils";
 import { describe, expect, it } from "vitest";
@@ -8,6 +10,28 @@ import { headlessEditor } from "../../testing/headlessEditor";
 const toggles = { strong: "ToggleStrong", emphasis: "ToggleEmphasis" };
 
 describe("a mark inside one of its own kind", () => {
+  const commonMark = new MarkdownIt("commonmark");
+  it.each([
+    "**Note: call **init** before use**, always.",
+    "*a *b* c*",
+    "_a _b_ c_",
+    "__a __b__ c__",
+    "**a __b__ c**",
+    "**a *b **c** d* e**",
+    "****a** b** and **a **b****",
+    "*a *b**",
+    "**a* b*",
+    "x **a **b**c** y",
+  ])("%j renders as it did once written back", async (note) => {
+    const editor = await headlessEditor("");
+    try {
+      const written = editor.write(editor.read(note));
+      expect(commonMark.render(written)).toBe(commonMark.render(note));
+    } finally {
+      await editor.destroy();
+    }
+  });
+
   it.each([
     ["**a **b** c**", "strong", "a b c", "a b c\n"],
     ["**a **b** c**", "strong", "b", "**a** b **c**\n"],
