@@ -196,7 +196,7 @@ inline std::pair<ReconcileCounts, ReconcileCounts> reconcile(Device& a, Device& 
       EXPECT_TRUE(applied) << applied.error();
     }
     SnapshotRun run;
-    auto snapshots = apply_snapshots(self.vault(), in.snapshots, run);
+    auto snapshots = apply_snapshots(self.vault(), in.snapshots, run, counts);
     EXPECT_TRUE(snapshots) << snapshots.error();
     counts.sent = mine.notes.size();
     return counts;

@@ -60,9 +60,10 @@ struct SnapshotRun {
 
 // Stores each snapshot this vault lacks that is numbered above `run.announced`, up to
 // kMaxSnapshotsPerNoteAndRun new ones of a note in the run; answers the highest seq of the list
-// (0 for none), skipped snapshots included.
+// (0 for none), skipped snapshots included. A conflict snapshot new here, of a note here, adds to
+// conflicted: the other device found the conflict after its run, in text typed there.
 Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads,
-                                      SnapshotRun& run);
+                                      SnapshotRun& run, ReconcileCounts& counts);
 
 // The tombstones as deletions, in their order, without those of blobs.
 std::vector<Deletion> deletions_from_tombstones(std::span<const db::Tombstone> tombstones);

@@ -302,24 +302,28 @@ SnapshotPayload snapshot_payload(const ItemId& id, std::uint64_t seq, std::strin
 
 TEST_F(Intake, StoresSnapshotsThisVaultLacksAndAnswersTheHighestSeq) {
   SnapshotRun run;
-  EXPECT_EQ(apply_snapshots(a_.vault(), {}, run).value(), 0u);
-  ASSERT_TRUE(apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 5, "first")}, run));
+  ReconcileCounts counts;
+  EXPECT_EQ(apply_snapshots(a_.vault(), {}, run, counts).value(), 0u);
+  ASSERT_TRUE(apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 5, "first")}, run, counts));
   const auto highest = apply_snapshots(
-      a_.vault(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")}, run);
+      a_.vault(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")}, run,
+      counts);
   EXPECT_EQ(highest.value(), 50u);
   const auto stored = a_.snapshots();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(*vault::load_note_body(a_.vault(), id_of(1)).value(), "first") << "a snapshot here is not replaced";
   EXPECT_EQ(vault::load_snapshot_meta(a_.vault(), id_of(2)).value()->seq, 7u);
+  EXPECT_EQ(counts, ReconcileCounts{});
   EXPECT_EQ(run.acknowledged(50), 50u) << "nothing was left for later";
 }
 
 TEST_F(Intake, StoresNoSnapshotNumberedAtOrBelowWhatThisDeviceSaidItHolds) {
   SnapshotRun run;
   run.announced = 100;
+  ReconcileCounts counts;
   const auto highest = apply_snapshots(
       a_.vault(), std::vector{snapshot_payload(id_of(1), 99, "old"), snapshot_payload(id_of(2), 100, "old"),
-                              snapshot_payload(id_of(3), 101, "new")}, run);
+                              snapshot_payload(id_of(3), 101, "new")}, run, counts);
   ASSERT_TRUE(highest) << highest.error();
   EXPECT_EQ(*highest, 101u);
   EXPECT_FALSE(exists(a_, id_of(1)));
@@ -336,9 +340,10 @@ TEST_F(Intake, StoresAtMostTheLimitOfNewSnapshotsOfOneNoteInARun) {
   forged.push_back(snapshot_payload(id_of(7), 5000, "another note"));
   forged.back().meta.note = hex(0x98);
   SnapshotRun run;
+  ReconcileCounts counts;
   const std::size_t half = kSent / 2;
-  ASSERT_TRUE(apply_snapshots(a_.vault(), std::span(forged).first(half), run));
-  const auto highest = apply_snapshots(a_.vault(), std::span(forged).subspan(half), run);
+  ASSERT_TRUE(apply_snapshots(a_.vault(), std::span(forged).first(half), run, counts));
+  const auto highest = apply_snapshots(a_.vault(), std::span(forged).subspan(half), run, counts);
   ASSERT_TRUE(highest) << highest.error();
   EXPECT_EQ(*highest, 5000u);
   EXPECT_EQ(a_.snapshots().size(), kMaxSnapshotsPerNoteAndRun + 1) << "the limit holds across the pages of a run";
@@ -346,9 +351,41 @@ TEST_F(Intake, StoresAtMostTheLimitOfNewSnapshotsOfOneNoteInARun) {
   EXPECT_TRUE(exists(a_, id_of(7))) << "another note's snapshot is not held back";
 
   SnapshotRun next;
-  ASSERT_TRUE(apply_snapshots(a_.vault(), forged, next));
+  ASSERT_TRUE(apply_snapshots(a_.vault(), forged, next, counts));
   EXPECT_EQ(a_.snapshots().size(), kSent + 1) << "the next run takes the rest; those stored count for nothing";
   EXPECT_EQ(next.acknowledged(5000), 5000u);
+}
+
+// The other device found a conflict after its run, with text typed there: the snapshot it kept
+// tells this device too, once.
+TEST_F(Intake, CountsAConflictSnapshotNewHereOfANoteHere) {
+  a_.put_note(id_of(0x99), note_meta("held here"));
+  auto conflict = [](const ItemId& id, std::uint8_t note) {
+    SnapshotPayload payload = snapshot_payload(id, 3, "their version");
+    payload.meta.kind = vault::SnapshotKind::Conflict;
+    payload.meta.note = hex(note);
+    return payload;
+  };
+  struct Case {
+    const char* what;
+    std::vector<SnapshotPayload> page;
+    std::uint64_t conflicted;
+  };
+  const Case cases[] = {
+      {"a conflict snapshot of a note here", {conflict(id_of(10), 0x99)}, 1},
+      {"the same snapshot again", {conflict(id_of(10), 0x99)}, 0},
+      {"a manual snapshot", {snapshot_payload(id_of(11), 4, "kept")}, 0},
+      {"a conflict snapshot of a note not here", {conflict(id_of(12), 0x98)}, 0},
+      {"two conflict snapshots of one note", {conflict(id_of(13), 0x99), conflict(id_of(14), 0x99)}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SnapshotRun run;
+    ReconcileCounts counts;
+    ASSERT_TRUE(apply_snapshots(a_.vault(), c.page, run, counts));
+    EXPECT_EQ(counts.conflicted, c.conflicted);
+    EXPECT_EQ(counts, (ReconcileCounts{.conflicted = c.conflicted}));
+  }
 }
 
 }  // namespace

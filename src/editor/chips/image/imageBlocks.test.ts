@@ -6,6 +6,7 @@ import { editorsOfTest } from "../../../testing/editorsOfTest";
 import type { HeadlessEditor } from "../../../testing/headlessEditor";
 import { installFakeBridge, type RecordedCall } from "../../../testing/fakeBridge";
 import { prepareImage, preparedSize } from "./prepareImage";
+import { eventuallyTruthy } from "../../../testing/eventually";
 
 const noteId = "a".repeat(32);
 const blobId = (n: number) => String(n).repeat(32).slice(0, 32);
@@ -34,7 +35,12 @@ describe("reading and writing image blocks", () => {
   const cases: [stored: string, attrs: Record<string, unknown>[], written: string][] = [
     ['![1.50,right](https://x.org/cat.png "Cat")', [{ src: "https://x.org/cat.png", caption: "Cat", ratio: 1.5, align: "right" }], '![1.50,right](https://x.org/cat.png "Cat")\n'],
     ["![0,left](a.png)", [{ src: "a.png", caption: "", ratio: 1, align: "left" }], "![1.00,left](a.png)\n"],
-    ["![abc](a.png)", [{ src: "a.png", caption: "", ratio: 1, align: "center" }], "![1.00,center](a.png)\n"],
+    ["![](a.png)", [{ src: "a.png", caption: "", ratio: 1, align: "center" }], "![1.00,center](a.png)\n"],
+    ["![ 1.5 , right ](a.png)", [{ src: "a.png", caption: "", ratio: 1.5, align: "right" }], "![1.50,right](a.png)\n"],
+    // An image described in words is no block: its words stay, the image inline.
+    ["![abc](a.png)", [], "![abc](a.png)\n"],
+    ['![Screenshot of the app, 2 panes](shot.png "Main")', [], '![Screenshot of the app, 2 panes](shot.png "Main")\n'],
+    ["![1.5,middle](a.png)", [], "![1.5,middle](a.png)\n"],
     ["![2,right,x](a.png)", [{ src: "a.png", caption: "", ratio: 2, align: "right" }], "![2.00,right](a.png)\n"],
     // Among other inline content an image stays inline.
     ["see ![1.00,left](a.png) here", [], "see ![1.00,left](a.png) here\n"],
@@ -90,7 +96,7 @@ describe("pasted image files", () => {
     const event = new ClipboardEvent("paste", { clipboardData: data, cancelable: true, bubbles: true });
     editor.view.dom.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(true);
-    await vi.waitUntil(() => blocks(editor).length > 0);
+    await eventuallyTruthy(() => blocks(editor).length > 0);
     const saved = calls.filter((c) => c.name === "save_image_blob").map((c) => c.args);
     expect(saved).toStrictEqual([
       { noteId, bytesBase64: "R0lGODlhAQABAAAAACw=", mime: "image/gif" },
