@@ -2,18 +2,18 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/clock.h"
 #include "base/secure.h"
 #include "blobs/blobs.h"
-#include "db/changes.h"
 #include "db/store.h"
 #include "notes/field_checks.h"
 #include "notes/note_records.h"
 #include "notes/snapshots.h"
 #include "state/vault_gate.h"
-#include "sync_store/bases.h"
+#include "sync_store/marked_writes.h"
 #include "vault/codecs.h"
 
 namespace tsl::notes {
@@ -50,9 +50,6 @@ Result<Replaced> replace_text(vault::Vault& vault, const ItemId& note, std::stri
   const SecureString stored = SecureString::take(std::move(*loaded).value_or(std::string()));
   if (title == meta->title && text == stored.view()) return Replaced{};
 
-  auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.view(), except);
-  if (!bases) return bases.failure();
-
   std::optional<db::ItemRow> snapshot;
   if (checkpoints && meta->auto_checkpoint && !checkpoints->contains(checkpoint_key(note))) {
     auto built = checkpoint_row(vault, note, *meta, stored.view());
@@ -66,8 +63,13 @@ Result<Replaced> replace_text(vault::Vault& vault, const ItemId& note, std::stri
   updated.blobs = blobs::sorted_blob_refs(text);
   auto sealed = vault::seal_note_row(vault, note, ItemKind::Note, updated, bytes_of(text));
   if (!sealed) return sealed.failure();
-  if (auto put = db::tx_put_note_items(vault.connection(), snapshot, *sealed); !put) return put.failure();
-  return Replaced{true, snapshot.has_value()};
+  // The checkpoint goes first, and the bases are those of the stored version, read again there.
+  const bool checkpointed = snapshot.has_value();
+  std::vector<db::ItemRow> rows;
+  if (snapshot) rows.push_back(std::move(*snapshot));
+  rows.push_back(std::move(*sealed));
+  if (auto put = sync_store::put_item_rows_marked(vault, rows, except); !put) return put.failure();
+  return Replaced{true, checkpointed};
 }
 
 }  // namespace
@@ -121,7 +123,7 @@ Result<void> set_note_auto_checkpoint_enabled(AppState& state, const ItemId& not
     if (!meta) return meta.failure();
     if (!*meta) return fail("Note not found");
     (*meta)->auto_checkpoint = enabled;
-    auto written = vault::update_note_meta(vault, note, ItemKind::Note, **meta);
+    auto written = sync_store::update_unsynced_note_meta(vault, note, **meta);
     if (!written) return written;
     if (!enabled) return {};
     // Taken after the write and while "vault" is still held, the order every save also takes.
