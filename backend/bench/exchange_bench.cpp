@@ -380,11 +380,14 @@ class ProgressClock {
       moments_.push_back(std::chrono::steady_clock::now());
     };
   }
-  double longest_standstill_seconds(std::chrono::steady_clock::time_point start,
+  // From `start`, or, without it, from the line's first progress (before it the line says the
+  // run has started).
+  double longest_standstill_seconds(std::optional<std::chrono::steady_clock::time_point> start,
                                     std::chrono::steady_clock::time_point end) const {
     std::lock_guard lock(mutex_);
+    if (moments_.empty()) return 0;
     double longest = 0;
-    auto previous = start;
+    auto previous = start.value_or(moments_.front());
     for (const auto moment : moments_) {
       longest = std::max(longest, std::chrono::duration<double>(moment - previous).count());
       previous = moment;
@@ -412,7 +415,8 @@ Device joined_desktop(Device& with) {
   return desktop;
 }
 
-// The longest time either device's progress line stands still in a first sync of 10,000 notes:
+// The longest time either device's progress line stands still in a first sync of 10,000 notes,
+// from the start and from its first progress report:
 // into an empty vault (0), between two devices that hold the same notes, as after a join (1), and
 // the same when every note has a checkpoint in its history (2). Beside it the floor: every note
 // read and opened once, the least a pass over them all costs.
@@ -420,6 +424,7 @@ void BM_FirstSyncLongestStandstill(benchmark::State& state) {
   const bool joined = state.range(0) >= 1;
   Device& from = state.range(0) == 2 ? laptop_with_history() : laptop();
   double longest = 0;
+  double longest_in_progress = 0;
   double floor = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -435,8 +440,11 @@ void BM_FirstSyncLongestStandstill(benchmark::State& state) {
     const auto end = std::chrono::steady_clock::now();
     longest = std::max({longest, laptop_line.longest_standstill_seconds(start, end),
                         desktop_line.longest_standstill_seconds(start, end)});
+    longest_in_progress = std::max({longest_in_progress, laptop_line.longest_standstill_seconds(std::nullopt, end),
+                                    desktop_line.longest_standstill_seconds(std::nullopt, end)});
   }
   state.counters["standstill_ms"] = 1000 * longest;
+  state.counters["standstill_after_first_progress_ms"] = 1000 * longest_in_progress;
   state.counters["floor_read_all_ms"] = 1000 * floor;
 }
 BENCHMARK(BM_FirstSyncLongestStandstill)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
