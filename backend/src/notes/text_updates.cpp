@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <utility>
-#include <vector>
 
 #include "base/bytes.h"
 #include "base/clock.h"
@@ -63,13 +62,8 @@ Result<Replaced> replace_text(vault::Vault& vault, const ItemId& note, std::stri
   updated.blobs = blobs::sorted_blob_refs(text);
   auto sealed = vault::seal_note_row(vault, note, ItemKind::Note, updated, bytes_of(text));
   if (!sealed) return sealed.failure();
-  // The checkpoint goes first, and the bases are those of the stored version, read again there.
-  const bool checkpointed = snapshot.has_value();
-  std::vector<db::ItemRow> rows;
-  if (snapshot) rows.push_back(std::move(*snapshot));
-  rows.push_back(std::move(*sealed));
-  if (auto put = sync_store::put_item_rows_marked(vault, rows, except); !put) return put.failure();
-  return Replaced{true, checkpointed};
+  if (auto put = sync_store::put_note_row_marked(vault, snapshot, *sealed, except); !put) return put.failure();
+  return Replaced{true, snapshot.has_value()};
 }
 
 }  // namespace

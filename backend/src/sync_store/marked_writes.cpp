@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/secure.h"
+#include "db/changes.h"
 #include "db/transaction.h"
 #include "sync_store/codecs.h"
 #include "sync_store/records.h"
@@ -83,11 +84,21 @@ Result<void> mark_notes(vault::Vault& vault, db::Store& store, std::span<const R
 
 }  // namespace
 
+// Each write is one transaction: the marks, then the rows through the vault's own composite change,
+// which nests in it as a savepoint.
 Result<void> put_item_rows_marked(vault::Vault& vault, std::span<const db::ItemRow> rows,
                                   const std::optional<PeerId>& except) {
   return db::with_transaction(vault.connection(), [&](db::Transaction& tx) -> Result<void> {
     if (auto marked = mark_notes(vault, tx, rows, except); !marked) return marked;
-    return tx.put_item_rows(rows);
+    return db::tx_put_items(vault.connection(), rows);
+  });
+}
+
+Result<void> put_note_row_marked(vault::Vault& vault, const std::optional<db::ItemRow>& checkpoint,
+                                 const db::ItemRow& note, const std::optional<PeerId>& except) {
+  return db::with_transaction(vault.connection(), [&](db::Transaction& tx) -> Result<void> {
+    if (auto marked = mark_notes(vault, tx, std::span(&note, 1), except); !marked) return marked;
+    return db::tx_put_note_items(vault.connection(), checkpoint, note);
   });
 }
 
@@ -100,10 +111,7 @@ Result<void> put_note_marked(vault::Vault& vault, const ItemId& id, const vault:
 Result<void> update_item_metas_marked(vault::Vault& vault, std::span<const db::ItemMetaRow> rows) {
   return db::with_transaction(vault.connection(), [&](db::Transaction& tx) -> Result<void> {
     if (auto marked = mark_notes(vault, tx, rows, std::nullopt); !marked) return marked;
-    for (const db::ItemMetaRow& row : rows) {
-      if (auto updated = tx.update_item_meta_row(row); !updated) return updated;
-    }
-    return {};
+    return db::tx_update_item_metas(vault.connection(), rows);
   });
 }
 

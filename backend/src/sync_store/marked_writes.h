@@ -22,6 +22,10 @@ namespace tsl::sync_store {
 Result<void> put_item_rows_marked(vault::Vault& vault, std::span<const db::ItemRow> rows,
                                   const std::optional<PeerId>& except = std::nullopt);
 
+// A note's new row, after the checkpoint of its stored version when one is due.
+Result<void> put_note_row_marked(vault::Vault& vault, const std::optional<db::ItemRow>& checkpoint,
+                                 const db::ItemRow& note, const std::optional<PeerId>& except = std::nullopt);
+
 // One note's whole row, new or replacing the stored one.
 Result<void> put_note_marked(vault::Vault& vault, const ItemId& id, const vault::NoteMeta& meta, std::string_view text);
 
