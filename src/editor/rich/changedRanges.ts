@@ -3,6 +3,7 @@
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
 import { AttrStep } from "@milkdown/kit/prose/transform";
+import { mappedPositions, type PositionQuery } from "./mappedPositions";
 
 export interface Range {
   from: number;
@@ -11,22 +12,29 @@ export interface Range {
 
 /** The ranges of the last transaction's document that the batch wrote, each at least one wide. */
 export function changedRanges(transactions: readonly Transaction[]): Range[] {
-  const ranges: Range[] = [];
+  let ranges: Range[] = [];
   for (const tr of transactions) {
-    for (const range of ranges) {
-      range.from = tr.mapping.map(range.from, -1);
-      range.to = tr.mapping.map(range.to, 1);
-    }
+    // Every end is carried through the rest of its transaction in one pass over the steps.
+    const queries: PositionQuery[] = ranges.flatMap(({ from, to }) => [
+      { pos: from, assoc: -1 as const, after: 0 },
+      { pos: to, assoc: 1 as const, after: 0 },
+    ]);
+    const widths: number[] = ranges.map(() => 0);
     tr.steps.forEach((step, index) => {
-      const rest = tr.mapping.slice(index + 1);
       let mapped = false;
       step.getMap().forEach((_oldFrom, _oldTo, from, to) => {
         mapped = true;
-        ranges.push({ from: rest.map(from, -1), to: rest.map(to, 1) });
+        queries.push({ pos: from, assoc: -1, after: index + 1 }, { pos: to, assoc: 1, after: index + 1 });
+        widths.push(0);
       });
       // An attribute step maps nothing: its node is the range.
-      if (!mapped && step instanceof AttrStep) ranges.push({ from: rest.map(step.pos, -1), to: rest.map(step.pos, 1) + 1 });
+      if (!mapped && step instanceof AttrStep) {
+        queries.push({ pos: step.pos, assoc: -1, after: index + 1 }, { pos: step.pos, assoc: 1, after: index + 1 });
+        widths.push(1);
+      }
     });
+    const ends = mappedPositions(tr.mapping, queries);
+    ranges = widths.map((width, at) => ({ from: ends[2 * at]!, to: ends[2 * at + 1]! + width }));
   }
   const size = transactions.at(-1)?.doc.content.size ?? 0;
   return ranges.map(({ from, to }) => {

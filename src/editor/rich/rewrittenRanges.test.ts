@@ -4,6 +4,8 @@ import fc from "fast-check";
 import { Schema, type Node as ProseNode } from "@milkdown/kit/prose/model";
 import { EditorState, type Transaction } from "@milkdown/kit/prose/state";
 import { describe, expect, it } from "vitest";
+import { AttrStep } from "@milkdown/kit/prose/transform";
+import { changedRanges } from "./changedRanges";
 import { mappedPositions } from "./mappedPositions";
 import { type DocRange, rewrittenRanges, stepRewrites } from "./rewrittenRanges";
 
@@ -109,6 +111,48 @@ describe("rewrittenRanges", () => {
         expect(mappedPositions(tr.mapping, queries)).toEqual(queries.map(({ pos, assoc, after }) => tr.mapping.slice(after).map(pos, assoc)));
       }),
       { numRuns: 400 },
+    );
+  });
+
+  // The straightforward form of the batch's changed ranges, each end carried step by step.
+  function changedOneStepAtATime(transactions: readonly Transaction[]) {
+    const ranges: DocRange[] = [];
+    for (const tr of transactions) {
+      for (const range of ranges) {
+        range.from = tr.mapping.map(range.from, -1);
+        range.to = tr.mapping.map(range.to, 1);
+      }
+      tr.steps.forEach((step, index) => {
+        const rest = tr.mapping.slice(index + 1);
+        let mapped = false;
+        step.getMap().forEach((_oldFrom, _oldTo, from, to) => {
+          mapped = true;
+          ranges.push({ from: rest.map(from, -1), to: rest.map(to, 1) });
+        });
+        if (!mapped && step instanceof AttrStep) ranges.push({ from: rest.map(step.pos, -1), to: rest.map(step.pos, 1) + 1 });
+      });
+    }
+    const size = transactions.at(-1)?.doc.content.size ?? 0;
+    return ranges.map(({ from, to }) => {
+      const start = Math.max(0, Math.min(from, size));
+      return { from: start, to: Math.min(size, Math.max(to, start + 1)) };
+    });
+  }
+
+  it("gives a batch's changed ranges as carrying each through every later step, for any edits", () => {
+    fc.assert(
+      fc.property(fc.array(fc.array(edit, { maxLength: 12 }), { maxLength: 4 }), (batches) => {
+        let state = EditorState.create({ doc: docOf("hello world", "", "second line of text", "**") });
+        const transactions: Transaction[] = [];
+        for (const edits of batches) {
+          const tr = state.tr;
+          for (const each of edits) apply(tr, each);
+          transactions.push(tr);
+          state = state.apply(tr);
+        }
+        expect(changedRanges(transactions)).toEqual(changedOneStepAtATime(transactions));
+      }),
+      { numRuns: 300 },
     );
   });
 });
