@@ -89,5 +89,12 @@ class ValueChipsTest(LookCase):
             self.assertLessEqual(field["scroll"], field["client"], f"the chip cuts off {field['value']}")
         self.screenshot("chips-wide-values")
 
+        # The deadline form's precision list is drawn by the theme, readable closed and open.
+        self.type_keys("!deadline ")
+        self.shows(".deadline-form .deadline-form__precision")
+        self.assert_themed_drop_downs(".deadline-form", 1)
+        self.screenshot("chips-deadline-form")
+        self.type_keys(ESCAPE)
+
 
     unittest.main()
