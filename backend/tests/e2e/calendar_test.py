@@ -98,6 +98,7 @@ class CalendarJourneyTest(LookCase):
         self.blocks_become(["Standup", "Review"])
         self.assertIn("Week", self.app.session.execute("return document.querySelector('.cal-range').textContent"))
         self.screenshot("calendar-week")
+        self.assert_texts_fit(".cal-lane-label")
         self.assert_no_boxed_glyphs(".cal-header", ["◀", "▶", "▾"])
 
         # A press that moves 2 px is a click: nothing moves, the when form opens with the line's value.

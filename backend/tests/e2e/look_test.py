@@ -104,6 +104,11 @@ return [...document.querySelector(arguments[0]).querySelectorAll('select')].map(
           color: s.color, background: s.backgroundColor, optionColor: o.color, optionBackground: o.backgroundColor};
 });
 """
+# The elements matching a selector whose text runs past their box, with their text.
+CUT_TEXTS = """
+return [...document.querySelectorAll(arguments[0])].filter((e) => e.scrollWidth > e.clientWidth)
+  .map((e) => `${e.textContent.trim()} (${e.scrollWidth} > ${e.clientWidth})`);
+"""
 
 
 def opaque(colour):
@@ -146,6 +151,10 @@ class LookCase(JourneyCase):
             for text, ground in (("color", "background"), ("optionColor", "optionBackground")):
                 self.assertTrue(opaque(look[ground]), look)
                 self.assertGreaterEqual(self.contrast(look[text], look[ground]), 4.5, look)
+
+    def assert_texts_fit(self, css):
+        self.shows(css)
+        self.assertEqual(self.app.session.execute(CUT_TEXTS, css), [], f"texts cut in {css}")
 
     def assert_opaque_with_border(self, css):
         look = self.style(css)
