@@ -78,10 +78,11 @@ class ValueChipsTest(LookCase):
         self.click_row("Measures")
         self.click(RICH)
         self.assertTrue(self.app.wait_for(rich_test.CARET_IN_EDITOR, RICH))
+        self.type_keys("- ")
         for trigger, value in (("+num ", "12345.678"), ("+num ", "2.5"), ("+tnum ", "51:15")):
             self.type_keys(f"Value {trigger}")
             self.number(value)
-            self.type_keys(" ")
+            self.type_keys(ENTER)
         inputs = self.app.session.execute(CHIP_INPUT_ROOM, RICH)
         self.assertEqual([field["value"] for field in inputs], ["12345.678", "2.5", "51:15"])
         for field in inputs:
@@ -97,4 +98,5 @@ class ValueChipsTest(LookCase):
         self.type_keys(ESCAPE)
 
 
+if __name__ == "__main__":
     unittest.main()
