@@ -67,6 +67,7 @@ class ChipsJourneyTest(LookCase):
         self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-entry-form__error",
                                           "An alias cannot hold “|”, “]” or a line break: the card's #ref[…] marker would break."))
         self.type_into(".ref-entry-form__alias", "A.L.")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.ref-entry-form__alias').value === 'A.L.'"))
         self.click(".ref-entry-form__confirm")
         self.shows(f"{RICH} .tsl-ref-entry")
         self.assertTrue(self.app.wait_for(TEXT_OF, f"{RICH} .tsl-ref-entry__alias", "(A.L.)"))
