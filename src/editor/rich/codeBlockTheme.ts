@@ -1,6 +1,5 @@
 // The look of a code block's editor in the rich view, drawn from the theme's variables so that a
-// light theme's code is light too: its ground, text, line numbers, selection and a few syntax
-// colours.
+// light theme's code is light too: its ground, text, line numbers, selection and syntax.
 import { HighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import type { Extension } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
@@ -8,7 +7,6 @@ import { tags } from "@lezer/highlight";
 
 const text = "var(--color-notes-text)";
 const muted = "var(--color-text-muted)";
-const accent = "var(--color-accent)";
 
 const look = EditorView.theme({
   "&": { backgroundColor: "var(--color-code-bg)", color: text },
@@ -23,13 +21,14 @@ const look = EditorView.theme({
   ".cm-matchingBracket": { outline: `var(--border-width) solid ${muted}` },
 });
 
+// Only the text colours every theme keeps readable on its code ground: the syntax is told by weight
+// and slant, not by hue.
 const syntax = HighlightStyle.define([
-  { tag: [tags.keyword, tags.controlKeyword, tags.moduleKeyword, tags.operatorKeyword], color: accent },
-  { tag: [tags.string, tags.special(tags.string), tags.regexp], color: "var(--color-code-text)" },
+  { tag: [tags.keyword, tags.controlKeyword, tags.moduleKeyword, tags.operatorKeyword], fontWeight: "var(--font-weight-bold)" },
   { tag: [tags.comment, tags.lineComment, tags.blockComment], color: muted, fontStyle: "italic" },
   { tag: [tags.heading, tags.strong], fontWeight: "var(--font-weight-bold)" },
   { tag: tags.emphasis, fontStyle: "italic" },
-  { tag: tags.link, color: accent, textDecoration: "underline" },
+  { tag: tags.link, textDecoration: "underline" },
 ]);
 
 export const codeBlockTheme: Extension = [look, syntaxHighlighting(syntax)];
