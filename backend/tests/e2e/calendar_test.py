@@ -17,6 +17,8 @@ from vault_test import ELEMENT
 
 TODAY = datetime.date.today().isoformat()
 TEXT = f"# Plan\n\n- Standup !when[{TODAY}T09:00-09:30]\n- Review !when[{TODAY}T11:00-12:00]\n"
+# A duration under today's bare day item: it waits in the unplaced lane.
+CALLS = f"# Calls\n\n- !when[{TODAY}]\n  - Call back +tnum[00:45]\n"
 MOVED = f"- Standup !when[{TODAY}T12:00-12:30]"
 # The titles of the blocks in today's column, top to bottom, as JSON.
 BLOCK_TITLES = f"""(() => {{
@@ -38,6 +40,8 @@ class CalendarJourneyTest(LookCase):
         first = cls.launch()
         cls.note_id = first.call("create_note", {"title": "Plan", "parentId": None})
         first.call("update_note", {"id": cls.note_id, "title": "Plan", "content": TEXT})
+        calls = first.call("create_note", {"title": "Calls", "parentId": None})
+        first.call("update_note", {"id": calls, "title": "Calls", "content": CALLS})
         first.close()
         cls.app = cls.launch()
 
@@ -98,6 +102,8 @@ class CalendarJourneyTest(LookCase):
         self.blocks_become(["Standup", "Review"])
         self.assertIn("Week", self.app.session.execute("return document.querySelector('.cal-range').textContent"))
         self.screenshot("calendar-week")
+        self.shows(".cal-lane[data-lane='unplaced'] .cal-chip")
+        self.assert_texts_fit(".cal-lane-label")
         self.assert_no_boxed_glyphs(".cal-header", ["◀", "▶", "▾"])
 
         # A press that moves 2 px is a click: nothing moves, the when form opens with the line's value.
