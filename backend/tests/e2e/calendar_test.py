@@ -47,17 +47,6 @@ class CalendarJourneyTest(LookCase):
         if not self.app.wait_for(f"return {BLOCK_TITLES} === arguments[0]", expected):
             self.assertEqual(self.app.session.execute(f"return {BLOCK_TITLES}"), expected)
 
-    def right_click(self, css):
-        element = self.app.session.find(css)
-        steps = [
-            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 0},
-            {"type": "pointerDown", "button": 2},
-            {"type": "pointerUp", "button": 2},
-        ]
-        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
-        self.app.session._call("POST", "/actions", {"actions": actions})
-        self.app.session._call("DELETE", "/actions")
-
     def press_escape(self):
         keys = [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]
         self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": keys}]})
