@@ -252,7 +252,9 @@ class SecretRevealTest(BlocksCase):
         self.open_note("Logins", text)
         note_id = self.note_id("Logins")
         self.keys((CONTROL, "a"))
-        self.right_click(RICH)
+        # The real pointer's right button: the automation's would drop Shift from later typing.
+        x, y = self.app.session.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.left + 20), Math.round(r.top + 10)]", RICH)
+        x11.right_click(self.headless.display, self.app.session.browser_pid, x, y)
         self.click("[data-item='copy-with-secrets']")
         self.shows(".tsl-secret-gate__input")
         # Typed as the user does once the gate shows, without a click into it.

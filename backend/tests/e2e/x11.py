@@ -166,6 +166,22 @@ def type_text(display_name, pid, text):
         connection.close()
 
 
+def right_click(display_name, pid, x, y):
+    """Presses and releases the real pointer's second button at (x, y) of the process's main
+    window, as a user asking for a context menu does."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        main = next(w for w in _toplevels(connection, pid) if not _transient(w))
+        at = connection.screen().root.translate_coords(main, x, y)
+        xtest.fake_input(connection, X.MotionNotify, x=at.x, y=at.y)
+        xtest.fake_input(connection, X.ButtonPress, 3)
+        xtest.fake_input(connection, X.ButtonRelease, 3)
+        connection.sync()
+    finally:
+        connection.close()
+
+
 def _popups(connection):
     """The mapped override-redirect windows: menus that GTK pops up."""
     found = []
