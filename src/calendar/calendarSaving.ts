@@ -19,6 +19,7 @@ export const CALENDAR_TOAST_CONTEXT = "calendar";
 // The last calendar write of each note still under way, settled or not; the next one waits for it.
 const writesUnderWay = new Map<string, Promise<void>>();
 
+/** Runs the note's write once its earlier ones have settled; a failed one does not hold up the next. */
 function afterEarlierWrites<T>(noteId: string, write: () => Promise<T>): Promise<T> {
   const mine = (writesUnderWay.get(noteId) ?? Promise.resolve()).then(write);
   const settled = mine.then(
@@ -26,7 +27,9 @@ function afterEarlierWrites<T>(noteId: string, write: () => Promise<T>): Promise
     () => {},
   );
   writesUnderWay.set(noteId, settled);
-  void settled.then(() => writesUnderWay.get(noteId) === settled && writesUnderWay.delete(noteId));
+  void settled.then(() => {
+    if (writesUnderWay.get(noteId) === settled) writesUnderWay.delete(noteId);
+  });
   return mine;
 }
 
