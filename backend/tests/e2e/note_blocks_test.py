@@ -233,7 +233,12 @@ class SecretRevealTest(BlocksCase):
         )
         cls.addClassCleanup(cls.keepass.wait, timeout=10)
         cls.addClassCleanup(cls.keepass.stdin.close)
-        if cls.keepass.stdout.readline().strip() != "ready":
+        said = cls.keepass.stdout.readline().strip()
+        if said.startswith("busy"):
+            # The client only ever asks the plug-in's standard port; another program holding it
+            # says nothing about this application.
+            raise unittest.SkipTest(f"the KeePassHttp stand-in cannot listen: {said}")
+        if said != "ready":
             raise RuntimeError("the KeePassHttp stand-in did not start")
         super().start()
 
