@@ -119,6 +119,12 @@ class BlocksCase(JourneyCase):
         """Typed on the X keyboard, Shift and all, into whatever has the focus."""
         x11.type_text(self.headless.display, self.app.session.browser_pid, text)
 
+    def value_becomes(self, css, expected):
+        """The input's value once it is `expected`, or as it last was: keys typed on X reach the
+        page a moment after they are sent."""
+        self.app.wait_for("return document.querySelector(arguments[0]).value === arguments[1]", css, expected)
+        return self.app.session.execute(VALUE, css)
+
     def focused(self, css):
         """Whether the element comes to have the keyboard focus."""
         return self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", css) is True
@@ -147,6 +153,10 @@ class ImagePasteTest(BlocksCase):
                 check=True,
                 timeout=10,
             )
+            # The server behind it may take a moment to own the clipboard; a paste before finds none.
+            deadline = time.monotonic() + webdriver.STEP_SECONDS
+            while self.clipboard(mime) != data and time.monotonic() < deadline:
+                time.sleep(0.05)
             self.keys((CONTROL, "v"))
             self.shows(f"{RICH} .tsl-image-block img[src^='data:image/png']")
 
@@ -186,7 +196,7 @@ class ImagePasteTest(BlocksCase):
         self.click(".tsl-image-block .operation-item[title='Caption']")
         self.assertTrue(self.focused(".tsl-image-block .caption-input"), "the caption has no focus")
         self.type_x_keys("Cat")
-        self.assertEqual(self.app.session.execute(VALUE, ".tsl-image-block .caption-input"), "Cat")
+        self.assertEqual(self.value_becomes(".tsl-image-block .caption-input", "Cat"), "Cat")
         # With the caret in another paragraph: Enter and Tab in the caption are the caption's.
         self.click(f"{RICH} p")
         self.click(".tsl-image-block .caption-input")
@@ -265,7 +275,7 @@ class SecretRevealTest(BlocksCase):
         # Typed as the user does once the gate shows, without a click into it.
         gate_focused = self.focused(".tsl-secret-gate__input")
         self.type_x_keys(f"{SAVED_ID}:{SAVED_KEY}")
-        self.assertEqual(self.app.session.execute(VALUE, ".tsl-secret-gate__input"), f"{SAVED_ID}:{SAVED_KEY}")
+        self.assertEqual(self.value_becomes(".tsl-secret-gate__input", f"{SAVED_ID}:{SAVED_KEY}"), f"{SAVED_ID}:{SAVED_KEY}")
         self.assertTrue(gate_focused, "the gate's input did not get the focus")
         self.screenshot("gate-typed")
         self.type_x_keys("\n")
