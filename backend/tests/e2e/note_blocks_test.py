@@ -274,7 +274,7 @@ class SecretRevealTest(BlocksCase):
         self.open_note("Config", "```\nPASS=\n```")
         self.click(".milkdown .cm-content")
         self.keys((CONTROL, END))
-        self.type_keys("@secret ")
+        self.type_x_keys("@secret ")
         self.shows(".tsl-secret-form .tsl-secret-form__entry")
         self.keys(("\ue00c",))
         self.assertTrue(self.app.wait_for("return document.querySelector('.tsl-secret-form') === null"))
@@ -310,7 +310,7 @@ class SecretRevealTest(BlocksCase):
     def test_a_chip_checked_after_pairing_reveals_with_its_neighbour_after_one_prompt_and_the_clipboard_forgets(self):
         self.open_note("Accounts", "user @secret[entry=site;field=login] pass")
         self.keys((CONTROL, END))
-        self.type_keys(" @secret ")
+        self.type_x_keys(" @secret ")
         self.type_into(".tsl-secret-form__entry", "site")
         self.click(".tsl-secret-form__check")
         self.click(".tsl-secret-gate__pair")

@@ -65,7 +65,7 @@ def close_window(display_name, pid, dialog=False, timeout=30):
 # Keysym names of the characters that are not their own.
 _KEYSYM_NAMES = {
     " ": "space", "/": "slash", "-": "minus", ".": "period", "_": "underscore", "~": "asciitilde",
-    ":": "colon", "=": "equal", "+": "plus", "\n": "Return", "\t": "Tab",
+    ":": "colon", "=": "equal", "+": "plus", "@": "at", "\n": "Return", "\t": "Tab",
 }
 
 
