@@ -221,13 +221,18 @@ GtkWidget* Shell::Impl::on_create(WebKitWebView*, WebKitNavigationAction* action
   return nullptr;
 }
 
-// Only the camera, for the application's own page; every other request (microphone, location,
-// notifications, the screen, …) is refused.
+// Only the camera and the clipboard's read, for the application's own page; every other request
+// (microphone, location, notifications, the screen, …) is refused.
 gboolean Shell::Impl::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string_view page = uri == nullptr ? "" : uri;
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && may_read_clipboard(page)) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    const char* uri = webkit_web_view_get_uri(view);
-    if (may_use_camera(uri == nullptr ? "" : uri, webkit_user_media_permission_is_for_video_device(media) != FALSE,
+    if (may_use_camera(page, webkit_user_media_permission_is_for_video_device(media) != FALSE,
                        webkit_user_media_permission_is_for_audio_device(media) != FALSE)) {
       webkit_permission_request_allow(request);
       return TRUE;
