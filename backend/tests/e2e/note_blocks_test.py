@@ -179,6 +179,21 @@ class SnippetFillTest(BlocksCase):
         self.assertEqual(self.clipboard("UTF8_STRING"), b"Dear Ann,")
         self.stored_matching(self.note_id("Letters"), r"::: snippet\n\nDear \{\{name:Customer name\}\},\n\n:::\n")
 
+    def test_a_snippet_with_chips_copies_their_shown_text(self):
+        text = "::: snippet\n\nBuy {{item}} #tag[shop] +num[3]\n\nThanks\n\n:::\n"
+        self.open_note("Shopping", text)
+        self.shows(f"{RICH} .tsl-snippet .tsl-tag-chip")
+        self.click(".tsl-snippet-fill")
+        self.type_into(".tsl-snippet-dialog__row input", "milk")
+        self.screenshot("chips-fill")
+        self.click(".tsl-snippet-dialog__copy")
+        expected = "Buy milk shop 3\n\nThanks".encode()
+        deadline = time.monotonic() + 5
+        while self.clipboard("UTF8_STRING") != expected and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.clipboard("UTF8_STRING"), expected)
+        self.assertEqual(self.app.call("get_note", {"id": self.note_id("Shopping")})["content"], text)
+
     def test_underscores_typed_in_blanks_stay_as_typed(self):
         self.open_note("Forms")
         self.type_keys(":::snippet {{_x:Label}} {{a:b_c}} and *kind*")
