@@ -87,4 +87,17 @@ void clipboard_clear_text(std::string_view text) {
   });
 }
 
+void primary_clear_own() {
+  (void)run_on_gtk_thread([] {
+    GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    GdkDisplay* display = gtk_clipboard_get_display(primary);
+    if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_PRIMARY) == nullptr) return;
+    gtk_clipboard_clear(primary);
+    // An owner GTK's clipboard did not set is replaced by an empty text.
+    if (gdk_selection_owner_get_for_display(display, GDK_SELECTION_PRIMARY) != nullptr) {
+      gtk_clipboard_set_text(primary, "", 0);
+    }
+  });
+}
+
 }  // namespace tsl::secure_clipboard
