@@ -147,6 +147,13 @@ void Shell::Impl::build() {
   bridge = std::make_unique<Bridge>(view, [this](dispatch::Invoke invoke, dispatch::Respond respond) {
     answer(std::move(invoke), std::move(respond));
   });
+  if (options.without_custom_css) {
+    WebKitUserScript* script =
+        webkit_user_script_new("window.__tslWithoutCustomCss = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+    webkit_user_script_unref(script);
+  }
 }
 
 void Shell::Impl::answer(dispatch::Invoke invoke, dispatch::Respond respond) {
