@@ -61,9 +61,9 @@ describe("a text changed elsewhere, taken in place", () => {
 
   it("is refused where the rich view would lose words of it, and while the note is locked", async () => {
     const editor = await editorOver("plain\n");
-    expect(editor.session.replaceText("Word one.\n\n[word]: <>")).toBe(false);
+    expect(editor.session.replaceText("Word one.\n\n![one [two](/word/Alpha)](/x.png)")).toBe(false);
     expect(editor.markdown()).toBe("plain\n");
-    const locked = await editorOver("Word one.\n\n[word]: <>");
+    const locked = await editorOver("Word one.\n\n![one [two](/word/Alpha)](/x.png)");
     expect(locked.session.reports.locked).toBe(true);
     expect(locked.session.replaceText("other\n")).toBe(false);
   });

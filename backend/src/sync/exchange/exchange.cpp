@@ -154,6 +154,8 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   if (!catalogue) co_return local(catalogue.failure());
   std::uint64_t received_deletion_seq = 0;
   std::uint64_t received_snapshot_seq = 0;
+  SnapshotRun snapshot_run;
+  snapshot_run.announced = record.applied_snapshot_seq;
   // The images the received notes link and this vault lacks, gathered page by page.
   std::set<std::string> to_fetch;
 
@@ -219,7 +221,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     if (auto checked = check_page(vault, *theirs, awaited); !checked) {
       co_return sync_error::Unexpected{checked.error()};
     }
-    auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts);
+    auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts, snapshot_run);
     if (!applied) co_return local(applied.failure());
     applied_one = true;
     received_deletion_seq = std::max(received_deletion_seq, applied->deletion_seq);
@@ -282,7 +284,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
 
   const std::uint64_t applied_watermark = std::max(record.applied_watermark, received_deletion_seq);
   const std::uint64_t applied_snapshot_seq =
-      std::max(record.applied_snapshot_seq, received_snapshot_seq);
+      std::max(record.applied_snapshot_seq, snapshot_run.acknowledged(received_snapshot_seq));
   // On disk before the other device hears of it: it forgets its bases once acknowledged.
   if (auto committed = writes.commit(); !committed) co_return local(committed.failure());
   if (auto opened = writes.open(); !opened) co_return local(opened.failure());
