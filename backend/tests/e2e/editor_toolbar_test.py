@@ -18,7 +18,7 @@ from editing_tools_test import CONTROL, EditingCase
 FONT_SIZE = "return parseFloat(getComputedStyle(document.querySelector(arguments[0])).fontSize)"
 OVERRIDES = "return localStorage.getItem('tessaline-css-overrides')"
 EXPANDED = "return document.querySelector(arguments[0]).getAttribute('aria-expanded')"
-MENU_GONE = "const menu = document.querySelector('.insert-menu'); return !menu || menu.offsetParent === null"
+MENU_GONE = "const menu = document.querySelector('.insert-menu'); return !menu || menu.getBoundingClientRect().height === 0"
 
 
 class EditorToolbarTest(EditingCase):
@@ -105,6 +105,7 @@ class EditorToolbarTest(EditingCase):
             self.assertTrue(self.app.wait_for(MENU_GONE), f"the {group} menu stays open after a second click")
             self.assertEqual(self.app.session.execute(EXPANDED, button), "false")
             self.screenshot(f"{group}-closed")
+            self.assertTrue(self.app.session.execute(MENU_GONE), f"the {group} menu opened again")
         # A third click opens it again.
         self.click(".insert-group-btn--name")
         self.shows(".insert-menu .insert-menu-row")
