@@ -166,6 +166,40 @@ TEST_F(Exchange, PagesOfSixtyFourAndTheirProgress) {
   expect_converged(a_, b_);
 }
 
+// Both hold the note alike, so only its history travels: 70 snapshots from the laptop in pages of
+// 64 and 6, which both lines count as they go, the receiving one as each page arrives.
+TEST_F(Exchange, HistoryAloneMovesBothProgressLines) {
+  for (Device* device : {&a_, &b_}) device->put_note(id_of(1), note_meta("Kept"), "same\n");
+  for (std::uint8_t i = 0; i < 70; ++i) {
+    const vault::SnapshotMeta snapshot =
+        notes::testing::snapshot_meta(hex(1), "2024-01-02T00:00:00Z", i + 1u, vault::SnapshotKind::Manual);
+    auto row = vault::seal_item_row(a_.vault(), id_of(i, 0x33), ItemKind::Snapshot,
+                                    bytes_of(vault::encode_snapshot_meta(snapshot)), bytes_of("older\n"));
+    ASSERT_TRUE(row && a_.store().put_item_row(*row));
+  }
+  const BothSides run = reconcile();
+  ASSERT_TRUE(run.initiator && run.responder);
+  auto notes = [](std::uint64_t received, std::uint64_t to_receive, std::uint64_t sent, std::uint64_t to_send) {
+    return TransferProgress{TransferPhase::Notes, received, to_receive, sent, to_send};
+  };
+  EXPECT_EQ(run.initiator_progress, (std::vector{notes(0, 0, 0, 0), notes(0, 0, 64, 70), notes(0, 0, 70, 70)}));
+  EXPECT_EQ(run.responder_progress, (std::vector{notes(0, 0, 0, 0), notes(64, 64, 0, 0), notes(70, 70, 0, 0)}));
+  EXPECT_EQ(run.initiator->sent, 0u) << "no note and no deletion was sent";
+  expect_converged(a_, b_);
+}
+
+// A deletion alone is what the sender sent, on its side of the run as on the other.
+TEST_F(Exchange, ADeletionAloneCountsAsSent) {
+  a_.put_note(id_of(1), note_meta("Gone soon"), "text");
+  ASSERT_TRUE(reconcile().initiator);
+  ASSERT_TRUE(notes::delete_note_item(a_.vault(), id_of(1)));
+  const BothSides run = reconcile();
+  ASSERT_TRUE(run.initiator && run.responder);
+  EXPECT_EQ(run.initiator->sent, 1u);
+  EXPECT_EQ(run.responder->deleted, 1u);
+  EXPECT_FALSE(b_.meta(id_of(1)).has_value());
+}
+
 TEST_F(Exchange, AnImageFetchReportsTheImagesPhase) {
   const std::string blob = blobs::store_blob(a_.vault(), bytes_of("gif"), "image/gif").value();
   a_.put_note(id_of(1), note_meta("Picture"), "![](tsl-blob:" + blob + ")\n");
