@@ -1,13 +1,15 @@
 """The appearance panel in the real window: opened through its command, the accent colour
 changed in the variable picker reaches the root's computed style and survives a restart, and its
 reset brings the default back; the light preset, applied and kept over a restart, is undone by
-"Reset all". The default theme is unchanged while nothing is overridden.
+"Reset all". The default theme is unchanged while nothing is overridden. Custom CSS that hides the
+window is left out, and kept, by a start with "--no-custom-css".
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest appearance_test.AppearanceJourneyTest
 """
 
 import unittest
 
+import app
 from look_test import BACKGROUND, ROOT_VARIABLE, LookCase
 
 OVERRIDES = "return localStorage.getItem('tessaline-css-overrides')"
@@ -29,6 +31,8 @@ const groups = [...document.querySelectorAll('.css-var-picker__group')];
 const place = groups.findIndex((g) => g.querySelector(':scope > summary').textContent.trim() === arguments[0]);
 return place < 0 ? null : `.css-var-picker__group:nth-of-type(${place + 1}) > summary`;
 """
+CUSTOM_CSS = "return localStorage.getItem('tessaline-custom-css')"
+APP_DISPLAY = "return getComputedStyle(document.querySelector('#app')).display"
 LATTE_BACKGROUND = "rgb(239, 241, 245)"  # #eff1f5
 LATTE_GUTTER = "rgb(230, 233, 239)"  # #e6e9ef
 CODE_NOTE = "# Code\n\n```js\nconst shown = 'light';\n// and read\n```\n"
@@ -42,9 +46,9 @@ class AppearanceJourneyTest(LookCase):
     def start(cls):
         cls.app = cls.launch()
 
-    def restart(self):
+    def restart(self, *options):
         self.app.close()
-        type(self).app = self.launch()
+        type(self).app = app.App(self.headless, self.data_dir, options)
 
     def open_panel(self):
         self.assertTrue(self.app.session.execute("return window.__tslAutomation.runCommand('edit-appearance')"))
@@ -133,6 +137,37 @@ class AppearanceJourneyTest(LookCase):
         self.confirm()
         self.assert_default_theme()
         self.screenshot("appearance-reset")
+
+    def test_custom_css_that_hides_the_window_is_left_out_by_a_start_with_the_switch(self):
+        self.assert_default_theme()
+        self.open_panel()
+        # Typed, the rule hides the text area before its last brace: it is put in as a paste would.
+        self.shows(".appearance-panel__custom-css")
+        self.app.session.execute(PICK_COLOUR, ".appearance-panel__custom-css", "#app{display:none}")
+        self.assertTrue(self.app.wait_for(f"{APP_DISPLAY} === 'none'"))
+        self.restart()
+        self.assertTrue(self.app.wait_for(f"{APP_DISPLAY} === 'none'"))
+        self.screenshot("custom-css-hides-all")
+
+        self.restart("--no-custom-css")
+        self.shows(".toolbar-tags")
+        self.assertNotEqual(self.app.session.execute(APP_DISPLAY), "none")
+        self.assertEqual(self.app.session.execute(STYLE_TEXT), "")
+        self.assertEqual(self.app.session.execute(CUSTOM_CSS), "#app{display:none}")
+        self.open_panel()
+        self.assertEqual(self.app.session.execute("return document.querySelector('.appearance-panel__custom-css').value"), "#app{display:none}")
+        self.screenshot("custom-css-left-out")
+        # Mended in the panel, the CSS applies at once and is kept.
+        self.type_into(".appearance-panel__custom-css", "#app{outline:1px solid red}")
+        self.assertTrue(self.app.wait_for("return getComputedStyle(document.querySelector('#app')).outlineStyle === 'solid'"))
+        self.restart()
+        self.shows(".toolbar-tags")
+        self.assertEqual(self.app.session.execute(CUSTOM_CSS), "#app{outline:1px solid red}")
+        self.assertTrue(self.app.wait_for("return getComputedStyle(document.querySelector('#app')).outlineStyle === 'solid'"))
+        self.open_panel()
+        self.click(".appearance-panel__reset-all")
+        self.confirm()
+        self.assert_default_theme()
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 """The calendar in the real window: a note with two timed lines shows both on today's week; one
 is dragged three hours later, and the note's line, in the vault and in the open editor, holds the
 new window afterwards. A press that moves 2 px is a click; the item menu and the tags pop-over
-are opaque; a double click opens the line. Two blocks of one note dragged in the same moment, and
-then one quickly after the other, both keep their new windows.
+are opaque; a double click opens the line; "Open at line" selects the line's when in the raw
+editor. Two blocks of one note dragged in the same moment, and then one quickly after the other,
+both keep their new windows.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest calendar_test.CalendarJourneyTest
 """
@@ -29,6 +30,8 @@ BLOCK_TITLES = f"""(() => {{
 }})()"""
 MENU_ITEMS = "return [...document.querySelectorAll('.cal-menu .cal-menu-item')].map((e) => e.textContent.trim())"
 CENTRE = "const box = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]"
+# The raw editor's selected text once it is arguments[0], else false.
+RAW_SELECTION = "const s = String(getSelection()); return s === arguments[0] ? s : (arguments[0] === '' && s)"
 CONTENT = "const done = arguments[1]; window.__tsl.invoke('get_note', {id: arguments[0]}).then((n) => done(n.content));"
 
 
@@ -155,6 +158,25 @@ class CalendarJourneyTest(LookCase):
         self.assertTrue(self.app.wait_for("const e = document.querySelector('.milkdown .ProseMirror'); return e !== null && e.textContent.includes('12:00\u201312:30')"))
         time.sleep(1.5)
         self.assertIn(MOVED, self.content())
+
+    def test_open_at_line_selects_the_lines_when_in_the_raw_editor(self):
+        self.click_row("Plan")
+        self.click(".toolbar-mode-raw")
+        self.addCleanup(self.click, ".toolbar-mode-milkdown")
+        self.shows(".cm-content")
+        self.click(".toolbar-view-calendar")
+        self.addCleanup(self.back_to_the_notes)
+        self.shows(f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="3"]')
+        self.right_click(f'.cal-column[data-day="{TODAY}"] .cal-block[data-line="3"]')
+        self.shows(".cal-menu .cal-popover")
+        self.click(".cal-menu button.cal-menu-item:first-of-type")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.calendar-view') === null"))
+        # The selection is the line's own when, as written, and the keys go to the raw editor.
+        self.assertEqual(self.app.wait_for(RAW_SELECTION, f"{TODAY}T11:00-12:00"), f"{TODAY}T11:00-12:00",
+                         self.app.session.execute(RAW_SELECTION, ""))
+        self.assertTrue(self.app.session.execute("return document.activeElement.closest('.cm-editor') !== null"))
+        self.screenshot("open-at-line-raw")
+        self.assertIn(f"- Review !when[{TODAY}T11:00-12:00]", self.content())
 
     def test_the_focused_layout_shows_one_day_over_the_window(self):
         self.app.session.set_window_size(700, 600)

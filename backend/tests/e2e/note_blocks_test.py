@@ -85,10 +85,10 @@ class BlocksCase(JourneyCase):
     def type_keys(self, text):
         self.keys(*[(key,) for key in text])
 
-    def clipboard(self, target):
-        """What the X clipboard offers under the target, or None when nothing is offered."""
+    def clipboard(self, target, selection="clipboard"):
+        """What the X clipboard (or another selection) offers under the target, or None when nothing is offered."""
         done = subprocess.run(
-            ["xclip", "-o", "-selection", "clipboard", "-t", target],
+            ["xclip", "-o", "-selection", selection, "-t", target],
             env={**os.environ, "DISPLAY": self.headless.display},
             capture_output=True,
             timeout=10,
@@ -226,6 +226,21 @@ class SnippetFillTest(BlocksCase):
         self.assertEqual(self.clipboard("UTF8_STRING"), b"Dear Ann,")
         self.stored_matching(self.note_id("Letters"), r"::: snippet\n\nDear \{\{name:Customer name\}\},\n\n:::\n")
 
+    def test_a_snippet_with_chips_copies_their_shown_text(self):
+        text = "::: snippet\n\nBuy {{item}} #tag[shop] +num[3]\n\nThanks\n\n:::\n"
+        self.open_note("Shopping", text)
+        self.shows(f"{RICH} .tsl-snippet .tsl-tag-chip")
+        self.click(".tsl-snippet-fill")
+        self.type_into(".tsl-snippet-dialog__row input", "milk")
+        self.screenshot("chips-fill")
+        self.click(".tsl-snippet-dialog__copy")
+        expected = "Buy milk shop 3\n\nThanks".encode()
+        deadline = time.monotonic() + 5
+        while self.clipboard("UTF8_STRING") != expected and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.clipboard("UTF8_STRING"), expected)
+        self.assertEqual(self.app.call("get_note", {"id": self.note_id("Shopping")})["content"], text)
+
     def test_underscores_typed_in_blanks_stay_as_typed(self):
         self.open_note("Forms")
         self.type_keys(":::snippet {{_x:Label}} {{a:b_c}} and *kind*")
@@ -340,6 +355,12 @@ class SecretRevealTest(BlocksCase):
         self.assertNotIn("associate", [request["RequestType"] for request in asked])
         self.assertEqual({request.get("entry") for request in asked if request["RequestType"] == "get-logins"}, {"site"})
         self.screenshot("revealed")
+        # A click in the text selects it all for copying, and the engine puts that selection in PRIMARY.
+        self.click(".tsl-secret-reveal__text")
+        deadline = time.monotonic() + 5
+        while self.clipboard("UTF8_STRING", "primary") != b"user alice pass s3cret" and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.clipboard("UTF8_STRING", "primary"), b"user alice pass s3cret")
 
         self.click(".tsl-secret-reveal__copy")
         deadline = time.monotonic() + 5
@@ -353,6 +374,8 @@ class SecretRevealTest(BlocksCase):
             time.sleep(0.25)
         self.assertFalse(self.app.session.execute("return document.querySelector('.tsl-secret-reveal') !== null"))
         self.assertIn(self.clipboard("UTF8_STRING"), (None, b""))
+        # A middle click elsewhere pastes no secret either (the note's own selection may be there again).
+        self.assertNotIn(b"s3cret", self.clipboard("UTF8_STRING", "primary") or b"")
         self.assertNotIn(credential, self.app.log_text())
         self.assertNotIn("s3cret", self.app.log_text())
 
