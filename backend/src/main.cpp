@@ -72,6 +72,7 @@ int main(int argc, char** argv) {
   using namespace tsl;
   // "--data-dir" is read where the data folder is decided, from the process's own command line.
   const bool automation = has_flag(argc, argv, "--automation");
+  const bool without_custom_css = has_flag(argc, argv, "--no-custom-css");
 
   if (auto display = open_display(argc, argv); !display) {
     std::fprintf(stderr, "Tessaline needs a graphical display: %s\n", display.error().c_str());
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
   auto data_dir = config::resolve_app_data_dir();
   if (!data_dir) return failed(data_dir.error());
 
-  auto window = shell::Shell::create(*context, shell::ShellOptions{.data_dir = *data_dir, .automation = automation});
+  auto window = shell::Shell::create(*context, shell::ShellOptions{.data_dir = *data_dir, .automation = automation, .without_custom_css = without_custom_css});
   if (!window) return failed(window.error());
   // Sync work reaches the page's listeners through the window from here on.
   set_event_sink(**state, (*window)->event_sink());

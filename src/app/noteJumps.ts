@@ -5,6 +5,7 @@
 import { nextTick } from "vue";
 import type { Note } from "../api/commands/notes";
 import { findRefEntriesByAlias } from "../notes/entryIndex";
+import type { SourceSpot } from "../editor/hitPlace";
 import type { SearchHit } from "../search/searchNotes";
 
 /** What a newly selected note's editor needs before it can scroll: its rebuild and first frame. */
@@ -19,7 +20,7 @@ export interface NoteJumpDeps {
   scrollToRefEntry: (alias: string) => void;
   scrollToHeading: (heading: string) => void;
   /** The editor selects the occurrence numbered `occurrence` of the text, compared case-insensitively. */
-  navigateToHit: (text: string, occurrence: number) => void;
+  navigateToHit: (text: string, occurrence: number, source?: SourceSpot) => void;
   /** The narrow layout shows the note screen of the selected note. */
   showNoteScreen: () => void;
 }
@@ -35,9 +36,9 @@ export function createNoteJumps(deps: NoteJumpDeps) {
     await new Promise((resolve) => setTimeout(resolve, EDITOR_SETTLE_MS));
   }
 
-  async function toText(noteId: string, text: string, occurrence: number): Promise<void> {
+  async function toText(noteId: string, text: string, occurrence: number, source?: SourceSpot): Promise<void> {
     await show(noteId);
-    deps.navigateToHit(text, occurrence);
+    deps.navigateToHit(text, occurrence, source);
   }
 
   return {

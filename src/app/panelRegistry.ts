@@ -121,7 +121,7 @@ export const panelRegistry: readonly PanelEntry[] = [
     component: () => import("../tags/TagManager.vue"),
     place: { docked: "top", focused: "top" },
     openedBy: ["edit-tags"],
-    layer: "focused",
+    layer: "always",
     bind: tagManagerBinding,
   },
   {
@@ -129,7 +129,7 @@ export const panelRegistry: readonly PanelEntry[] = [
     component: () => import("../tags/TemplateManager.vue"),
     place: { docked: "top", focused: "top" },
     openedBy: ["edit-templates"],
-    layer: "focused",
+    layer: "always",
     bind: templateManagerBinding,
   },
   {

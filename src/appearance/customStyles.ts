@@ -37,11 +37,13 @@ function styleElement(): HTMLStyleElement {
 }
 
 const customCss = ref("");
+// Started with "--no-custom-css": the stored CSS stays stored but is left out until it is edited.
+let customCssHeld = (window as { __tslWithoutCustomCss?: boolean }).__tslWithoutCustomCss === true;
 const pickerOverrides: Ref<CssOverrides> = ref({});
 let loaded = false;
 
 function apply(): void {
-  styleElement().textContent = customStyleText(pickerOverrides.value, customCss.value);
+  styleElement().textContent = customStyleText(pickerOverrides.value, customCssHeld ? "" : customCss.value);
 }
 
 function load(): void {
@@ -51,6 +53,7 @@ function load(): void {
   pickerOverrides.value = loadOverrides();
   apply();
   watch(customCss, (text) => {
+    customCssHeld = false;
     localStorage.setItem(customCssKey, text);
     apply();
   });

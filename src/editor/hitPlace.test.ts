@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { occurrenceRange, occurrences } from "./hitPlace";
+import { occurrenceRange, occurrences, sourceSpotRange } from "./hitPlace";
 
 describe("a hit's place in the text", () => {
   it.each([
@@ -13,6 +13,14 @@ describe("a hit's place in the text", () => {
     ["over a letter that lower-cases longer", "xİy", "i̇y", 0, { from: 1, to: 3 }],
   ])("%s", (_case, source, text, occurrence, expected) => {
     expect(occurrenceRange(source, text, occurrence)).toStrictEqual(expected);
+  });
+
+  it.each([
+    ["the text on its line, not an earlier one", "11:00-11:15\nx !when[11:00-11:15]", { line: 1, text: "11:00-11:15" }, { from: 20, to: 31 }],
+    ["the whole line when the text is not on it", "a\nbc d\ne", { line: 1, text: "zz" }, { from: 2, to: 6 }],
+    ["none past the last line", "a\nb", { line: 2, text: "a" }, null],
+  ])("a source spot: %s", (_case, source, spot, expected) => {
+    expect(sourceSpotRange(source, spot)).toStrictEqual(expected);
   });
 
   it("keeps an accented letter apart from its plain form", () => {

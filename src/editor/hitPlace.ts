@@ -37,6 +37,22 @@ export function occurrences(source: string, text: string): TextRange[] {
   return found;
 }
 
+/** A place in the Markdown source: a text on a line (numbered from 0), as a calendar entry knows it. */
+export interface SourceSpot {
+  line: number;
+  text: string;
+}
+
+/** The spot's text on its line (the first of it there, compared in lower case), the whole line when it is not there, null when the source has no such line. */
+export function sourceSpotRange(source: string, spot: SourceSpot): TextRange | null {
+  const lines = source.split("\n");
+  if (spot.line < 0 || spot.line >= lines.length) return null;
+  const start = lines.slice(0, spot.line).reduce((at, line) => at + line.length + 1, 0);
+  const line = lines[spot.line]!;
+  const [found] = occurrences(line, spot.text);
+  return found ? { from: start + found.from, to: start + found.to } : { from: start, to: start + line.length };
+}
+
 /** The occurrence numbered `occurrence` (from 0), the first when there are fewer, null when none. */
 export function occurrenceRange(source: string, text: string, occurrence: number): TextRange | null {
   const found = occurrences(source, text);

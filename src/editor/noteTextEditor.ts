@@ -2,6 +2,7 @@
 // hosts it: the same inputs, the same callbacks and the same operations, so that the note editor,
 // its find and spelling bars and its context menu never ask which editor is shown.
 import type { PlainDateFinding } from "./chips/when/plainDates";
+import type { SourceSpot } from "./hitPlace";
 
 /** Which editor shows the open note (`milkdown` or `raw`); held by the application root. */
 export type { EditorMode } from "../toolbar/SystemToolbar.vue";
@@ -108,8 +109,11 @@ export interface NoteTextEditor {
   /** A short text of the cursor's line (at most 60 characters) for the other editor; null when empty. */
   getCrossModeMarker(): string | null;
   jumpToCrossModeMarker(marker: string): void;
-  /** A search hit: the occurrence numbered `occurrence` of the text (the first when there are fewer), compared case-insensitively, is selected and shown. */
-  navigateToHit(text: string, occurrence: number): void;
+  /**
+   * A search hit: the occurrence numbered `occurrence` of the text (the first when there are fewer), compared case-insensitively, is selected and shown.
+   * The raw editor, which shows the Markdown as written, goes to `source` instead when given (a chip's label is not its source text).
+   */
+  navigateToHit(text: string, occurrence: number, source?: SourceSpot): void;
 }
 
 /** What an editor offers once spell checking runs in it. */

@@ -3,7 +3,7 @@ import { EditorSelection } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
 import { readClipboardText, writeClipboardText } from "../api/clipboardText";
 import { lineMarker } from "./crossModeMarker";
-import { occurrenceRange } from "./hitPlace";
+import { occurrenceRange, sourceSpotRange } from "./hitPlace";
 import { codeRangesWithin, convertMarkersInText, convertibleInText } from "../syntax";
 import type { NoteTextEditor, NumberConversions } from "./noteTextEditor";
 import { checklistInsertions } from "./rawChecklist";
@@ -124,9 +124,10 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
       const at = current?.state.doc.toString().indexOf(marker) ?? -1;
       if (current && at >= 0) placeCursor(current, at);
     },
-    navigateToHit(text, occurrence) {
+    navigateToHit(text, occurrence, source) {
       const current = view();
-      const range = current ? occurrenceRange(current.state.doc.toString(), text, occurrence) : null;
+      const markdown = current?.state.doc.toString();
+      const range = markdown === undefined ? null : ((source && sourceSpotRange(markdown, source)) ?? occurrenceRange(markdown, text, occurrence));
       if (!current || !range) return;
       current.dispatch({ selection: { anchor: range.from, head: range.to }, effects: EditorView.scrollIntoView(range.from, { y: "center" }) });
       current.focus();

@@ -87,4 +87,26 @@ void clipboard_clear_text(std::string_view text) {
   });
 }
 
+namespace {
+
+// Whether a window of this process owns PRIMARY: GDK also knows other programs' windows it has
+// talked to, as foreign ones.
+bool owns_primary(GdkDisplay* display) {
+  GdkWindow* owner = gdk_selection_owner_get_for_display(display, GDK_SELECTION_PRIMARY);
+  return owner != nullptr && gdk_window_get_window_type(owner) != GDK_WINDOW_FOREIGN;
+}
+
+}  // namespace
+
+void primary_clear_own() {
+  (void)run_on_gtk_thread([] {
+    GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
+    GdkDisplay* display = gtk_clipboard_get_display(primary);
+    if (!owns_primary(display)) return;
+    gtk_clipboard_clear(primary);
+    // An owner GTK's clipboard did not set is replaced by an empty text.
+    if (owns_primary(display)) gtk_clipboard_set_text(primary, "", 0);
+  });
+}
+
 }  // namespace tsl::secure_clipboard

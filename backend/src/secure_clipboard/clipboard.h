@@ -25,4 +25,8 @@ Result<void> clipboard_set_text(std::string_view text, std::span<const Clipboard
 // reached holds nothing of ours.
 void clipboard_clear_text(std::string_view text);
 
+// Gives up the PRIMARY selection while this process owns it: the web view puts every selection
+// there, the text area of revealed secrets among them. Another program's selection is left alone.
+void primary_clear_own();
+
 }  // namespace tsl::secure_clipboard

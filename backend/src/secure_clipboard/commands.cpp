@@ -30,6 +30,8 @@ void clear_secret_clipboard(AppState& state) {
   // Taken out first: the slot ends empty whatever the clipboard holds, and `kept` wipes itself.
   std::optional<SecureString> kept = std::exchange(state.secure_clipboard.text, std::nullopt);
   if (kept) secure_clipboard::clipboard_clear_text(kept->view());
+  // The reveal's selection may have put the secrets there too.
+  secure_clipboard::primary_clear_own();
 }
 
 }  // namespace tsl::secure_clipboard

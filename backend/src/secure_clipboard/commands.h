@@ -14,7 +14,8 @@ namespace tsl::secure_clipboard {
 Result<void> write_secret_to_clipboard(AppState& state, std::string_view text);
 
 // Forgets and wipes the kept secret, emptying the clipboard first while it still holds exactly
-// that secret of ours. A clipboard that cannot be reached is left as it is.
+// that secret of ours, and gives up the PRIMARY selection while this process owns it. A clipboard
+// that cannot be reached is left as it is.
 void clear_secret_clipboard(AppState& state);
 
 }  // namespace tsl::secure_clipboard

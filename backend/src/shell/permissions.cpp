@@ -25,4 +25,6 @@ bool may_use_camera(std::string_view page_url, bool video, bool audio) {
   return video && !audio && is_application_page(page_url);
 }
 
+bool may_read_clipboard(std::string_view page_url) { return is_application_page(page_url); }
+
 }  // namespace tsl::shell

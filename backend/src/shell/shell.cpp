@@ -147,6 +147,13 @@ void Shell::Impl::build() {
   bridge = std::make_unique<Bridge>(view, [this](dispatch::Invoke invoke, dispatch::Respond respond) {
     answer(std::move(invoke), std::move(respond));
   });
+  if (options.without_custom_css) {
+    WebKitUserScript* script =
+        webkit_user_script_new("window.__tslWithoutCustomCss = true;", WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);
+    webkit_user_script_unref(script);
+  }
 }
 
 void Shell::Impl::answer(dispatch::Invoke invoke, dispatch::Respond respond) {
@@ -221,13 +228,18 @@ GtkWidget* Shell::Impl::on_create(WebKitWebView*, WebKitNavigationAction* action
   return nullptr;
 }
 
-// Only the camera, for the application's own page; every other request (microphone, location,
-// notifications, the screen, …) is refused.
+// Only the camera and the clipboard's read, for the application's own page; every other request
+// (microphone, location, notifications, the screen, …) is refused.
 gboolean Shell::Impl::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const char* uri = webkit_web_view_get_uri(view);
+  const std::string_view page = uri == nullptr ? "" : uri;
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && may_read_clipboard(page)) {
+    webkit_permission_request_allow(request);
+    return TRUE;
+  }
   if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
-    const char* uri = webkit_web_view_get_uri(view);
-    if (may_use_camera(uri == nullptr ? "" : uri, webkit_user_media_permission_is_for_video_device(media) != FALSE,
+    if (may_use_camera(page, webkit_user_media_permission_is_for_video_device(media) != FALSE,
                        webkit_user_media_permission_is_for_audio_device(media) != FALSE)) {
       webkit_permission_request_allow(request);
       return TRUE;

@@ -18,6 +18,8 @@ struct ShellOptions {
   std::filesystem::path data_dir;
   // Lets a WebDriver session take over the window's web view; off unless asked for.
   bool automation = false;
+  // The page leaves the user's stored custom CSS out for this run (a way back from CSS that hides it).
+  bool without_custom_css = false;
 };
 
 class Shell {

@@ -44,11 +44,11 @@ def artifacts_dir():
 class App:
     """One run of the application, from the session that starts it to the closing of its window."""
 
-    def __init__(self, headless, data_dir):
+    def __init__(self, headless, data_dir, options=()):
         self.display = headless.display
         self.data_dir = data_dir
         self.session = headless.driver.open_session(
-            binary(), ["--automation", f"--data-dir={data_dir}"], headless.stack
+            binary(), ["--automation", f"--data-dir={data_dir}", *options], headless.stack
         )
         self._wait_for_page()
 

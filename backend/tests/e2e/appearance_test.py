@@ -1,13 +1,15 @@
 """The appearance panel in the real window: opened through its command, the accent colour
 changed in the variable picker reaches the root's computed style and survives a restart, and its
 reset brings the default back; the light preset, applied and kept over a restart, is undone by
-"Reset all". The default theme is unchanged while nothing is overridden.
+"Reset all". The default theme is unchanged while nothing is overridden. Custom CSS that hides the
+window is left out, and kept, by a start with "--no-custom-css".
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest appearance_test.AppearanceJourneyTest
 """
 
 import unittest
 
+import app
 from look_test import BACKGROUND, ROOT_VARIABLE, LookCase
 
 OVERRIDES = "return localStorage.getItem('tessaline-css-overrides')"
@@ -29,7 +31,12 @@ const groups = [...document.querySelectorAll('.css-var-picker__group')];
 const place = groups.findIndex((g) => g.querySelector(':scope > summary').textContent.trim() === arguments[0]);
 return place < 0 ? null : `.css-var-picker__group:nth-of-type(${place + 1}) > summary`;
 """
+CUSTOM_CSS = "return localStorage.getItem('tessaline-custom-css')"
+APP_DISPLAY = "return getComputedStyle(document.querySelector('#app')).display"
 LATTE_BACKGROUND = "rgb(239, 241, 245)"  # #eff1f5
+LATTE_GUTTER = "rgb(230, 233, 239)"  # #e6e9ef
+CODE_NOTE = "# Code\n\n```js\nconst shown = 'light';\n// and read\n```\n"
+COLOUR_OF_ROW = "return document.querySelector(`.css-var-row[data-name='${arguments[0]}'] input[type=color]`).value"
 
 
 class AppearanceJourneyTest(LookCase):
@@ -39,9 +46,9 @@ class AppearanceJourneyTest(LookCase):
     def start(cls):
         cls.app = cls.launch()
 
-    def restart(self):
+    def restart(self, *options):
         self.app.close()
-        type(self).app = self.launch()
+        type(self).app = app.App(self.headless, self.data_dir, options)
 
     def open_panel(self):
         self.assertTrue(self.app.session.execute("return window.__tslAutomation.runCommand('edit-appearance')"))
@@ -98,10 +105,28 @@ class AppearanceJourneyTest(LookCase):
         self.body_background_becomes(LATTE_BACKGROUND)
         self.root_variable_becomes("--color-accent", "#1e66f5")
         self.screenshot("appearance-latte")
+        # The tree is read when the vault opens: the note is there after the restart.
+        note = self.app.call("create_note", {"title": "Code", "parentId": None})
+        self.app.call("update_note", {"id": note, "title": "Code", "content": CODE_NOTE})
 
         self.restart()
         self.body_background_becomes(LATTE_BACKGROUND)
+        # The code block is drawn light as well: its gutter and text in the light theme's colours.
+        self.click_row("Code")
+        self.shows(".milkdown .milkdown-code-block .cm-gutters")
+        gutter = self.style(".milkdown .milkdown-code-block .cm-gutters")
+        self.assertEqual(gutter["background"], LATTE_GUTTER)
+        block = self.style(".milkdown .milkdown-code-block .cm-editor")
+        for line in (".cm-line", ".cm-line span", ".cm-lineNumbers .cm-gutterElement"):
+            look = self.style(f".milkdown .milkdown-code-block {line}")
+            self.assertGreaterEqual(self.contrast(look["color"], block["background"]), 4.5, line)
+        self.screenshot("appearance-latte-code")
         self.open_panel()
+        # A mixed colour and a see-through one show as drawn, not black.
+        self.open_group("Buttons & toggles")
+        self.assertNotIn(self.app.session.execute(COLOUR_OF_ROW, "--color-button-bg-pressed"), ("#000000", ""))
+        self.open_group("Notes Tree")
+        self.assertEqual(self.app.session.execute(COLOUR_OF_ROW, "--color-tree-leaf-outline"), "#eff1f5")
         self.click(".appearance-panel__scale-ui .appearance-panel__larger")
         self.assertTrue(self.app.wait_for("return document.documentElement.style.zoom === '1.25'"))
         # Under a page zoom the driver places its pointer without the zoom, beside the buttons at
@@ -112,6 +137,37 @@ class AppearanceJourneyTest(LookCase):
         self.confirm()
         self.assert_default_theme()
         self.screenshot("appearance-reset")
+
+    def test_custom_css_that_hides_the_window_is_left_out_by_a_start_with_the_switch(self):
+        self.assert_default_theme()
+        self.open_panel()
+        # Typed, the rule hides the text area before its last brace: it is put in as a paste would.
+        self.shows(".appearance-panel__custom-css")
+        self.app.session.execute(PICK_COLOUR, ".appearance-panel__custom-css", "#app{display:none}")
+        self.assertTrue(self.app.wait_for(f"{APP_DISPLAY} === 'none'"))
+        self.restart()
+        self.assertTrue(self.app.wait_for(f"{APP_DISPLAY} === 'none'"))
+        self.screenshot("custom-css-hides-all")
+
+        self.restart("--no-custom-css")
+        self.shows(".toolbar-tags")
+        self.assertNotEqual(self.app.session.execute(APP_DISPLAY), "none")
+        self.assertEqual(self.app.session.execute(STYLE_TEXT), "")
+        self.assertEqual(self.app.session.execute(CUSTOM_CSS), "#app{display:none}")
+        self.open_panel()
+        self.assertEqual(self.app.session.execute("return document.querySelector('.appearance-panel__custom-css').value"), "#app{display:none}")
+        self.screenshot("custom-css-left-out")
+        # Mended in the panel, the CSS applies at once and is kept.
+        self.type_into(".appearance-panel__custom-css", "#app{outline:1px solid red}")
+        self.assertTrue(self.app.wait_for("return getComputedStyle(document.querySelector('#app')).outlineStyle === 'solid'"))
+        self.restart()
+        self.shows(".toolbar-tags")
+        self.assertEqual(self.app.session.execute(CUSTOM_CSS), "#app{outline:1px solid red}")
+        self.assertTrue(self.app.wait_for("return getComputedStyle(document.querySelector('#app')).outlineStyle === 'solid'"))
+        self.open_panel()
+        self.click(".appearance-panel__reset-all")
+        self.confirm()
+        self.assert_default_theme()
 
 
 if __name__ == "__main__":

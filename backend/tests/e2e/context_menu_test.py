@@ -2,36 +2,28 @@
 Hunspell's suggestion, and picking it stores it; "Copy in format of... → Plain text" puts the
 whole text on the X clipboard with the chips' sigils gone, in both editors; "Insert…" opens the
 insert menu, and the prefills store their lists; each conversion keeps the text before it as a
-snapshot.
+snapshot; "Paste Image" pastes the clipboard's image as a blob, and says so when it holds none.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest context_menu_test.ContextMenuTest
 """
 
+import base64
 import os
+import re
 import subprocess
+import tempfile
 import time
 import unittest
 
+import note_blocks_test
 import webdriver
 from editing_tools_test import CONTROL, EditingCase
-from vault_test import ELEMENT, HIDES
+from vault_test import HIDES
 
 
 class ContextMenuTest(EditingCase):
     """The note context menu on the default vault. The titles are typed in lower case: after a
     right click the automation drops Shift from the text it types."""
-
-    def right_click(self, css):
-        self.shows(css)
-        target = self.app.session.find(css)
-        steps = [
-            {"type": "pointerMove", "origin": {ELEMENT: target}, "x": 0, "y": 0},
-            {"type": "pointerDown", "button": 2},
-            {"type": "pointerUp", "button": 2},
-        ]
-        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
-        self.app.session._call("POST", "/actions", {"actions": actions})
-        self.app.session._call("DELETE", "/actions")
 
     def clipboard_text(self, expected):
         """The X clipboard's text once it is `expected`, or as it last was."""
@@ -58,6 +50,42 @@ class ContextMenuTest(EditingCase):
             check=True,
         )
         self.assertEqual(self.clipboard_text(text), text)
+
+    def paste_image_from_the_menu(self):
+        self.click(".ProseMirror")
+        self.right_click(".ProseMirror")
+        self.click("[data-item='paste-image']")
+        self.click("[data-item='paste-image-blob']")
+
+    def toast_messages(self):
+        return self.app.session.execute("return [...document.querySelectorAll('.error-toast__message')].map((e) => e.textContent.trim())")
+
+    def test_paste_image_pastes_the_clipboards_image_and_says_when_it_holds_none(self):
+        self.create("pasted picture")
+        note_id = self.note_id("pasted picture")
+        self.click_row("pasted picture")
+        self.put_on_clipboard("only words")
+        self.paste_image_from_the_menu()
+        self.assertTrue(self.app.wait_for("return [...document.querySelectorAll('.error-toast__message')].some((e) => e.textContent.trim() === arguments[0])",
+                                          "Clipboard has no image right now."), self.toast_messages())
+        self.screenshot("paste-image-none")
+        self.assertEqual(self.app.call("get_note", {"id": note_id})["content"].strip(), "")
+
+        with tempfile.NamedTemporaryFile(suffix=".png") as image:
+            image.write(note_blocks_test.png(30, 20))
+            image.flush()
+            subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i", image.name],
+                           env={**os.environ, "DISPLAY": self.headless.display}, check=True, timeout=10)
+        self.paste_image_from_the_menu()
+        self.shows(".ProseMirror .tsl-image-block img[src^='data:image/png']")
+        self.screenshot("paste-image-pasted")
+        deadline = time.monotonic() + webdriver.STEP_SECONDS
+        while not (found := re.search(r"!\[[^\]]*\]\(tsl-blob:([0-9a-f]{32})\)", self.app.call("get_note", {"id": note_id})["content"])):
+            self.assertLess(time.monotonic(), deadline, self.app.call("get_note", {"id": note_id})["content"])
+            time.sleep(0.05)
+        blob = self.app.call("get_image_blob", {"id": found.group(1)})
+        self.assertEqual(blob["mime"], "image/png")
+        self.assertEqual(note_blocks_test.png_size(base64.b64decode(blob["bytesBase64"])), (30, 20))
 
     def copy_all_as_plain_text(self, editor, shot):
         self.click(editor)

@@ -1,6 +1,7 @@
 """Find and replace and spell checking in the real window, in both editors: a misspelled word
 typed is marked by Hunspell's en_US dictionary, and fixing it from the spelling bar stores the
-suggestion; Replace All writes every match's replacement into the stored text.
+suggestion; Replace All writes every match's replacement into the stored text; the rich view marks
+the matches inside code blocks too.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest editing_tools_test.EditingToolsTest
 """
@@ -16,6 +17,19 @@ from vault_test import TEXT, JourneyCase
 
 MARKED = "return [...document.querySelectorAll('.tsl-misspelled')].map((e) => e.textContent)"
 CONTROL = "\ue009"
+# How the first misspelled word and the spelling pill are drawn, beside the theme's error colour.
+MARK_LOOK = """
+const probe = document.createElement('span');
+probe.style.color = 'var(--color-error)';
+document.body.append(probe);
+const error = getComputedStyle(probe).color;
+probe.remove();
+const mark = getComputedStyle(document.querySelector('.tsl-misspelled'));
+const pill = document.querySelector('.spelling-pill'), look = getComputedStyle(pill);
+return {line: mark.textDecorationLine, style: mark.textDecorationStyle, colour: mark.textDecorationColor, error,
+        pillBorder: look.borderTopWidth, pillBorderColour: look.borderTopColor, pillColour: look.color,
+        pillIcon: getComputedStyle(pill, '::before').content, pillText: pill.textContent.trim()};
+"""
 
 
 class EditingCase(JourneyCase):
@@ -70,6 +84,13 @@ class EditingCase(JourneyCase):
 
     def fix_from_the_bar(self, word, note_id):
         self.assertIn(word, self.marked_words(word), f"{word} is not marked")
+        look = self.app.session.execute(MARK_LOOK)
+        self.assertEqual((look["line"], look["style"], look["colour"]), ("underline", "wavy", look["error"]),
+                         "the misspelled word is not drawn with a wavy line in the error colour")
+        self.assertNotEqual(look["pillBorder"], "0px")
+        self.assertEqual((look["pillBorderColour"], look["pillColour"], look["pillIcon"]),
+                         (look["error"], look["error"], '"✕"'), "the spelling pill is not drawn as the error pill")
+        self.assertTrue(look["pillText"].isdigit(), look)
         self.click(".spelling-pill")
         self.shows(".spelling-bar__suggestion")
         self.screenshot(f"spelling-bar-{word}")
@@ -104,6 +125,29 @@ class EditingToolsTest(EditingCase):
         self.screenshot("find-bar")
         self.click(".note-find-bar__replace-all")
         self.assertIn("of letters", self.stored_text(note_id, "of letters"))
+
+    def test_find_in_the_rich_view_marks_the_matches_inside_code_blocks(self):
+        self.create("Code note")
+        note_id = self.note_id("Code note")
+        self.app.call("update_note", {"id": note_id, "title": "Code note", "content": "A token here\n\n```\ntoken = 1\nTOKEN\n```\n"})
+        # The list's copy is reloaded by opening another note and coming back.
+        self.create("Code note (other)")
+        self.click_row("Code note")
+        self.shows(".milkdown-code-block .cm-content")
+        self.click(".ProseMirror > p")
+        self.keys("h", held=CONTROL)
+        self.type_into(".note-find-bar__query", "token")
+        self.assertRegex(self.text_of(".note-find-bar__count"), r"^\d of 3$")
+        marks = "return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)"
+        self.assertTrue(self.app.wait_for(f"return {marks[7:]}.length === 2", ".milkdown-code-block .tsl-find-match"),
+                        self.app.session.execute(marks, ".milkdown-code-block .tsl-find-match"))
+        self.assertEqual(self.app.session.execute(marks, ".milkdown-code-block .tsl-find-match"), ["token", "TOKEN"])
+        self.assertEqual(self.app.session.execute(marks, ".ProseMirror > p .tsl-find-match"), ["token"])
+        self.screenshot("find-in-code")
+        self.type_into(".note-find-bar__replacement", "mark")
+        self.click(".note-find-bar__replace-all")
+        self.assertIn("mark = 1\nmark\n", self.stored_text(note_id, "mark = 1\nmark\n"))
+        self.assertTrue(self.app.wait_for(f"return {marks[7:]}.length === 0", ".milkdown-code-block .tsl-find-match"))
 
 
 if __name__ == "__main__":

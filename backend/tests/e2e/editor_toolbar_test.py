@@ -1,6 +1,7 @@
 """The note editor's toolbar in the real window: bold, the italic key and a symbol menu's block
 change the stored text, the text size grows and shrinks the editor's letters and is kept as the
-editor font's override (none at 100 %), and a narrow window folds the toolbar into its menus.
+editor font's override (none at 100 %), and a narrow window folds the toolbar into its menus;
+a second click on a symbol menu's button closes its menu.
 With the touch menu style the ribbon formats the selection and offers the count items only
 inside a list item.
 
@@ -16,6 +17,8 @@ from editing_tools_test import CONTROL, EditingCase
 
 FONT_SIZE = "return parseFloat(getComputedStyle(document.querySelector(arguments[0])).fontSize)"
 OVERRIDES = "return localStorage.getItem('tessaline-css-overrides')"
+EXPANDED = "return document.querySelector(arguments[0]).getAttribute('aria-expanded')"
+MENU_GONE = "const menu = document.querySelector('.insert-menu'); return !menu || menu.getBoundingClientRect().height === 0"
 
 
 class EditorToolbarTest(EditingCase):
@@ -86,6 +89,26 @@ class EditorToolbarTest(EditingCase):
         self.click(".editor-toolbar__style")
         self.shows(".tsl-popup.editor-toolbar__menu .editor-toolbar__format--italic")
         self.screenshot("style-menu")
+
+    def test_a_second_click_on_a_symbol_menu_button_closes_its_menu(self):
+        self.app.session.set_window_size(1400, 800)
+        self.create("Symbol menus")
+        self.click_row("Symbol menus")
+        self.click(".ProseMirror")
+        for group in ("name", "blocks"):
+            button = f".insert-group-btn--{group}"
+            self.click(button)
+            self.shows(".insert-menu .insert-menu-row")
+            self.assertEqual(self.app.session.execute(EXPANDED, button), "true")
+            self.screenshot(f"{group}-open")
+            self.click(button)
+            self.assertTrue(self.app.wait_for(MENU_GONE), f"the {group} menu stays open after a second click")
+            self.assertEqual(self.app.session.execute(EXPANDED, button), "false")
+            self.screenshot(f"{group}-closed")
+            self.assertTrue(self.app.session.execute(MENU_GONE), f"the {group} menu opened again")
+        # A third click opens it again.
+        self.click(".insert-group-btn--name")
+        self.shows(".insert-menu .insert-menu-row")
 
     def test_the_ribbon_formats_and_keeps_list_items_for_lists(self):
         self.app.session.set_window_size(1000, 700)

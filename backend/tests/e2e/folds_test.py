@@ -1,6 +1,6 @@
 """Folds and branch filters in the real window: folding switched on for a note, a heading's arrow
 closes its section, the closed fold is stored for that note, and it is still closed after another
-note was opened and the first one again; a list filtered by a tag and another note opened at once:
+note was opened and the first one again, also in a note long enough to open in pieces; a list filtered by a tag and another note opened at once:
 the filter is stored for its own note and the other note's view state is unchanged. Screenshots of
 the closed fold and of the filter form go to the artifacts folder.
 
@@ -23,6 +23,12 @@ SECTION_HIDDEN = (
     "return p !== undefined && p.classList.contains('tsl-fold-hidden') && p.getBoundingClientRect().height === 0"
 )
 TEXT = "# Work\n\nintro line\n\n# Home\n\nrest\n"
+# A note long enough to open in pieces: its fifth section comes after the first screen.
+LONG_TEXT = "".join(f"# Section {s}\n\n" + "".join(f"Row {s}.{r} of the long note, with some words.\n\n" for r in range(20)) for s in range(1, 11))
+LONG_ARROW = ".tsl-fold-arrow[data-fold-key='h/1:Section 5']"
+# The fifth section's rows in the page, and how many of them take room there.
+ROWS_SHOWN = "const rows = [...document.querySelectorAll(arguments[0] + ' p')].filter((e) => e.textContent.startsWith('Row 5.')); return [rows.length, rows.filter((e) => e.getBoundingClientRect().height > 0).length]"
+ALL_ROWS_HIDDEN = ROWS_SHOWN.replace("return [rows.length, rows.filter", "return rows.length === 20 && !rows.some").replace(".length]", "")
 
 
 class ViewStateCase(LookCase):
@@ -46,6 +52,8 @@ class FoldsTest(ViewStateCase):
         folded = first.call("create_note", {"title": "Sections", "parentId": None})
         first.call("update_note", {"id": folded, "title": "Sections", "content": TEXT})
         first.call("create_note", {"title": "Elsewhere", "parentId": None})
+        long = first.call("create_note", {"title": "Long", "parentId": None})
+        first.call("update_note", {"id": long, "title": "Long", "content": LONG_TEXT})
         first.close()
         cls.app = cls.launch()
 
@@ -68,6 +76,24 @@ class FoldsTest(ViewStateCase):
         self.assertTrue(self.app.wait_for(ARROW_SHOWS, ARROW, "▸"), "the fold is open again after the switch")
         self.assertTrue(self.app.wait_for(SECTION_HIDDEN, RICH), "the section shows again after the switch")
         self.assertEqual(self.view_state("Elsewhere", {}).get("folds", {}), {})
+
+    def test_a_closed_section_of_a_long_note_is_still_closed_when_it_opens_again(self):
+        self.click_row("Long")
+        self.shows(RICH)
+        self.click(".editor-toolbar .fold-toggle")
+        self.assertTrue(self.app.wait_for(ARROW_SHOWS, LONG_ARROW, "▾"), "no open arrow beside Section 5")
+        self.click(LONG_ARROW)
+        self.assertTrue(self.app.wait_for(ARROW_SHOWS, LONG_ARROW, "▸"))
+        self.assertTrue(self.app.wait_for(ALL_ROWS_HIDDEN, RICH), "the section still shows")
+        self.view_state("Long", {"folds": {"h/1:Section 5": True}})
+
+        self.click_row("Elsewhere")
+        self.shows(RICH)
+        self.click_row("Long")
+        self.assertTrue(self.app.wait_for(ARROW_SHOWS, LONG_ARROW, "▸"), "the fold is open again after the switch")
+        self.assertTrue(self.app.wait_for(ALL_ROWS_HIDDEN, RICH), self.app.session.execute(ROWS_SHOWN, RICH))
+        self.app.session.execute(f"document.querySelector(\"{LONG_ARROW}\").scrollIntoView({{block: 'center'}})")
+        self.screenshot("long-fold-closed")
 
 
 FUNNEL = ".tsl-filter-funnel[data-filter-key='li/h:#Groceries']"

@@ -1,7 +1,7 @@
 """The tag and template managers in the real window: opened from the toolbar, a tag and a
 variant of its name in another letter case are both kept, a template is made and one with a
 reserved field is refused; the note editor's tags pop-over ticks a new tag and unticking
-the last one leaves the note with none.
+the last one leaves the note with none; a back step closes either manager in the docked layout.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest tags_test.TagsJourneyTest
 """
@@ -48,7 +48,7 @@ class TagsJourneyTest(LookCase):
         self.type_into(".template-manager__new-name", "Contact")
         self.type_into(".template-manager__new-fields", "Phone, notes")
         self.click(".template-manager__add")
-        self.texts_become(".template-manager__error", ["“notes” is a reserved field name."])
+        self.texts_become(".template-manager__error", ['"notes" is a reserved field name.'])
         self.type_into(".template-manager__new-fields", "Phone, , Email")
         self.click(".template-manager__add")
         self.texts_become(".template-manager__fields", ["Phone, Email"])
@@ -56,6 +56,17 @@ class TagsJourneyTest(LookCase):
         self.screenshot("template-manager")
         self.click(".template-manager .tsl-modal__close")
         self.assertTrue(self.app.wait_for("return document.querySelector('.template-manager') === null"))
+
+    def test_a_back_step_closes_either_manager_in_the_docked_layout(self):
+        self.assertTrue(self.app.wait_for("return document.querySelector('.layout-desktop') !== null"))
+        for button, manager in ((".toolbar-tags", ".tag-manager"), (".toolbar-templates", ".template-manager")):
+            self.click(button)
+            self.shows(manager)
+            self.screenshot(f"{manager[1:]}-before-back")
+            self.app.session.back()
+            self.assertTrue(self.app.wait_for(f"return document.querySelector('{manager}') === null"), f"{manager} stays after a back step")
+            self.assertTrue(self.app.session.execute("return document.querySelector('.layout-desktop') !== null"))
+            self.screenshot(f"{manager[1:]}-after-back")
 
     def test_the_note_tags_pop_over_ticks_and_unticks(self):
         tag_id = self.app.call("create_tag", {"name": "Errand", "color": "#a6e3a1"})

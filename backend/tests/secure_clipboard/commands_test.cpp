@@ -3,11 +3,14 @@
 #include "secure_clipboard/commands.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
@@ -104,6 +107,29 @@ TEST_F(SecureClipboardTest, ClearLeavesWhatWasCopiedSinceAlone) {
     EXPECT_EQ(read.data, c.expected);
     EXPECT_EQ(kept(), std::nullopt);
   }
+}
+
+TEST_F(SecureClipboardTest, ClearGivesUpOurPrimarySelectionAndLeavesAnotherProgramsAlone) {
+  // The web view puts a selection of the revealed text into PRIMARY as this.
+  auto ran = secure_clipboard::run_on_gtk_thread(
+      [] { gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "revealed hunter2", -1); });
+  ASSERT_TRUE(ran) << ran.error();
+  ASSERT_EQ(xclip_read("UTF8_STRING", "primary").data, "revealed hunter2");
+  clear_secret_clipboard(state_);
+  const auto ours = xclip_read("UTF8_STRING", "primary");
+  EXPECT_TRUE(!ours.ok || ours.data.empty()) << ours.data;
+
+  // Another program's selection, once it holds it, stays through a clear.
+  FILE* pipe = popen("xclip -selection primary -i >/dev/null 2>&1", "w");
+  ASSERT_NE(pipe, nullptr);
+  fputs("the user's words", pipe);
+  ASSERT_EQ(pclose(pipe), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (xclip_read("UTF8_STRING", "primary").data != "the user's words" && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  clear_secret_clipboard(state_);
+  EXPECT_EQ(xclip_read("UTF8_STRING", "primary").data, "the user's words");
 }
 
 TEST_F(SecureClipboardTest, ASecondWriteReplacesTheKeptSecret) {

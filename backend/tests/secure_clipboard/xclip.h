@@ -1,5 +1,5 @@
 #pragma once
-// Another program at the clipboard: xclip reading a target of the CLIPBOARD selection, or
+// Another program at the clipboard: xclip reading a target of the CLIPBOARD (or PRIMARY) selection, or
 // copying a text of its own the way a user's copy elsewhere would.
 #include <stdio.h>
 #include <sys/wait.h>
@@ -21,8 +21,9 @@ struct XclipRead {
   std::string data;
 };
 
-inline XclipRead xclip_read(std::string_view target) {
-  const std::string command = "xclip -selection clipboard -o -t '" + std::string(target) + "' 2>/dev/null";
+inline XclipRead xclip_read(std::string_view target, std::string_view selection = "clipboard") {
+  const std::string command =
+      "xclip -selection " + std::string(selection) + " -o -t '" + std::string(target) + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     ADD_FAILURE() << "could not run xclip";

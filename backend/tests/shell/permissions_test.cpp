@@ -36,5 +36,24 @@ TEST(Permissions, GrantTheCameraAloneAndOnlyToTheApplicationsPage) {
   }
 }
 
+struct ClipboardCase {
+  std::string_view url;
+  bool granted;
+};
+
+const ClipboardCase kClipboardCases[] = {
+    {"tessaline://localhost/index.html", true},
+    {"Tessaline://localhost/index.html#notes", true},
+    {"http://tessaline.localhost/index.html", false},
+    {"tessaline://localhost.example/index.html", false},
+    {"https://example.com/tessaline://localhost/", false},
+    {"about:blank", false},
+    {"", false},
+};
+
+TEST(Permissions, GrantTheClipboardsReadOnlyToTheApplicationsPage) {
+  for (const ClipboardCase& c : kClipboardCases) EXPECT_EQ(may_read_clipboard(c.url), c.granted) << c.url;
+}
+
 }  // namespace
 }  // namespace tsl::shell

@@ -650,7 +650,7 @@ The look of the application: colours, sizes, presets and your own CSS.
 
 ### How to use it:
 
-Open the appearance panel, pick a preset or change single values. Export your look to a file to use it elsewhere.
+Open the appearance panel, pick a preset or change single values. Export your look to a file to use it elsewhere. If your own CSS hides the window, start the application once with \`tessaline --no-custom-css\`: it starts without it, keeps it, and you can mend it in the panel.
 
 ### In short:
 

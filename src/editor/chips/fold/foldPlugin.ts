@@ -95,7 +95,9 @@ function nextState(tr: Transaction, value: FoldState, callbacks: FoldCallbacks):
     callbacks.onToggle(meta.toggle, collapsed);
     return { ...value, folded, decorations: hiddenDecorations(tr.doc, value.enabled, folded) };
   }
-  if (!tr.docChanged || value.decorations === DecorationSet.empty) return value;
+  // Closed folds that hide nothing now may hide blocks again after this change: their heading
+  // back after an undo, or their section arriving with a later piece of a long note.
+  if (!tr.docChanged || !value.enabled || value.folded.size === 0) return value;
   const reshaped = replacedAny([tr], shapesFolds) || touchesAny(tr.doc, changedRanges([tr]), shapesFolds);
   const decorations = reshaped ? hiddenDecorations(tr.doc, value.enabled, value.folded) : value.decorations.map(tr.mapping, tr.doc);
   return { ...value, decorations };

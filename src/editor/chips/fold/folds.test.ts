@@ -105,6 +105,23 @@ describe("closing and opening folds", () => {
     expect(editor.markdown()).toBe(written);
     expect(hiddenTexts(editor)).toStrictEqual(["intro", "Plans", "BuyMilkSell"]);
   });
+
+  it("closes a closed fold again once its heading comes back or first arrives", async () => {
+    const editor = await editorOver(text, { viewState: on({ "h/1:Home": true, "h/1:Later": true }) });
+    expect(hiddenTexts(editor)).toStrictEqual(["rest"]);
+    // Renamed, the heading is another fold; the rename undone, it is the closed one again.
+    editor.cursorAfter("Home");
+    editor.type("s");
+    expect(hiddenTexts(editor)).toStrictEqual([]);
+    undo(editor.view.state, editor.view.dispatch);
+    expect(hiddenTexts(editor)).toStrictEqual(["rest"]);
+    // A section that arrives after the rest (a long note opens in pieces) closes as it comes.
+    const end = editor.view.state.doc.content.size;
+    const { schema } = editor.view.state;
+    const heading = schema.nodes.heading!.create({ level: 1 }, schema.text("Later"));
+    editor.view.dispatch(editor.view.state.tr.insert(end, [heading, schema.nodes.paragraph!.create(null, schema.text("after"))]));
+    expect(hiddenTexts(editor)).toStrictEqual(["rest", "after"]);
+  });
 });
 
 describe("the cursor and closed folds", () => {

@@ -3,6 +3,7 @@
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { EditorView, NodeView, ViewMutationRecord } from "@milkdown/kit/prose/view";
 import { t } from "../../../i18n/messages";
+import { shownText } from "./shownText";
 import { snippetFields, type SnippetFillRequest, type SnippetSegment } from "./snippetFill";
 
 /** The text the fields are read from: every block's text, a line break each, code blocks left out. */
@@ -23,9 +24,9 @@ function segmentsOf(snippet: ProseNode, body: HTMLElement): SnippetSegment[] {
   const segments: SnippetSegment[] = [];
   snippet.forEach((child, _offset, index) => {
     if (child.type.spec.code) return void segments.push({ text: child.textContent, raw: true });
-    // The text the page shows for the block (chips by their labels), else the node's own.
-    const shown = (body.children[index] as HTMLElement | undefined)?.innerText ?? child.textContent;
-    segments.push({ text: shown.replace(/\n+$/, ""), raw: false });
+    // The text the page shows for the block (chips by their labels and values), else the node's own.
+    const element = body.children[index] as HTMLElement | undefined;
+    segments.push({ text: element ? shownText(element) : child.textContent.replace(/\n+$/, ""), raw: false });
   });
   return segments;
 }

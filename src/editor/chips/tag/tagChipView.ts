@@ -32,6 +32,8 @@ export function tagChipDom(initial: ProseNode, context: ChipViewContext, deps: T
   dom.contentEditable = "false";
   const label = span("tsl-tag-chip__label");
   let remove: HTMLElement = span(REMOVE, REMOVE_GLYPH);
+  // A control drawn as a glyph: no part of the text a reader copies off the screen.
+  remove.setAttribute("aria-hidden", "true");
   dom.append(label, remove);
 
   const name = () => String(node.attrs.tagName ?? "");
