@@ -7,6 +7,7 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/write.hpp>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -34,6 +35,8 @@ class DelayRelay {
   DelayRelay& operator=(const DelayRelay&) = delete;
 
   std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+  // The connections relayed so far.
+  std::size_t connections() const { return connections_; }
 
  private:
   // Bytes read from one end, due at the other end at `due`; none for the end of the stream.
@@ -134,6 +137,7 @@ class DelayRelay {
       far.connect(target_, error);
       if (error) continue;
       links_.push_back(std::make_unique<Link>(std::move(near), std::move(far), delay_));
+      ++connections_;
     }
   }
 
@@ -143,6 +147,7 @@ class DelayRelay {
   asio::ip::tcp::acceptor acceptor_;
   std::thread accepting_;
   std::list<std::unique_ptr<Link>> links_;  // touched by the accepting thread until it is joined
+  std::atomic<std::size_t> connections_{0};
 };
 
 }  // namespace tsl::sync::testing

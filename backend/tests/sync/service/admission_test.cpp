@@ -127,8 +127,12 @@ TEST_F(Admission, AFloodFromOtherAddressesDoesNotEndAPairedDevicesHandshakeOnASl
       SCOPED_TRACE(run);
       written.push_back(laptop_.add_note("over the slow link", fmt::format("run {}", run)));
       const std::uint64_t before = flood.connections();
+      const std::size_t dialled_before = slow_link.connections();
       EXPECT_EQ(laptop_run(), std::nullopt);
       EXPECT_GT(flood.connections() - before, 32u) << "the flood went on while the run did";
+      // The pass that brought the note and the one after it that found nothing more, each on its
+      // first connection: a connection ended for room is tried again on a new one.
+      EXPECT_EQ(slow_link.connections() - dialled_before, 2u);
     }
   }
   const auto notes = desktop_.notes();
@@ -142,8 +146,8 @@ TEST_F(Admission, AFloodFromOtherAddressesDoesNotEndAPairedDevicesHandshakeOnASl
 TEST_F(Admission, APairedDeviceDiallingAgainAndAgainDoesNotRunTwiceWhileAnotherWaits) {
   constexpr auto kExchange = 1500ms;
   sync_slots(desktop_.state()).deadlines.exchange = kExchange;
-  // The laptop waits for Ready through one such run, not two.
-  sync_slots(laptop_.state()).deadlines.read = 2 * kExchange;
+  // The laptop waits for Ready through what is left of one such run, not through another.
+  sync_slots(laptop_.state()).deadlines.read = kExchange + 500ms;
   SecretKey hostile = SecretKey::generate().value();
   desktop_.on_vault([&](vault::Vault& vault) {
     sync_store::PeerRecord record;
