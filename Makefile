@@ -1,5 +1,5 @@
 # Thin entry points; the work is in scripts/ and CMake.
-.PHONY: run test build test-build bench fuzz clean
+.PHONY: run test build test-build bench fuzz hunt clean
 
 JOBS ?= $(shell nproc)
 
@@ -24,6 +24,11 @@ bench:
 fuzz:
 	scripts/install-deps
 	scripts/run-fuzzers $(or $(FUZZ_SECONDS),60)
+
+# Property tests from fresh random seeds (ROUNDS=5 by default); `make test` runs them from a fixed one.
+hunt:
+	scripts/install-deps
+	scripts/hunt-properties $(or $(ROUNDS),5)
 
 clean:
 	rm -rf build build-tests build-bench build-fuzz

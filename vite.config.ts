@@ -77,8 +77,11 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.ts"],
-    // A test's first import of a module transforms it and everything it pulls in, which takes
-    // seconds on a busy machine; the default 5 s limit then fails tests that are not slow.
-    testTimeout: 30_000,
+    setupFiles: ["src/testing/propertySeed.ts"],
+    // A test's first import of a module transforms it and everything it pulls in, and a property
+    // test runs its thousands of cases: each takes many times longer on a busy machine than on an
+    // idle one. The limit is there to end a test that hangs, not to time one that is slow.
+    testTimeout: 180_000,
+    hookTimeout: 180_000,
   },
 });

@@ -7,6 +7,7 @@ import { defineComponent, h } from "vue";
 import App from "./App.vue";
 import { panelRegistryKey, type PanelEntry } from "./panelRegistry";
 import { historyPanel } from "./panelWidths";
+import { eventually } from "../testing/eventually";
 
 const defaultPath = "/home/u/.local/share/app.tessaline/tessaline.vault";
 let wrapper: VueWrapper;
@@ -124,7 +125,7 @@ describe("App", () => {
     const button = wrapper.get(".toolbar-history");
     expect([button.attributes("disabled"), button.attributes("title")]).toStrictEqual([undefined, "Note history"]);
     await button.trigger("click");
-    await vi.waitFor(() => expect(wrapper.find(".side-panel.history-panel .fake-panel").exists()).toBe(true));
+    await eventually(() => expect(wrapper.find(".side-panel.history-panel .fake-panel").exists()).toBe(true));
     expect(wrapper.get(".fake-panel").text()).toBe("bound");
     expect(wrapper.get(".side-panel").attributes("style")).toContain("width: 420px");
     expect(wrapper.findAll(".resize-handle").map((handle) => handle.attributes("title"))).toStrictEqual([
@@ -139,7 +140,7 @@ describe("App", () => {
     mountApp(defaultPath, registry);
     await flushPromises();
     await wrapper.get(".toolbar-history").trigger("click");
-    await vi.waitFor(() => expect(wrapper.find(".focused-overlay.history-panel .fake-panel").exists()).toBe(true));
+    await eventually(() => expect(wrapper.find(".focused-overlay.history-panel .fake-panel").exists()).toBe(true));
   });
 
   it("docks the help panel on the right at a quarter of the window, its examples going to the backend", async () => {
@@ -147,7 +148,7 @@ describe("App", () => {
     mountApp();
     await flushPromises();
     await wrapper.get(".toolbar-help").trigger("click");
-    await vi.waitFor(() => expect(wrapper.find(".side-panel.help-panel .help-panel__insert").exists()).toBe(true));
+    await eventually(() => expect(wrapper.find(".side-panel.help-panel .help-panel__insert").exists()).toBe(true));
     expect(wrapper.get(".side-panel.help-panel").attributes("style")).toContain("width: 300px");
     expect(wrapper.findAll(".resize-handle").map((handle) => handle.attributes("title"))).toStrictEqual(["Drag to resize", "Drag to resize"]);
     await wrapper.get(".help-panel__insert").trigger("click");

@@ -1,5 +1,5 @@
-// The root's handlers of the note editor: the open note's edits, the checkpoint button and the
-// auto-checkpoint switch, the editor mode with the marker carried between the two editors, the
+// The root's handlers of the note editor: the open note's edits, the checkpoint button, the
+// snapshot a conversion keeps first, the auto-checkpoint switch, the editor mode with the marker carried between the two editors, the
 // raw highlight request, the view position per mode and the breadcrumbs.
 import { computed, ref, shallowRef } from "vue";
 import { backendApi } from "../api/backendApi";
@@ -78,18 +78,24 @@ export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHo
     }
   }
 
-  const checkpoint = () =>
-    withHistoryBusy(async () => {
-      const { id, history_id: historyId } = workspace.openNote.value!;
-      try {
-        await workspace.saveOpenNote();
-        await backendApi.createNoteSnapshot(id);
-        await backendApi.getNoteSnapshots(historyId);
-        await workspace.readLastCheckpoint(historyId);
-      } catch (error) {
-        window.alert(t("app.errors.checkpointFailed", { message: errorText(error) }));
-      }
-    });
+  /** The open note saved and its text kept as a snapshot; false, after telling the user, when that failed. */
+  async function keepSnapshot(): Promise<boolean> {
+    const open = workspace.openNote.value;
+    if (!open) return false;
+    const { id, history_id: historyId } = open;
+    try {
+      await workspace.saveOpenNote();
+      await backendApi.createNoteSnapshot(id);
+      await backendApi.getNoteSnapshots(historyId);
+      await workspace.readLastCheckpoint(historyId);
+      return true;
+    } catch (error) {
+      window.alert(t("app.errors.checkpointFailed", { message: errorText(error) }));
+      return false;
+    }
+  }
+
+  const checkpoint = () => withHistoryBusy(async () => void (await keepSnapshot()));
 
   // A failure is left to the global error handling; the switch keeps the stored value.
   const setAutoCheckpointEnabled = (enabled: boolean) =>
@@ -139,6 +145,7 @@ export function createNoteEditing(workspace: NoteWorkspace, hooks: NoteEditingHo
     setMode,
     requestRawHighlight,
     checkpoint,
+    keepSnapshot,
     setAutoCheckpointEnabled,
     positionChange,
     breadcrumbs,

@@ -6,6 +6,7 @@ import { commandsKey, createCommandTable } from "../shell/commands";
 import { installFakeBridge, type RecordedCall } from "../testing/fakeBridge";
 import { note } from "../testing/notes";
 import NoteEditor from "./NoteEditor.vue";
+import { eventually } from "../testing/eventually";
 
 let wrapper: VueWrapper | null = null;
 /** What the editor's buttons ran, as the window's commands. */
@@ -42,7 +43,7 @@ async function mountEditor(shown: Note | null, extra: Record<string, unknown> = 
     },
   });
   // The raw editor is loaded on demand.
-  if (shown) await vi.waitFor(() => expect(wrapper!.find(".cm-content").exists()).toBe(true), { timeout: 10_000 });
+  if (shown) await eventually(() => expect(wrapper!.find(".cm-content").exists()).toBe(true));
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   return wrapper;
 }
@@ -107,7 +108,7 @@ describe("NoteEditor saves", () => {
     vi.advanceTimersByTime(1000);
     expect(saves()).toBe(0);
     vi.useRealTimers();
-    await vi.waitFor(() => expect(view().state.doc.toString()).toBe(""));
+    await eventually(() => expect(view().state.doc.toString()).toBe(""));
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     typeRaw("y");
     editor.unmount();
@@ -222,7 +223,7 @@ describe("NoteEditor spelling bar", () => {
     });
     const editor = await mountEditor(note("Home", null, 0, { content: "teh cta teh" }), { spellcheckEnabled: true });
     // The first check was asked for before the clock was faked.
-    await vi.waitFor(() => expect(editor.find(".spelling-pill").exists()).toBe(true));
+    await eventually(() => expect(editor.find(".spelling-pill").exists()).toBe(true));
     expect(editor.find(".spelling-pill").text()).toBe("3");
     await editor.find(".spelling-pill").trigger("click");
     await settle();
@@ -275,7 +276,7 @@ describe("NoteEditor context menu", () => {
       document.querySelector(`[data-item="${name}"]`)!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
       await wrapper!.vm.$nextTick();
     }
-    await vi.waitFor(() => expect(document.querySelector(".note-context-menu")).toBeNull());
+    await eventually(() => expect(document.querySelector(".note-context-menu")).toBeNull());
   }
 
   const clipboardWrites = () => calls.filter((call) => call.name === "plugin:clipboard-manager|write_text").map((call) => call.args?.text);
@@ -284,7 +285,7 @@ describe("NoteEditor context menu", () => {
     const select = await rawEditorWith("Buy milk #tag[shop] +num[2] today");
     select(0, 27);
     await rightClickThen("copy-format", "format-plain-text");
-    await vi.waitFor(() => expect(clipboardWrites()).toEqual(["Buy milk [shop] [2]"]));
+    await eventually(() => expect(clipboardWrites()).toEqual(["Buy milk [shop] [2]"]));
   });
 
   it.each([
@@ -295,7 +296,7 @@ describe("NoteEditor context menu", () => {
     select(4, 19);
     // As the release of the right button arrives in the window: a plain click at the pointer.
     await rightClickAnd(() => select(2, 2), ...path);
-    await vi.waitFor(() => expect(clipboardWrites()).toEqual([written]));
+    await eventually(() => expect(clipboardWrites()).toEqual([written]));
     expect(view().state.doc.toString()).toBe(remaining);
   });
 
@@ -303,7 +304,7 @@ describe("NoteEditor context menu", () => {
     const select = await rawEditorWith("keep this, drop that");
     select(9, 20);
     await rightClickThen("cut");
-    await vi.waitFor(() => expect(wrapper!.emitted("update:content")?.at(-1)).toEqual(["keep this"]));
+    await eventually(() => expect(wrapper!.emitted("update:content")?.at(-1)).toEqual(["keep this"]));
     expect(clipboardWrites()).toEqual([", drop that"]);
     expect(wrapper!.emitted("save")).toBeUndefined();
     vi.advanceTimersByTime(300);
@@ -377,7 +378,7 @@ describe("NoteEditor search hits", () => {
     (wrapper!.vm as unknown as { navigateToHit: (text: string, occurrence: number) => void }).navigateToHit("BASIL", 1);
     await pending;
     vi.useRealTimers();
-    await vi.waitFor(() => expect([selected(), view().state.selection.main.from]).toStrictEqual(["Basil", 12]));
+    await eventually(() => expect([selected(), view().state.selection.main.from]).toStrictEqual(["Basil", 12]));
   });
 
   it("drops a hit still waiting when another note opens", async () => {

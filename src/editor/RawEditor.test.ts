@@ -1,9 +1,10 @@
 import { mount, type VueWrapper } from "@vue/test-utils";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { nextTick } from "vue";
 import type { EditorView } from "@codemirror/view";
 import { installFakeBridge } from "../testing/fakeBridge";
 import RawEditor from "./RawEditor.vue";
+import { eventually } from "../testing/eventually";
 
 // happy-dom fires selectionchange at once, inside the editor's own update; browsers queue it.
 const dispatchNow = document.dispatchEvent.bind(document);
@@ -52,9 +53,9 @@ describe("RawEditor", () => {
     expect(view.state.doc.length).toBe(300_000 + 41);
 
     view.focus();
-    await vi.waitFor(() => expect(label().exists()).toBe(false));
+    await eventually(() => expect(label().exists()).toBe(false));
     view.contentDOM.blur();
-    await vi.waitFor(() => expect(label().exists()).toBe(true));
+    await eventually(() => expect(label().exists()).toBe(true));
     expect(calls.blur).toBe(1);
     expect(calls.change).toStrictEqual([]); // folding never touches the text
   });

@@ -4,7 +4,7 @@ import { EditorView } from "@codemirror/view";
 import { readClipboardText, writeClipboardText } from "../api/clipboardText";
 import { lineMarker } from "./crossModeMarker";
 import { occurrenceRange } from "./hitPlace";
-import { convertMarkersInText, convertibleInText } from "../syntax";
+import { codeRangesWithin, convertMarkersInText, convertibleInText } from "../syntax";
 import type { NoteTextEditor, NumberConversions } from "./noteTextEditor";
 import { checklistInsertions } from "./rawChecklist";
 import { findOperations } from "./rawFind";
@@ -26,10 +26,13 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
   const placeCursor = (current: EditorView, position: number) =>
     current.dispatch({ selection: { anchor: position }, scrollIntoView: true });
 
-  // The whole lines from the selection's start to its end.
+  // The whole lines from the selection's start to its end, and the code among them as the
+  // whole text reads it.
   const selectedLines = (current: EditorView) => {
     const { doc, selection } = current.state;
-    return { from: doc.lineAt(selection.main.from).from, to: doc.lineAt(selection.main.to).to };
+    const from = doc.lineAt(selection.main.from).from;
+    const to = doc.lineAt(selection.main.to).to;
+    return { from, to, code: codeRangesWithin(doc.toString(), from, to) };
   };
 
   return {
@@ -37,14 +40,14 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
     convertibleInSelection() {
       const current = view();
       if (!current) return { time: 0, number: 0 };
-      const { from, to } = selectedLines(current);
-      return convertibleInText(current.state.sliceDoc(from, to));
+      const { from, to, code } = selectedLines(current);
+      return convertibleInText(current.state.sliceDoc(from, to), code);
     },
     convertNumbersInSelection(kind) {
       const current = view();
       if (!current) return 0;
-      const { from, to } = selectedLines(current);
-      const converted = convertMarkersInText(current.state.sliceDoc(from, to), kind);
+      const { from, to, code } = selectedLines(current);
+      const converted = convertMarkersInText(current.state.sliceDoc(from, to), kind, code);
       if (converted.count > 0) current.dispatch({ changes: { from, to, insert: converted.text } });
       current.focus();
       return converted.count;

@@ -6,6 +6,7 @@ import { installFakeBackend, type FakeBackend } from "../testing/fakeBackend";
 import { note, noteId } from "../testing/notes";
 import { workspaceHarness } from "../testing/workspaceHarness";
 import { createImportFlows } from "./importFlows";
+import { eventually } from "../testing/eventually";
 
 let backend: FakeBackend;
 
@@ -74,7 +75,7 @@ describe("the Markdown export", () => {
     await app.flows.startUp();
     const flows = createImportFlows({ workspace: app.workspace, expand: app.expand });
     const exporting = flows.exportNotes();
-    await vi.waitFor(() => expect(pendingConfirm.value?.confirmLabel).toBe("Choose folder…"));
+    await eventually(() => expect(pendingConfirm.value?.confirmLabel).toBe("Choose folder…"));
     answerConfirm(false);
     await exporting;
     expect(backend.calls.some((call) => call.name === "export_markdown")).toBe(false);

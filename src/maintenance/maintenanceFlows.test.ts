@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { createHistoryCleanupFlows } from "../history/historyCleanupFlows";
 import { installFakeBackend } from "../testing/fakeBackend";
-import { note, noteId } from "../testing/notes";
+import { backendApi } from "../api/backendApi";
+import { nameOf, note, noteId } from "../testing/notes";
 import { workspaceHarness } from "../testing/workspaceHarness";
 import { createMaintenanceFlows } from "./maintenanceFlows";
 
@@ -63,6 +64,23 @@ describe("the maintenance findings", () => {
     expect([flows.legacySigils.value, flows.escapedTokens.value]).toStrictEqual([
       { noteIds: [], tokenCount: 0 },
       { noteIds: [noteId("A")], tokenCount: 1 },
+    ]);
+  });
+
+  it("keeps each rewritten note's text before the repair as a snapshot, whatever the session's checkpoints did", async () => {
+    const { backend, flows } = await maintenanceOf({ A: "#tag\\[a] @num[1]", B: "@deadline[2024-01-01]", Same: "    @num[1]" });
+    // A's automatic checkpoint of this session is used up by an earlier edit; B has them off.
+    await backendApi.updateNote(noteId("A"), "A", "#tag\\[a] @num[1] edited");
+    backend.notes()[1]!.auto_checkpoint_enabled = false;
+    await flows.open();
+    await flows.repairEscapedTokens(flows.escapedTokens.value!.noteIds);
+    await flows.repairLegacySigils(flows.legacySigils.value!.noteIds);
+    expect(backend.notes().map((n) => n.content)).toStrictEqual(["#tag[a] +num[1] edited", "!deadline[2024-01-01]", "    @num[1]"]);
+    expect(backend.snapshots.map((snap) => [nameOf(snap.historyId), snap.kind, snap.content])).toStrictEqual([
+      ["A", "auto", "#tag\\[a] @num[1]"],
+      ["A", "manual", "#tag\\[a] @num[1] edited"],
+      ["A", "manual", "#tag[a] @num[1] edited"],
+      ["B", "manual", "@deadline[2024-01-01]"],
     ]);
   });
 

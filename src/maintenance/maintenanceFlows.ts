@@ -61,9 +61,10 @@ export function createMaintenanceFlows(workspace: NoteWorkspace, cleanup: Histor
         });
 
   /**
-   * Rewrites the listed notes through the ordinary save, so each keeps its automatic checkpoint and
-   * syncs; the open note's unsaved words go first, and its editor is rebuilt on the new text. A
-   * failure stops the run; notes already rewritten stay so.
+   * Rewrites the listed notes through the ordinary save, so each syncs; each note's text before
+   * the rewrite is kept as a snapshot first, whether or not the session's automatic checkpoint of
+   * it is still due. The open note's unsaved words go first, and its editor is rebuilt on the new
+   * text. A failure stops the run; notes already rewritten stay so.
    */
   async function rewriteNotes(noteIds: string[], rewrite: (content: string) => string): Promise<void> {
     await workspace.saveOpenNote();
@@ -72,7 +73,9 @@ export function createMaintenanceFlows(workspace: NoteWorkspace, cleanup: Histor
       const note = stored.get(id);
       if (!note) continue;
       const content = rewrite(note.content);
-      if (content !== note.content) await backendApi.updateNote(id, note.title, content);
+      if (content === note.content) continue;
+      await backendApi.createNoteSnapshot(id);
+      await backendApi.updateNote(id, note.title, content);
     }
     await workspace.reloadNotes();
     const openId = workspace.openNote.value?.id;

@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { defineComponent, h, nextTick, reactive } from "vue";
 import { mount } from "@vue/test-utils";
 import { messages } from "../i18n/messages";
@@ -6,6 +6,7 @@ import { settingsDefaults, type SettingsRecord } from "./settingsDefaults";
 import { keepSettings } from "./settingsLifecycle";
 import { settingsKey } from "./settingsStore";
 import { applyToolbarScale, applyUiZoom } from "./uiZoom";
+import { eventually } from "../testing/eventually";
 
 const root = document.documentElement.style;
 const stored = () => JSON.parse(localStorage.getItem(settingsKey)!) as SettingsRecord;
@@ -38,7 +39,7 @@ describe("keepSettings", () => {
     expect([root.getPropertyValue("zoom"), root.getPropertyValue("--toolbar-scale")]).toStrictEqual(["1.25", "0.8"]);
     expect(stored()).toStrictEqual({ ...settingsDefaults(), uiScale: 125, toolbarScale: 80, language: "ru", extra: 1 });
     // The Russian catalog arrives as a module of its own, in its own time.
-    await vi.waitFor(() => expect(messages.global.locale.value).toBe("ru"), { timeout: 5000 });
+    await eventually(() => expect(messages.global.locale.value).toBe("ru"));
   });
 
   it("writes the whole record and applies it again after every change", async () => {

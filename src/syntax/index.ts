@@ -44,7 +44,9 @@
 //   older     OLDER_MARKERS
 //   legacySigils unescapeMarkers unescapeMarkersCounted countEscapedMarkers convertLegacySigils
 //             countLegacySigils MarkerScan
+//   codeRanges codeRanges codeRangesWithin TextRange
 export * from "./attrs";
+export * from "./codeRanges";
 export * from "./dates";
 export * from "./deadline";
 export * from "./entryCard";

@@ -60,3 +60,36 @@ describe("the older-sigil conversion", () => {
     ]);
   });
 });
+
+describe("the repairs around code and prose", () => {
+  // Stored text; after the escaped-marker repair; after the older-sigil conversion.
+  const cases: [stored: string, unescaped: string, converted: string][] = [
+    // A payload never runs over lines: the paragraph between stays as it was.
+    ["Wide #tag\\[open\n\n1\\. not a list \\*x\\* C:\\\\dir\n\nclose] after.", "=", "="],
+    ["#tag\\[a\nb] @num[1\n2]", "=", "="],
+    // Beside brackets of prose only the marker changes; an unescaped bracket is no payload.
+    ["see [link](x) #tag\\[a] [b] @sum[3] (c]", "see [link](x) #tag[a] [b] @sum[3] (c]", "see [link](x) #tag\\[a] [b] =sum[3] (c]"],
+    ["#tag\\[ or [this] and @num[ open", "=", "="],
+    // Indented code: four spaces or a tab, after a blank line, a heading or the start.
+    ["    @deadline[2024-01-01] #tag\\[In]", "=", "="],
+    ["text\n\n\t@status[done] #tag\\[In]\n\n@status[done] #tag\\[Out]", "text\n\n\t@status[done] #tag\\[In]\n\n@status[done] #tag[Out]", "text\n\n\t@status[done] #tag\\[In]\n\n!status[done] #tag\\[Out]"],
+    ["# Title\n    @num[1] #tag\\[In]", "=", "="],
+    ["    code\n\n    @num[1] #tag\\[In]", "=", "="],
+    // An indented line that goes on with a paragraph, or a paragraph of a list item, is text.
+    ["para\n    @num[1] #tag\\[a]", "para\n    @num[1] #tag[a]", "para\n    +num[1] #tag\\[a]"],
+    ["- item\n\n    @num[1] #tag\\[a]", "- item\n\n    @num[1] #tag[a]", "- item\n\n    +num[1] #tag\\[a]"],
+    ["- item\n\n      @num[1] #tag\\[In]", "=", "="],
+    // Code spans over the lines of a paragraph, never past its end; an escaped backtick opens none.
+    ["a `code\n@num[1] #tag\\[In]` b @num[2] #tag\\[Out]", "a `code\n@num[1] #tag\\[In]` b @num[2] #tag[Out]", "a `code\n@num[1] #tag\\[In]` b +num[2] #tag\\[Out]"],
+    ["a `open\n\n@num[1] #tag\\[Out]`", "a `open\n\n@num[1] #tag[Out]`", "a `open\n\n+num[1] #tag\\[Out]`"],
+    ["\\`@num[1] #tag\\[x]\\`", "\\`@num[1] #tag[x]\\`", "\\`+num[1] #tag\\[x]\\`"],
+    ["``a ` @num[1]`` @num[2]", "=", "``a ` @num[1]`` +num[2]"],
+    // Fenced code, inside a list item too.
+    ["- item\n  ```\n  @num[1] #tag\\[In]\n  ```\n- @num[2]", "=", "- item\n  ```\n  @num[1] #tag\\[In]\n  ```\n- +num[2]"],
+  ];
+  it.each(cases)("%j", (stored, unescaped, converted) => {
+    expect(unescapeMarkers(stored)).toBe(unescaped === "=" ? stored : unescaped);
+    expect(convertLegacySigils(stored).text).toBe(converted === "=" ? stored : converted);
+  });
+});
+

@@ -1,6 +1,8 @@
 // Repairs of stored note text that an earlier version wrote wrongly: markers whose opening bracket
-// was escaped ("#tag\[Name]"), and markers under their older names ("@deadline[…]"). Both leave
-// fenced code blocks and code spans as they are, so code samples that show such text stay intact.
+// was escaped ("#tag\[Name]"), and markers under their older names ("@deadline[…]"). A repair
+// changes a marker only, a marker lies on one line, and code (fenced, indented, code spans) stays
+// as it is, so that code samples and the prose around a marker are never rewritten.
+import { codeRanges } from "./codeRanges";
 import type { MarkerName } from "./markers";
 import { OLDER_MARKERS } from "./older";
 
@@ -21,60 +23,29 @@ const ESCAPABLE: readonly MarkerName[] = [
 ];
 
 const quoted = (text: string) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
-const escapedMarker = `(${ESCAPABLE.map(quoted).join("|")})\\\\\\[([^\\]]*)\\]`;
-const olderMarker = `(${Object.keys(OLDER_MARKERS).map(quoted).join("|")})(?=\\\\?\\[)`;
-// A code span is matched first, so that what it holds is never taken for a marker.
-const codeSpan = "(`+)[^\\n]*?\\1";
-const fenceOpen = /^\s*(`{3,}|~{3,})/;
+// The payload as the writer escaped it: no bracket but an escaped one, no line break; a last
+// backslash before the "]" stays with the payload.
+const escapedMarker = new RegExp(`(${ESCAPABLE.map(quoted).join("|")})\\\\\\[((?:[^[\\]\\\\\\n]|\\\\[^\\]\\n])*\\\\?)\\]`, "g");
+// An older name counts where a bracket, escaped or not, opens after it and closes on its line.
+const olderMarker = new RegExp(`(${Object.keys(OLDER_MARKERS).map(quoted).join("|")})(?=\\\\?\\[[^\\]\\n]*\\])`, "g");
 
 type Rewrite = (groups: string[]) => string;
 
-/** Rewrites every match of `marker` in a stretch of text outside fences, code spans kept. */
-function rewriteStretch(stretch: string, marker: string, rewrite: Rewrite): { text: string; count: number } {
+/** Rewrites every match of `marker` that lies wholly outside code. */
+function rewriteOutsideCode(text: string, marker: RegExp, rewrite: Rewrite): { text: string; count: number } {
+  const code = codeRanges(text);
+  let next = 0;
   let count = 0;
-  const text = stretch.replace(new RegExp(`${codeSpan}|${marker}`, "g"), (whole: string, ticks: string | undefined, ...rest: unknown[]) => {
-    if (ticks !== undefined) return whole;
-    count += 1;
+  const rewritten = text.replace(marker, (whole: string, ...rest: unknown[]) => {
     // The arguments after the groups are the offset and the whole text.
+    const from = rest.at(-2) as number;
+    const to = from + whole.length;
+    while (next < code.length && code[next]!.to <= from) next += 1;
+    if (next < code.length && code[next]!.from < to) return whole;
+    count += 1;
     return rewrite(rest.slice(0, -2) as string[]);
   });
-  return { text, count };
-}
-
-/**
- * Rewrites the markers outside code: fenced blocks (a fence closes at a run of its own character
- * at least as long as the one that opened it) and code spans stay as they are.
- */
-function rewriteOutsideCode(text: string, marker: string, rewrite: Rewrite): { text: string; count: number } {
-  const out: string[] = [];
-  let run: string[] = [];
-  let count = 0;
-  let fence: RegExp | null = null;
-  const flush = () => {
-    if (run.length === 0) return;
-    const done = rewriteStretch(run.join("\n"), marker, rewrite);
-    out.push(done.text);
-    count += done.count;
-    run = [];
-  };
-  for (const line of text.split("\n")) {
-    if (fence) {
-      out.push(line);
-      if (fence.test(line)) fence = null;
-      continue;
-    }
-    const open = fenceOpen.exec(line);
-    if (!open) {
-      run.push(line);
-      continue;
-    }
-    flush();
-    out.push(line);
-    const opening = open[1]!;
-    fence = new RegExp(`^\\s*${quoted(opening[0]!)}{${opening.length},}`);
-  }
-  flush();
-  return { text: out.join("\n"), count };
+  return { text: rewritten, count };
 }
 
 // A backslash before ASCII punctuation goes; the character stays.

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { cases } from "./cases/noteSyntaxCases";
 import { formatPlan, formatPlanLabel, parsePlan, readPlan, type PlanError } from "./plan";
+import { codeRangesWithin } from "./codeRanges";
 import { convertMarkersInText, convertibleInText } from "./numberMarkers";
 import { addUpPlans, convertPlan, type NumberTarget } from "./planArithmetic";
 import { comparePlan, gapPercent, signedGapText, type PlanVerdict } from "./planVerdict";
@@ -104,5 +105,19 @@ describe("converting markers in text", () => {
     ];
     for (const [text, target, converted, count] of rows) expect(convertMarkersInText(text, target), text).toStrictEqual({ text: converted, count });
     expect(convertibleInText("+num[1] +num[-1] +tnum[01:00] =plan[5] =plan[00:30]")).toStrictEqual({ time: 2, number: 2 });
+  });
+
+  it("leaves markers in code as they are, code a piece of a longer text holds included", () => {
+    const rows: [string, NumberTarget, string, number][] = [
+      ["`+num[1]` +num[2]\n\n    =plan[3]\n\n```\n+tnum[01:00]\n```\n=sum[4]", "time", "`+num[1]` +tnum[02:00]\n\n    =plan[3]\n\n```\n+tnum[01:00]\n```\n=tsum[04:00]", 2],
+      ["a `span\n+tnum[01:00]` +tnum[01:00]", "number", "a `span\n+tnum[01:00]` +num[1]", 1],
+    ];
+    for (const [text, target, converted, count] of rows) expect(convertMarkersInText(text, target), text).toStrictEqual({ text: converted, count });
+    // Lines 2 to 3 of a text whose fence opened on line 1.
+    const whole = "```\n+num[1]\n```\n+num[2]";
+    const from = whole.indexOf("+num[1]");
+    const piece = whole.slice(from);
+    expect(convertMarkersInText(piece, "time", codeRangesWithin(whole, from, whole.length))).toStrictEqual({ text: "+num[1]\n```\n+tnum[02:00]", count: 1 });
+    expect(convertibleInText(piece, codeRangesWithin(whole, from, whole.length))).toStrictEqual({ time: 1, number: 0 });
   });
 });

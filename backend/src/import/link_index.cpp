@@ -1,6 +1,7 @@
 #include "import/link_index.h"
 
 #include <algorithm>
+#include <array>
 
 #include "import/file_types.h"
 #include "base/hex.h"
@@ -28,6 +29,17 @@ void add_name(TextMap<std::vector<std::size_t>>& names, std::string_view key, st
   if (std::ranges::find(positions, position) == positions.end()) positions.push_back(position);
 }
 
+enum class Claim { FirstKeeps, LaterTakes };
+
+void add_key(PathKeys& keys, std::string key, std::size_t position, Claim claim) {
+  add_name(keys.names, key, position);
+  if (claim == Claim::FirstKeeps) {
+    keys.paths.try_emplace(std::move(key), position);
+  } else {
+    keys.paths.insert_or_assign(std::move(key), position);
+  }
+}
+
 Resolution by_name(const TextMap<std::vector<std::size_t>>& names, std::string_view name) {
   const auto found = names.find(name);
   if (found == names.end()) return {};
@@ -35,35 +47,66 @@ Resolution by_name(const TextMap<std::vector<std::size_t>>& names, std::string_v
   return Resolution{Resolution::Result::Found, found->second.front()};
 }
 
+using Fold = std::string (*)(std::string_view);
+std::string as_spelled(std::string_view text) { return std::string(text); }
+std::string lower_cased(std::string_view text) { return to_lower(text); }
+
 // The key by path from the top, then from the note's folder.
-std::optional<std::size_t> by_path(const TextMap<std::size_t>& paths, const std::string& key, std::string_view folder) {
+std::optional<std::size_t> by_path(const TextMap<std::size_t>& paths, const std::string& key, std::string_view folder,
+                                   Fold fold) {
   if (auto found = paths.find(key); found != paths.end()) return found->second;
   if (auto joined = join_relative_path(folder, key)) {
-    if (auto found = paths.find(to_lower(*joined)); found != paths.end()) return found->second;
+    if (auto found = paths.find(fold(*joined)); found != paths.end()) return found->second;
   }
   return std::nullopt;
+}
+
+struct Spellings {
+  const PathKeys& keys;
+  Fold fold;
+};
+
+// As spelled first, so that a name differing from another only in letter case finds its own.
+std::array<Spellings, 2> spellings(const PathKeys& exact, const PathKeys& folded) {
+  return {Spellings{exact, as_spelled}, Spellings{folded, lower_cased}};
+}
+
+// By path in each spelling, then by `name` in each: absent for a note target with folders,
+// which has no fallback by name.
+Resolution resolve(const std::array<Spellings, 2>& order, std::string_view key, std::string_view folder,
+                   std::optional<std::string_view> name) {
+  for (const Spellings& spelling : order) {
+    if (auto found = by_path(spelling.keys.paths, spelling.fold(key), folder, spelling.fold)) {
+      return Resolution{Resolution::Result::Found, *found};
+    }
+  }
+  if (!name) return {};
+  for (const Spellings& spelling : order) {
+    const Resolution found = by_name(spelling.keys.names, spelling.fold(*name));
+    if (found.outcome != Resolution::Result::Unresolved) return found;
+  }
+  return {};
 }
 
 }  // namespace
 
 LinkIndex build_link_index(const ScanBatch& batch, const std::vector<ScanNode>& nodes) {
   LinkIndex index;
-  auto add_node_key = [&](std::string key, std::size_t position) {
-    add_name(index.node_names, key, position);
-    index.node_paths.try_emplace(std::move(key), position);
+  auto add_node_key = [&](std::string_view key, std::size_t position) {
+    add_key(index.exact_nodes, std::string(key), position, Claim::FirstKeeps);
+    add_key(index.nodes, to_lower(key), position, Claim::FirstKeeps);
   };
   for (std::size_t position = 0; position < nodes.size(); ++position) {
     const ScanNode& node = nodes[position];
-    if (node.folder) add_node_key(to_lower(*node.folder), position);
+    if (node.folder) add_node_key(*node.folder, position);
     if (node.note) {
       const std::string& path = batch.notes[*node.note].path;
-      add_node_key(to_lower(is_note_file(path) ? without_extension(path) : std::string_view(path)), position);
+      add_node_key(is_note_file(path) ? without_extension(path) : std::string_view(path), position);
     }
   }
   for (std::size_t i = 0; i < batch.files.size(); ++i) {
-    std::string key = to_lower(batch.files[i].path);
-    add_name(index.file_names, key, i);
-    index.file_paths.insert_or_assign(std::move(key), i);
+    add_key(index.exact_files, batch.files[i].path, i, Claim::LaterTakes);
+    add_key(index.files, to_lower(batch.files[i].path), i, Claim::LaterTakes);
   }
   return index;
 }
@@ -71,17 +114,16 @@ LinkIndex build_link_index(const ScanBatch& batch, const std::vector<ScanNode>& 
 Resolution resolve_note_target(const LinkIndex& index, std::string_view target, std::string_view folder) {
   std::string normalised = normalise_link_target(target);
   if (normalised.empty()) return {};
-  const std::string key = to_lower(is_note_file(normalised) ? without_extension(normalised) : normalised);
-  if (auto found = by_path(index.node_paths, key, folder)) return Resolution{Resolution::Result::Found, *found};
-  if (key.find('/') != std::string::npos) return {};
-  return by_name(index.node_names, key);
+  const std::string_view key = is_note_file(normalised) ? without_extension(normalised) : std::string_view(normalised);
+  const bool has_folders = key.find('/') != std::string_view::npos;
+  return resolve(spellings(index.exact_nodes, index.nodes), key, folder,
+                 has_folders ? std::nullopt : std::optional(key));
 }
 
 Resolution resolve_file_target(const LinkIndex& index, std::string_view target, std::string_view folder) {
-  const std::string key = to_lower(normalise_link_target(target));
+  const std::string key = normalise_link_target(target);
   if (key.empty()) return {};
-  if (auto found = by_path(index.file_paths, key, folder)) return Resolution{Resolution::Result::Found, *found};
-  return by_name(index.file_names, last_component(key));
+  return resolve(spellings(index.exact_files, index.files), key, folder, last_component(key));
 }
 
 std::string normalise_link_target(std::string_view text) {

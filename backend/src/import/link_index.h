@@ -1,7 +1,8 @@
 #pragma once
 // Where the links of imported notes point: an index of every node and file of the scanned source,
 // built once per analysis, and the resolution of a link target against it (by path from the top,
-// by path from the note's folder, then by name alone).
+// by path from the note's folder, then by name alone; each spelled exactly first, so that notes
+// whose names differ only in letter case each keep their own links, then ignoring case).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -14,12 +15,19 @@
 
 namespace tsl::import_ {
 
-// Keys are lower-cased with full Unicode lower-casing.
+// The paths of one kind of target and their last components.
+struct PathKeys {
+  TextMap<std::size_t> paths;
+  TextMap<std::vector<std::size_t>> names;  // the distinct positions, in scan order
+};
+
+// Each kind keyed as spelled and lower-cased with full Unicode lower-casing. Two note paths with
+// one key: the node met first keeps it; two file paths: the later file takes it.
 struct LinkIndex {
-  TextMap<std::size_t> node_paths;               // folder paths, note paths without extension
-  TextMap<std::vector<std::size_t>> node_names;  // last components of those
-  TextMap<std::size_t> file_paths;               // with extension
-  TextMap<std::vector<std::size_t>> file_names;
+  PathKeys nodes;          // folder paths, note paths without extension
+  PathKeys files;          // with extension
+  PathKeys exact_nodes;
+  PathKeys exact_files;
 };
 
 LinkIndex build_link_index(const ScanBatch& batch, const std::vector<ScanNode>& nodes);

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kRounds = 30;
 constexpr int kItemsPerTransaction = 3;
+// The kill's moment comes from a fixed seed: the machine's timing varies it enough, and a failure
+// is then repeated by the same draws.
+constexpr unsigned kSeed = 20261228;
 
 // The first 8 bytes of an item id carry the number of the transaction that wrote it.
 ItemId id_in(std::uint64_t transaction, int index) {
@@ -61,9 +64,7 @@ TEST(CrashConsistency, EveryCommittedTransactionSurvivesAKillAtARandomMoment) {
   testing::TempDir dir;
   const auto path = dir.path() / "crash.vault";
   ASSERT_TRUE(create_schema(path));
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE(::testing::Message() << "seed " << seed);
-  std::mt19937 random(seed);
+  std::mt19937 random(kSeed);
   std::set<std::uint64_t> reported;
 
   for (int round = 0; round < kRounds; ++round) {

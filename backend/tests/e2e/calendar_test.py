@@ -11,6 +11,7 @@ import json
 import time
 import unittest
 
+import x11
 from look_test import LookCase
 from vault_test import ELEMENT
 
@@ -24,6 +25,7 @@ BLOCK_TITLES = f"""(() => {{
   return JSON.stringify(blocks.map((b) => b.querySelector('.cal-block-title').textContent.trim()));
 }})()"""
 MENU_ITEMS = "return [...document.querySelectorAll('.cal-menu .cal-menu-item')].map((e) => e.textContent.trim())"
+CENTRE = "const box = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]"
 CONTENT = "const done = arguments[1]; window.__tsl.invoke('get_note', {id: arguments[0]}).then((n) => done(n.content));"
 
 
@@ -48,15 +50,10 @@ class CalendarJourneyTest(LookCase):
             self.assertEqual(self.app.session.execute(f"return {BLOCK_TITLES}"), expected)
 
     def right_click(self, css):
-        element = self.app.session.find(css)
-        steps = [
-            {"type": "pointerMove", "origin": {ELEMENT: element}, "x": 0, "y": 0},
-            {"type": "pointerDown", "button": 2},
-            {"type": "pointerUp", "button": 2},
-        ]
-        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
-        self.app.session._call("POST", "/actions", {"actions": actions})
-        self.app.session._call("DELETE", "/actions")
+        # With the real pointer: under load the automation's right press can end in a left
+        # release, whose click opens the block's when form over the menu.
+        x, y = self.app.session.execute(CENTRE, css)
+        x11.right_click(self.headless.display, self.app.session.browser_pid, x, y)
 
     def press_escape(self):
         keys = [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]
@@ -84,9 +81,19 @@ class CalendarJourneyTest(LookCase):
         self.app.session._call("POST", "/actions", {"actions": actions})
         self.app.session._call("DELETE", "/actions")
 
+    def back_to_the_notes(self):
+        """Closes what a test left open, so that a failure in one does not cover the next one's controls."""
+        for _ in range(3):
+            if not self.app.session.execute("return document.querySelector('.cal-popover, .when-form') !== null"):
+                break
+            self.press_escape()
+        self.app.session.execute("document.querySelector('.calendar-view .cal-close, .toolbar-view-notes')?.click()")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.calendar-view') === null"))
+
     def test_a_block_dragged_to_another_hour_rewrites_its_line(self):
         self.click_row("Plan")
         self.click(".toolbar-view-calendar")
+        self.addCleanup(self.back_to_the_notes)
         self.shows(".calendar-view")
         self.blocks_become(["Standup", "Review"])
         self.assertIn("Week", self.app.session.execute("return document.querySelector('.cal-range').textContent"))
@@ -146,6 +153,7 @@ class CalendarJourneyTest(LookCase):
         self.app.session.set_window_size(700, 600)
         self.addCleanup(self.app.session.set_window_size, 800, 600)
         self.click(".toolbar-calendar")
+        self.addCleanup(self.back_to_the_notes)
         self.shows(".focused-overlay .calendar-view")
         self.assertEqual(self.app.session.execute("return document.querySelectorAll('.cal-head').length"), 1)
         self.assertFalse(self.app.session.execute("return document.querySelector('.cal-scopes') !== null"))

@@ -1,7 +1,8 @@
 """The editor's right-click menu in the real window: a misspelled word right-clicked offers
 Hunspell's suggestion, and picking it stores it; "Copy in format of... → Plain text" puts the
 whole text on the X clipboard with the chips' sigils gone, in both editors; "Insert…" opens the
-insert menu, and the prefills store their lists.
+insert menu, and the prefills store their lists; each conversion keeps the text before it as a
+snapshot.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest context_menu_test.ContextMenuTest
 """
@@ -93,6 +94,36 @@ class ContextMenuTest(EditingCase):
         self.put_on_clipboard("not copied yet")
         self.copy_all_as_plain_text(".cm-content", "copy-format-raw")
         self.assertEqual(self.clipboard_text(plain), plain)
+
+    def snapshot_texts(self, note_id):
+        history = self.app.call("get_note", {"id": note_id})["history_id"]
+        return sorted(snapshot["content"] for snapshot in self.app.call("get_note_snapshots", {"historyId": history}))
+
+    def test_each_conversion_keeps_the_text_before_as_a_snapshot(self):
+        self.create("dates note")
+        note_id = self.note_id("dates note")
+        before = "Due 31.12.2025 costs +num[1.5]\n\n`31.12.2025`\n"
+        # The first change of the session takes the note's automatic checkpoint, of its empty text.
+        self.app.call("update_note", {"id": note_id, "title": "dates note", "content": before})
+        self.create("other dates note")
+        self.click_row("dates note")
+        self.click(".ProseMirror")
+        self.right_click(".ProseMirror")
+        self.click("[data-item='transform']")
+        self.click("[data-item='convert-chips']")
+        self.shows(".convert-chips__row")
+        self.assertEqual(len(self.app.session.execute("return [...document.querySelectorAll('.convert-chips__row')]")), 1)
+        self.click(".convert-chips__convert")
+        dated = "Due !when[2025-12-31] costs +num[1.5]\n\n`31.12.2025`\n"
+        self.assertEqual(self.stored_text(note_id, "!when[2025-12-31]"), dated)
+        self.assertEqual(self.snapshot_texts(note_id), sorted(["", before]))
+
+        self.keys("a", held=CONTROL)
+        self.right_click(".ProseMirror")
+        self.click("[data-item='transform']")
+        self.click("[data-item='numbers-to-durations']")
+        self.assertEqual(self.stored_text(note_id, "+tnum[01:30]"), dated.replace("+num[1.5]", "+tnum[01:30]"))
+        self.assertEqual(self.snapshot_texts(note_id), sorted(["", before, dated]))
 
     def test_insert_and_prefills(self):
         self.create("prefill note")

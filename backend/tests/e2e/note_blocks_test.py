@@ -5,7 +5,8 @@ blob of the note and shown from it; a photo whose EXIF says it was taken turned 
 checked against a stand-in for the KeePassHttp plug-in after a fresh pairing; revealing a
 selection with two references asks for the connection once, the copy goes to the clipboard with
 the password-manager hint, and the clipboard is emptied when the reveal closes after 20 seconds.
-A snippet typed through its trigger is filled in its dialog and copied.
+A snippet typed through its trigger is filled in its dialog and copied; underscores typed in its
+blanks stay as typed.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest note_blocks_test.ImagePasteTest
 """
@@ -178,6 +179,23 @@ class SnippetFillTest(BlocksCase):
         self.assertEqual(self.clipboard("UTF8_STRING"), b"Dear Ann,")
         self.stored_matching(self.note_id("Letters"), r"::: snippet\n\nDear \{\{name:Customer name\}\},\n\n:::\n")
 
+    def test_underscores_typed_in_blanks_stay_as_typed(self):
+        self.open_note("Forms")
+        self.type_keys(":::snippet {{_x:Label}} {{a:b_c}} and *kind*")
+        tokens = "return [...document.querySelectorAll('.milkdown .tsl-snippet-token')].map((e) => e.textContent)"
+        self.assertTrue(self.app.wait_for(f"{tokens}.length === 2"))
+        self.assertEqual(self.app.session.execute(tokens), ["{{_x:Label}}", "{{a:b_c}}"])
+        # Only the emphasis typed after the blanks is one.
+        emphasis = "return [...document.querySelectorAll('.milkdown .tsl-snippet em')].map((e) => e.textContent)"
+        self.assertEqual(self.app.session.execute(emphasis), ["kind"])
+        # The name's leading "_" is written escaped and reads back as the same blank.
+        self.stored_matching(self.note_id("Forms"), r"::: snippet\n\n\{\{\\_x:Label\}\} \{\{a:b_c\}\} and \*kind\*\n\n:::\n")
+        self.click(".tsl-snippet-fill")
+        labels = "return [...document.querySelectorAll('.tsl-snippet-dialog__row')].map((e) => e.textContent.trim())"
+        self.assertTrue(self.app.wait_for(f"{labels}.length === 2"))
+        self.assertEqual(self.app.session.execute(labels), ["Label", "b_c"])
+        self.screenshot("underscores")
+
 
 class SecretRevealTest(BlocksCase):
     @classmethod
@@ -196,7 +214,12 @@ class SecretRevealTest(BlocksCase):
         )
         cls.addClassCleanup(cls.keepass.wait, timeout=10)
         cls.addClassCleanup(cls.keepass.stdin.close)
-        if cls.keepass.stdout.readline().strip() != "ready":
+        said = cls.keepass.stdout.readline().strip()
+        if said.startswith("busy"):
+            # The client only ever asks the plug-in's standard port; another program holding it
+            # says nothing about this application.
+            raise unittest.SkipTest(f"the KeePassHttp stand-in cannot listen: {said}")
+        if said != "ready":
             raise RuntimeError("the KeePassHttp stand-in did not start")
         super().start()
 

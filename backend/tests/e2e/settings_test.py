@@ -1,8 +1,10 @@
 """The settings panel in the real window: daily backups turned on stay on after a restart, the
 database maintenance opens from it, finds nothing wrong in a fresh vault and verifies every item;
-the language switches to Russian and back from its list.
+the language switches to Russian and back from its list. The maintenance repairs rewrite only the
+markers outside code, each on its line, and keep every rewritten note's text before as a snapshot.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest settings_test.SettingsJourneyTest
+  TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest settings_test.MaintenanceRepairTest
 """
 
 import unittest
@@ -14,8 +16,8 @@ TEXT_IS = "const e = document.querySelector(arguments[0]); return e !== null && 
 CHECKED = "const e = document.querySelector(arguments[0]); return e !== null && e.checked === arguments[1]"
 
 
-class SettingsJourneyTest(LookCase):
-    """The default vault's settings, changed through the panel the toolbar opens."""
+class SettingsCase(LookCase):
+    """The settings panel the toolbar opens, and what opens from it."""
 
     @classmethod
     def start(cls):
@@ -28,6 +30,10 @@ class SettingsJourneyTest(LookCase):
     def open_settings(self):
         self.click(".toolbar-settings")
         self.shows(".settings-panel")
+
+
+class SettingsJourneyTest(SettingsCase):
+    """The default vault's settings, changed through the panel the toolbar opens."""
 
     def test_daily_backups_stay_on_and_maintenance_verifies_the_vault(self):
         self.open_settings()
@@ -73,6 +79,57 @@ class SettingsJourneyTest(LookCase):
         self.assertEqual(self.app.session.execute("return JSON.parse(localStorage.getItem('tessaline-settings')).language"), "en")
         self.click(".settings-panel .tsl-modal__close")
         self.assertTrue(self.app.wait_for(HIDES, ".settings-panel"))
+
+
+class MaintenanceRepairTest(SettingsCase):
+    """Notes stored with escaped markers and older names beside code and prose, repaired from the
+    maintenance panel after the session's automatic checkpoint of each is used up."""
+
+    # Stored text, and what the repair leaves.
+    ESCAPED = (
+        "Wide #tag\\[open\n\n1\\. not a list \\*x\\* C:\\\\dir\n\nclose] after. #tag\\[Ops]\n\n"
+        "    #tag\\[indented]\n\n`span\n#tag\\[over lines]` [a link](x) #tag\\[b]\n"
+    )
+    ESCAPED_REPAIRED = (
+        "Wide #tag\\[open\n\n1\\. not a list \\*x\\* C:\\\\dir\n\nclose] after. #tag[Ops]\n\n"
+        "    #tag\\[indented]\n\n`span\n#tag\\[over lines]` [a link](x) #tag[b]\n"
+    )
+    OLDER = "Due @deadline[2024-01-02]\n\n    @deadline[2024-01-01]\n\n```\n@num[1]\n```\n\n`a\n@num[2]` @num[3]\n"
+    OLDER_REPAIRED = "Due !deadline[2024-01-02]\n\n    @deadline[2024-01-01]\n\n```\n@num[1]\n```\n\n`a\n@num[2]` +num[3]\n"
+
+    def stored(self, title, text):
+        note_id = self.app.call("create_note", {"title": title, "parentId": None})
+        # The first change of the session takes the note's automatic checkpoint, of its empty text.
+        self.assertTrue(self.app.call("update_note", {"id": note_id, "title": title, "content": text}))
+        return note_id
+
+    def repair(self, finding, summary):
+        self.text_becomes(f".maintenance-{finding} .maintenance-finding__summary", summary)
+        self.click(f".maintenance-{finding} .maintenance-finding__review")
+        self.click(f".maintenance-{finding} .maintenance-finding__act")
+
+    def snapshot_texts(self, note_id):
+        history = self.app.call("get_note", {"id": note_id})["history_id"]
+        return [snapshot["content"] for snapshot in self.app.call("get_note_snapshots", {"historyId": history})]
+
+    def test_the_repairs_change_only_markers_outside_code_and_keep_the_text_before(self):
+        escaped = self.stored("Escaped", self.ESCAPED)
+        older = self.stored("Older", self.OLDER)
+        self.open_settings()
+        self.click(".settings-open-maintenance")
+        self.shows(".maintenance-panel")
+        self.repair("escaped", "1 note has a corrupted token from a bug (now fixed) that once stored #tag[Name] as "
+                               "#tag\\[Name] — 2 in total.")
+        self.text_becomes(".maintenance-escaped", "✓ No corrupted tokens found.")
+        self.assertEqual(self.app.call("get_note", {"id": escaped})["content"], self.ESCAPED_REPAIRED)
+        self.assertEqual(sorted(self.snapshot_texts(escaped)), ["", self.ESCAPED])
+
+        self.repair("legacy", "1 note has chips written in the old format (@deadline, @status, @num, @sum), which "
+                              "now show as plain text — 2 in total.")
+        self.text_becomes(".maintenance-legacy", "✓ No chips in the old format.")
+        self.assertEqual(self.app.call("get_note", {"id": older})["content"], self.OLDER_REPAIRED)
+        self.assertEqual(sorted(self.snapshot_texts(older)), ["", self.OLDER])
+        self.screenshot("maintenance-repaired")
 
 
 if __name__ == "__main__":

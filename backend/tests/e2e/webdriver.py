@@ -146,22 +146,34 @@ def browser_environment(display, home):
 class Driver:
     """A WebKitWebDriver process on a free port of the loopback address."""
 
+    # Tests beside this one pick free ports too; one may take the port between its choice here
+    # and the driver's bind, which then ends the driver: it is started again on another port.
+    STARTS = 3
+
     def __init__(self, stack, env, log_path):
-        self.port = free_port()
-        self.url = f"http://127.0.0.1:{self.port}"
         log = stack.enter_context(open(log_path, "ab"))
-        self.process = stack.process(
-            ["WebKitWebDriver", f"--port={self.port}"], env=env, stdout=log, stderr=subprocess.STDOUT
-        )
+        for _ in range(self.STARTS):
+            self.port = free_port()
+            self.url = f"http://127.0.0.1:{self.port}"
+            self.process = stack.process(
+                ["WebKitWebDriver", f"--port={self.port}"], env=env, stdout=log, stderr=subprocess.STDOUT
+            )
+            if self._ready():
+                return
+        raise WebDriverError(f"WebKitWebDriver ended with {self.process.returncode} at each of {self.STARTS} starts")
+
+    def _ready(self):
+        """Whether the driver started answers; False if it ended first (its port was taken)."""
         deadline = time.monotonic() + STEP_SECONDS
         while True:
+            if self.process.poll() is not None:
+                return False
             try:
-                if self.request("GET", "/status", timeout=2)["ready"]:
-                    return
+                # A driver whose bind failed ends at once; one still alive after the answer holds the port.
+                if self.request("GET", "/status", timeout=2)["ready"] and self.process.poll() is None:
+                    return True
             except (OSError, WebDriverError):
                 pass
-            if self.process.poll() is not None:
-                raise WebDriverError(f"WebKitWebDriver ended with {self.process.returncode}")
             if time.monotonic() > deadline:
                 raise WebDriverError("WebKitWebDriver did not become ready")
             time.sleep(0.05)

@@ -162,6 +162,29 @@ def _popups(connection):
     return found
 
 
+def _right_click(connection, pid, x, y):
+    main = next(w for w in _toplevels(connection, pid) if not _transient(w))
+    main.set_input_focus(X.RevertToParent, X.CurrentTime)
+    at = main.translate_coords(connection.screen().root, x, y)
+    xtest.fake_input(connection, X.MotionNotify, x=at.x, y=at.y)
+    connection.sync()
+    time.sleep(0.2)
+    xtest.fake_input(connection, X.ButtonPress, 3)
+    xtest.fake_input(connection, X.ButtonRelease, 3)
+    connection.sync()
+
+
+def right_click(display_name, pid, x, y):
+    """Right-clicks the process's main window at (x, y) with the real pointer: the release is the
+    right button's, which the automation's own pointer does not always give under load."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        _right_click(connection, pid, x, y)
+    finally:
+        connection.close()
+
+
 def choose_last_context_menu_item(display_name, pid, x, y, timeout=30):
     """Right-clicks the process's main window at (x, y) with the real pointer and chooses the last
     item of the menu that opens, as Up then Return on the keyboard do. Answers whether a menu
@@ -169,16 +192,8 @@ def choose_last_context_menu_item(display_name, pid, x, y, timeout=30):
     connection = xdisplay.Display(display_name)
     connection.set_error_handler(lambda *_: None)
     try:
-        main = next(w for w in _toplevels(connection, pid) if not _transient(w))
-        main.set_input_focus(X.RevertToParent, X.CurrentTime)
-        at = main.translate_coords(connection.screen().root, x, y)
         before = set(_popups(connection))
-        xtest.fake_input(connection, X.MotionNotify, x=at.x, y=at.y)
-        connection.sync()
-        time.sleep(0.2)
-        xtest.fake_input(connection, X.ButtonPress, 3)
-        xtest.fake_input(connection, X.ButtonRelease, 3)
-        connection.sync()
+        _right_click(connection, pid, x, y)
         deadline = time.monotonic() + timeout
         while not set(_popups(connection)) - before:
             if time.monotonic() > deadline:

@@ -390,5 +390,50 @@ TEST_F(RoundTripTest, ExportImportExportWritesTheSameFilesAndResolvesEveryLink) 
             std::string::npos);
 }
 
+// Notes whose file names differ only in letter case, imported from a real folder: each link takes
+// the note spelled as it is, and the export links each relation to the file of its own note.
+TEST_F(RoundTripTest, CaseVariantFilesKeepTheirOwnLinksThroughImportAndExport) {
+  tsl::testing::TempDir source;
+  const std::map<std::string, std::string> written = {
+      {"Case.md", "Upper"}, {"case.md", "Lower"}, {"Index.md", "[[Case]], [[case]] and [[CASE|any]]"}};
+  for (const auto& [name, text] : written) std::ofstream(source.path() / name, std::ios::binary) << text;
+
+  const ImportResult result = import_folder(source.path());
+  EXPECT_EQ(result.notes, 3u);
+  const auto notes = imported_notes();
+  ASSERT_TRUE(notes.contains("Case") && notes.contains("case") && notes.contains("Index"));
+  EXPECT_EQ(notes.at("Case").text, "Upper\n");
+  EXPECT_EQ(notes.at("case").text, "Lower\n");
+  // A spelling of neither falls back to the one met first, whichever that is.
+  const std::vector<std::string> ids = mentioned_ids(notes.at("Index").text);
+  ASSERT_EQ(ids.size(), 3u) << notes.at("Index").text;
+  EXPECT_EQ(ids[0], notes.at("Case").id);
+  EXPECT_EQ(ids[1], notes.at("case").id);
+  EXPECT_TRUE(ids[2] == ids[0] || ids[2] == ids[1]);
+
+  tsl::testing::TempDir out;
+  auto exported = export_vault_markdown(second_, out.path());
+  ASSERT_TRUE(exported) << exported.error();
+  const auto files = files_of(out.path());
+  ASSERT_TRUE(files.contains("Index.md"));
+  const std::string& index = files.at("Index.md");
+  std::vector<std::string> reached;
+  for (std::size_t at = index.find("[["); at != std::string::npos; at = index.find("[[", at + 2)) {
+    const std::size_t end = index.find("]]", at);
+    ASSERT_NE(end, std::string::npos) << index;
+    const std::string inner = index.substr(at + 2, end - at - 2);
+    const std::string file = inner.substr(0, inner.find('|')) + ".md";
+    ASSERT_TRUE(files.contains(file)) << file << " in " << index;
+    const std::string& body = files.at(file);
+    reached.push_back(body.find("Upper") != std::string::npos   ? "Upper"
+                      : body.find("Lower") != std::string::npos ? "Lower"
+                                                                : "neither: " + file);
+  }
+  ASSERT_EQ(reached.size(), 3u) << index;
+  EXPECT_EQ(reached[0], "Upper");
+  EXPECT_EQ(reached[1], "Lower");
+  EXPECT_EQ(reached[2], ids[2] == ids[0] ? "Upper" : "Lower");
+}
+
 }  // namespace
 }  // namespace tsl::export_

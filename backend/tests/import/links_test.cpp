@@ -114,6 +114,74 @@ TEST_F(LinksTest, FileTargetsFallBackToTheirName) {
   EXPECT_EQ(resolve_file_target(index_, "missing.png", "").outcome, Result::Unresolved);
 }
 
+// Names that differ only in letter case: a target spelled as one of them takes that one, any other
+// spelling falls back to the case-blind keys, where the node met first keeps a path.
+TEST(LinkIndex, ExactSpellingFirstThenIgnoringCase) {
+  const ImportOptions options;
+  const ScanBatch batch = testing::scan_of({{"Case.md", ""},
+                                            {"case.md", ""},
+                                            {"A/Deep.md", ""},
+                                            {"B/deep.md", ""},
+                                            {"A/Pic.png", "upper"},
+                                            {"B/pic.png", "lower"},
+                                            {"Only.png", "one"}});
+  const std::vector<ScanNode> nodes = walk_source_tree(batch, options);
+  const LinkIndex index = build_link_index(batch, nodes);
+  auto source_of = [&](const Resolution& found) -> std::optional<std::string> {
+    if (found.outcome != Result::Found) return std::nullopt;
+    return nodes[found.index].source;
+  };
+  auto file_of = [&](const Resolution& found) -> std::optional<std::string> {
+    if (found.outcome != Result::Found) return std::nullopt;
+    return batch.files[found.index].path;
+  };
+  const std::string first_case = *source_of(resolve_note_target(index, "CASE", ""));
+  EXPECT_TRUE(first_case == "Case.md" || first_case == "case.md") << first_case;
+
+  struct Case {
+    std::string_view target;
+    std::string_view folder;
+    Result outcome;
+    std::optional<std::string_view> found;
+  };
+  const Case notes[] = {
+      {"Case", "", Result::Found, "Case.md"},
+      {"case", "", Result::Found, "case.md"},
+      {"case.md", "", Result::Found, "case.md"},
+      {"./Case.md", "A", Result::Found, "Case.md"},
+      {"A/Deep", "", Result::Found, "A/Deep.md"},
+      {"a/deep", "", Result::Found, "A/Deep.md"},
+      {"Deep", "A", Result::Found, "A/Deep.md"},
+      {"deep", "A", Result::Found, "A/Deep.md"},
+      {"deep", "B", Result::Found, "B/deep.md"},
+      // By name alone: the exact spelling picks one of the two, another spelling finds both.
+      {"Deep", "", Result::Found, "A/Deep.md"},
+      {"deep", "", Result::Found, "B/deep.md"},
+      {"DEEP", "", Result::Ambiguous, std::nullopt},
+  };
+  for (const Case& c : notes) {
+    SCOPED_TRACE(std::string(c.target) + " from " + std::string(c.folder));
+    const Resolution found = resolve_note_target(index, c.target, c.folder);
+    EXPECT_EQ(found.outcome, c.outcome);
+    EXPECT_EQ(source_of(found), c.found);
+  }
+  const Case files[] = {
+      {"A/Pic.png", "", Result::Found, "A/Pic.png"},
+      {"b/PIC.png", "", Result::Found, "B/pic.png"},
+      {"Pic.png", "", Result::Found, "A/Pic.png"},
+      {"pic.png", "", Result::Found, "B/pic.png"},
+      {"elsewhere/pic.png", "", Result::Found, "B/pic.png"},
+      {"PIC.PNG", "", Result::Ambiguous, std::nullopt},
+      {"only.PNG", "", Result::Found, "Only.png"},
+  };
+  for (const Case& c : files) {
+    SCOPED_TRACE(c.target);
+    const Resolution found = resolve_file_target(index, c.target, c.folder);
+    EXPECT_EQ(found.outcome, c.outcome);
+    EXPECT_EQ(file_of(found), c.found);
+  }
+}
+
 TEST(LinkTargets, PercentDecodingAndJoining) {
   EXPECT_EQ(percent_decode("%41b"), "Ab");
   EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");

@@ -28,9 +28,14 @@ CONFIG is a JSON object:
     extra         members added to the answer
     stall         seconds to wait before the status line
     stall_body    seconds to wait after the headers and half of the body
+
+A PORT that another program holds is waited for (another run's stand-in on the plug-in's standard
+port lets go within a minute or two); if it stays held, the stand-in prints "busy" and what holds
+it instead of "ready", so that the caller can skip rather than fail as if the client were at fault.
 """
 
 import base64
+import errno
 import json
 import os
 import sys
@@ -237,12 +242,52 @@ def handler_for(fake):
     return Handler
 
 
+PORT_PATIENCE_SECONDS = 60
+
+
+def holder_of(port):
+    """Who listens on 127.0.0.1:port, read from /proc: "pid N (name)", or a plain description."""
+    wanted = f"0100007F:{port:04X}"
+    inodes = set()
+    with open("/proc/net/tcp", encoding="ascii") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if fields[1] == wanted and fields[3] == "0A":
+                inodes.add(f"socket:[{fields[9]}]")
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if any(os.readlink(f"/proc/{pid}/fd/{fd}") in inodes for fd in os.listdir(f"/proc/{pid}/fd")):
+                with open(f"/proc/{pid}/comm", encoding="utf-8") as comm:
+                    return f"pid {pid} ({comm.read().strip()})"
+        except OSError:
+            continue
+    return "a program this user cannot see"
+
+
+def listen(port, handler):
+    """The server on port, waiting while another program holds it; None if it stays held."""
+    deadline = time.monotonic() + PORT_PATIENCE_SECONDS
+    while True:
+        try:
+            return ThreadingHTTPServer(("127.0.0.1", port), handler)
+        except OSError as error:
+            if error.errno != errno.EADDRINUSE:
+                raise
+            if time.monotonic() > deadline:
+                return None
+            time.sleep(0.5)
+
+
 def main():
     port = int(sys.argv[1])
     with open(sys.argv[2], encoding="utf-8") as f:
         config = json.load(f)
     fake = Fake(port, config, sys.argv[3])
-    server = ThreadingHTTPServer(("127.0.0.1", port), handler_for(fake))
+    server = listen(port, handler_for(fake))
+    if server is None:
+        print(f"busy: port {port} is held by {holder_of(port)}", flush=True)
+        sys.stdin.read()
+        return
     server.daemon_threads = True
     print("ready", flush=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()

@@ -28,6 +28,8 @@ export interface ContextMenuHost {
   /** The raw editor's 300 ms save after a change made from the menu. */
   saveSoon: () => void;
   extractSubnote: (text: string) => void;
+  /** Keeps the note's text as a snapshot before a conversion; false when it could not. */
+  keepTextBefore: () => Promise<boolean>;
   /** The review of the plain dates the rich editor found. */
   reviewPlainDates: (findings: PlainDateFinding[]) => void;
   /** The rich editor's insert menu at a text position. */
@@ -99,7 +101,9 @@ export function contextMenuActions(host: ContextMenuHost) {
     "select-all": taking((editor) => editor.selectAll()),
     "turn-into-checklist": taking((editor) => void rawSave(editor.turnSelectionIntoChecklist())),
     "convert-numbers": (kind: NumberConversion) =>
-      taking((editor) => void rawSave((editor.convertNumbersInSelection?.(kind) ?? 0) > 0))(),
+      taking(async (editor) => {
+        if (await host.keepTextBefore()) rawSave((editor.convertNumbersInSelection?.(kind) ?? 0) > 0);
+      })(),
     "convert-chips": taking((editor) => {
       if (host.mode() === "milkdown") nextTurn(() => host.reviewPlainDates(editor.findPlainDates?.() ?? []));
     }),

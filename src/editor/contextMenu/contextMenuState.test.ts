@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ShownEditor } from "../noteTextEditor";
 import { contextMenuState } from "./contextMenuState";
+import { eventually } from "../../testing/eventually";
 
 describe("the context menu's misspelling", () => {
   function fakeEditor(): ShownEditor {
@@ -31,6 +32,6 @@ describe("the context menu's misspelling", () => {
     await Promise.resolve();
     expect(menu.facts.value?.spelling?.suggestions).toBeNull();
     answers.wrld!.reject(new Error("no dictionary"));
-    await vi.waitFor(() => expect(menu.facts.value?.spelling?.suggestions).toEqual([]));
+    await eventually(() => expect(menu.facts.value?.spelling?.suggestions).toEqual([]));
   });
 });

@@ -9,6 +9,7 @@ import type { Tag } from "../../api/commands/tags";
 import { installFakeBridge, type RecordedCall } from "../../testing/fakeBridge";
 import { richEditorProps } from "../../testing/editorProps";
 import MilkdownEditor from "./MilkdownEditor.vue";
+import { eventually } from "../../testing/eventually";
 
 const work: Tag = { id: "a".repeat(32), name: "work", color: "#a6e3a1", created_at: "2026-01-01T00:00:00Z" };
 
@@ -40,7 +41,7 @@ async function mounted(value: string, extra: Record<string, unknown> = {}) {
     props: richEditorProps(value, { availableTags: [work], ...callbacks, ...extra }),
   });
   const exposed = wrapper.vm as unknown as { editorView(): EditorView | null };
-  await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull());
+  await eventually(() => expect(exposed.editorView()).not.toBeNull());
   return { wrapper, view: exposed.editorView()!, ...callbacks };
 }
 
@@ -115,7 +116,7 @@ describe("tags", () => {
     const row = document.querySelector<HTMLElement>(".tag-picker-item");
     expect(row?.textContent).toContain("work");
     row!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
-    await vi.waitFor(() => expect(onChange).toHaveBeenCalledWith("Plan #tag[work]\n"));
+    await eventually(() => expect(onChange).toHaveBeenCalledWith("Plan #tag[work]\n"));
     expect(document.querySelector(".tag-picker-item")).toBeNull();
   });
 
@@ -126,7 +127,7 @@ describe("tags", () => {
     const create = document.querySelector<HTMLButtonElement>(".tag-info-card__create")!;
     expect(create.textContent).toContain("Create a tag named “Ops”");
     create.click();
-    await vi.waitFor(() => expect(onTagsChanged).toHaveBeenCalledTimes(1));
+    await eventually(() => expect(onTagsChanged).toHaveBeenCalledTimes(1));
     expect(calls.filter((c) => c.name === "create_tag")).toStrictEqual([{ name: "create_tag", args: { name: "Ops", color: "#cdd6f4" } }]);
     await flushPromises();
     expect(document.querySelector(".tag-info-card")).toBeNull();
@@ -163,7 +164,7 @@ describe("opening a big note", () => {
     const release = holdFrames();
     wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
     const exposed = wrapper.vm as unknown as { editorView(): EditorView | null; selectAll(): void };
-    await vi.waitFor(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
+    await eventually(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
     const editable = wrapper.find(".ProseMirror");
     expect(editable.text()).toContain("item 0 of the list");
     expect(editable.text()).not.toContain("last paragraph");
@@ -173,7 +174,7 @@ describe("opening a big note", () => {
     exposed.selectAll();
     release();
 
-    await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull(), { timeout: 20_000 });
+    await eventually(() => expect(exposed.editorView()).not.toBeNull());
     const view = exposed.editorView()!;
     expect(view.state.doc.textContent).toContain("item 1999 of the list");
     expect(view.state.doc.lastChild!.textContent).toBe("last paragraph");
@@ -182,13 +183,13 @@ describe("opening a big note", () => {
     await new Promise((resolve) => setTimeout(resolve, 800));
     expect(callbacks.onChange).not.toHaveBeenCalled();
     expect(callbacks.onSave).not.toHaveBeenCalled();
-  }, 30_000);
+  });
 
   it("going away before the whole text is in hands over nothing", async () => {
     const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
     const release = holdFrames();
     wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
-    await vi.waitFor(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
+    await eventually(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
     wrapper.unmount();
     wrapper = null;
     release();

@@ -102,8 +102,7 @@ describe("joined text round trip", () => {
       }),
       { numRuns: 1000 },
     );
-    // A thousand notes through the editor: seconds on a quiet machine, more on a busy one.
-  }, 120_000);
+  });
 
   // Cases the property found, and the ones it stands for: each reads back as it was read, written
   // with a backslash only where the joined text would be syntax.

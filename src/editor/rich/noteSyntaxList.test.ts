@@ -7,6 +7,7 @@ import type { EditorView } from "@milkdown/kit/prose/view";
 import { headlessEditor } from "../../testing/headlessEditor";
 import { richEditorProps } from "../../testing/editorProps";
 import MilkdownEditor from "./MilkdownEditor.vue";
+import { eventually } from "../../testing/eventually";
 
 // The label the group's pop-up shows lives in the mocked module; the test changes it through here.
 const throwaway = vi.hoisted(() => ({ mounted: 0, disposed: 0, key: "throwawayPlugin", label: null as { value: string } | null }));
@@ -60,7 +61,7 @@ describe("the note syntax's list", () => {
       props: richEditorProps("text"),
     });
     const exposed = wrapper.vm as unknown as { editorView(): EditorView | null };
-    await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull());
+    await eventually(() => expect(exposed.editorView()).not.toBeNull());
     expect(throwaway.mounted).toBe(1);
     expect(hasThrowawayPlugin(exposed.editorView()!)).toBe(true);
     expect(wrapper.find(".tsl-throwaway").text()).toBe("first 0");

@@ -6,6 +6,7 @@ import { editorsOfTest } from "../../../testing/editorsOfTest";
 import type { HeadlessEditor } from "../../../testing/headlessEditor";
 import { installFakeBridge, type RecordedCall } from "../../../testing/fakeBridge";
 import { prepareImage, preparedSize } from "./prepareImage";
+import { eventuallyTruthy } from "../../../testing/eventually";
 
 const noteId = "a".repeat(32);
 const blobId = (n: number) => String(n).repeat(32).slice(0, 32);
@@ -90,7 +91,7 @@ describe("pasted image files", () => {
     const event = new ClipboardEvent("paste", { clipboardData: data, cancelable: true, bubbles: true });
     editor.view.dom.dispatchEvent(event);
     expect(event.defaultPrevented).toBe(true);
-    await vi.waitUntil(() => blocks(editor).length > 0);
+    await eventuallyTruthy(() => blocks(editor).length > 0);
     const saved = calls.filter((c) => c.name === "save_image_blob").map((c) => c.args);
     expect(saved).toStrictEqual([
       { noteId, bytesBase64: "R0lGODlhAQABAAAAACw=", mime: "image/gif" },

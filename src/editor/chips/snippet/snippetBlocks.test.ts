@@ -64,6 +64,31 @@ describe("writing snippets", () => {
   });
 });
 
+describe("typing into blanks", () => {
+  // What was typed after "start" in a snippet, the text the editor holds and the Markdown it writes.
+  const cases: [typed: string, text: string, written: string][] = [
+    [" {{_x:Label}} {{a:b_c}}", "start {{_x:Label}} {{a:b_c}}", "start {{\\_x:Label}} {{a:b_c}}"],
+    [" {{a:*b*}} {{c:`d`}} {{e:~~f~~}}", "start {{a:*b*}} {{c:`d`}} {{e:~~f~~}}", "start {{a:\\*b\\*}} {{c:\\`d\\`}} {{e:\\~\\~f\\~\\~}}"],
+    // An emphasis after the blanks is still one.
+    [" {{first_name}} is *kind*", "start {{first_name}} is kind", "start {{first_name}} is *kind*"],
+  ];
+  it.each(cases)("keeps %j", async (typed, text, written) => {
+    const editor = await editorOver("::: snippet\n\nstart\n\n:::");
+    editor.cursorAfter("start");
+    editor.type(typed);
+    expect(outline(editor)).toStrictEqual([[text]]);
+    expect(editor.markdown()).toBe(`::: snippet\n\n${written}\n\n:::\n`);
+    expect(outline(await editorOver(editor.markdown()))).toStrictEqual([[text]]);
+  });
+
+  it("leaves the rules alone outside snippets, where braces are plain text", async () => {
+    const editor = await editorOver("plain");
+    editor.cursorAfter("plain");
+    editor.type(" {{_x}} _y_");
+    expect(editor.view.state.doc.firstChild!.textContent).toBe("plain {{x}} _y");
+  });
+});
+
 describe("the typed trigger and the keys", () => {
   it("makes an empty top-level paragraph a snippet on ':::snippet ', and does nothing in a list item", async () => {
     const top = await editorOver("");

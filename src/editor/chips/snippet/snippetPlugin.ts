@@ -1,13 +1,14 @@
 // `snippet-highlight`: the blanks of every top-level snippet (outside its code blocks) marked
 // with `tsl-snippet-token`, recomputed only for the top-level blocks an edit touched and mapped
-// otherwise; the typed trigger "::: snippet "; and Enter and Backspace in a snippet's empty
-// paragraph, which leave or remove it.
+// otherwise; the typed trigger "::: snippet "; text typed into blanks kept as typed; and Enter
+// and Backspace in a snippet's empty paragraph, which leave or remove it.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey, TextSelection } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/kit/prose/view";
 import { BLANK_PATTERN, CHIP_CHARACTER, SNIPPET_TRIGGER } from "../../../syntax";
 import { changedRanges } from "../../rich/changedRanges";
 import { typedTriggerAt } from "../../insertMenu/typedTrigger";
+import { keepBlanksAsTyped } from "./blankInput";
 import { SNIPPET_NODE } from "./snippetNode";
 
 const TOKEN_CLASS = "tsl-snippet-token";
@@ -111,7 +112,9 @@ export function snippetHighlightPlugin(): Plugin<DecorationSet> {
     props: {
       decorations: (state) => key.getState(state),
       handleTextInput(view, from, to, text) {
-        if (from !== to || !text.endsWith(" ") || typedTriggerAt(view.state.doc, from, text) !== SNIPPET_TRIGGER) return false;
+        if (from !== to || !text.endsWith(" ") || typedTriggerAt(view.state.doc, from, text) !== SNIPPET_TRIGGER) {
+          return keepBlanksAsTyped(view, from, to, text);
+        }
         return insertSnippetBlock(view, view.state.doc.resolve(from).before());
       },
       handleKeyDown: handleKey,
