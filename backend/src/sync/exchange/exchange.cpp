@@ -107,6 +107,12 @@ std::uint64_t counted_bytes(std::span<const NoteBody> notes) {
   return bytes;
 }
 
+std::uint64_t counted_bytes(std::span<const SnapshotPayload> snapshots) {
+  std::uint64_t bytes = 0;
+  for (const auto& snapshot : snapshots) bytes += page_size(snapshot);
+  return bytes;
+}
+
 std::uint64_t counted_bytes(std::span<const BlobPayload> blobs) {
   std::uint64_t bytes = 0;
   for (const auto& blob : blobs) bytes += page_size(blob);
@@ -221,7 +227,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     SecureString text;
     bool more = false;
     std::uint64_t notes = 0;
-    std::uint64_t note_bytes = 0;
+    std::uint64_t credited = 0;  // what the page brings the exchange's bound
   };
   bool first_page = true;
   const auto build_page = [&]() -> Result<ReadyPage> {
@@ -238,8 +244,9 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     page.more = next_note < order->size() || next_snapshot < snapshots->size();
     const bool page_more = page.more;
     const std::uint64_t notes = page.notes.size();
-    const std::uint64_t note_bytes = counted_bytes(page.notes);
-    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, notes, note_bytes};
+    // This device's own history counts as well: what it sends is bounded by what it holds.
+    const std::uint64_t credited = counted_bytes(page.notes) + counted_bytes(page.snapshots);
+    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, notes, credited};
   };
   std::optional<ReadyPage> ready;  // the next page, when read before the last one's answer came
   bool applied_one = false;
@@ -255,7 +262,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     ready.reset();
     more = page.more;
     const std::uint64_t sent_now = page.notes;
-    channel.stream().credit_exchange(page.note_bytes);
+    channel.stream().credit_exchange(page.credited);
     std::optional<Result<Message, SyncError>> received;
     if (initiator) {
       auto sent = co_await send_text(channel, page.text);
@@ -281,6 +288,8 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     if (auto checked = check_page(vault, *theirs, awaited); !checked) {
       co_return sync_error::Unexpected{checked.error()};
     }
+    // The notes asked for, each once; snapshots are the other device's to announce and are not
+    // counted, so that forged ones cannot stretch the run.
     channel.stream().credit_exchange(counted_bytes(theirs->notes));
     auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts);
     if (!applied) co_return local(applied.failure());

@@ -93,11 +93,9 @@ struct InboundKeys {
   std::vector<asio::ip::address> reached;  // where the paired devices were reached
 };
 
-Result<std::vector<asio::ip::address>> reached_addresses(vault::Vault& vault) {
-  auto peers = list_paired_peers(vault);
-  if (!peers) return peers.failure();
+std::vector<asio::ip::address> reached_addresses(std::span<const PairedPeer> peers) {
   std::vector<asio::ip::address> reached;
-  for (const PairedPeer& peer : *peers) {
+  for (const PairedPeer& peer : peers) {
     if (auto address = peer_socket_addr(peer.record)) reached.push_back(address->address());
   }
   return reached;
@@ -110,11 +108,11 @@ Result<InboundKeys> read_inbound_keys(AppState& state) {
   auto secret = device_secret_for_vault(DeviceKeyStore{device_keys_file(state.config_path), vault});
   if (!secret) return secret.failure();
   if (!*secret) return fail("This device has no sync identity yet");
-  auto paired = paired_static_keys(vault);
+  auto peers = list_paired_peers(vault);
+  if (!peers) return peers.failure();
+  auto paired = paired_static_keys(*peers);
   if (!paired) return paired.failure();
-  auto reached = reached_addresses(vault);
-  if (!reached) return reached.failure();
-  return InboundKeys{vault.vault_id(), std::move(**secret), std::move(*paired), std::move(*reached)};
+  return InboundKeys{vault.vault_id(), std::move(**secret), std::move(*paired), reached_addresses(*peers)};
 }
 
 // The exchange lock for one inbound run, counted for a refused outbound run that waits on it.
