@@ -134,6 +134,7 @@ const everyCommand: CallCase[] = [
   { call: () => backendApi.syncReconcile(), name: "sync_reconcile", args: {} },
   { call: () => backendApi.syncSetPeerAddress(id, "10.0.0.2:4000"), name: "sync_set_peer_address", args: { peer: id, address: "10.0.0.2:4000" } },
   { call: () => backendApi.syncUnpair(id), name: "sync_unpair", args: { peer: id } },
+  { call: () => backendApi.syncKeepConflict(id, "Mine", "typed here"), name: "sync_keep_conflict", args: { noteId: id, title: "Mine", content: "typed here" } },
 
   { call: () => backendApi.spellStatus(), name: "spell_status", args: {} },
   { call: () => backendApi.spellCheck(["teh"], true), name: "spell_check", args: { texts: ["teh"], markdown: true } },
@@ -175,8 +176,8 @@ describe("backendApi", () => {
   it("has one wrapper per command, each covered above", () => {
     const camelCase = (name: string) => name.replace(/_([a-z])/g, (_, letter: string) => letter.toUpperCase());
     const covered = everyCommand.map((c) => c.name).filter((name) => !name.startsWith("plugin:"));
-    expect(Object.keys(backendApi)).toHaveLength(96);
-    expect(new Set(covered).size).toBe(96);
+    expect(Object.keys(backendApi)).toHaveLength(97);
+    expect(new Set(covered).size).toBe(97);
     expect(Object.keys(backendApi).sort()).toStrictEqual(covered.map(camelCase).sort());
   });
 

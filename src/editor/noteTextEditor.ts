@@ -46,8 +46,8 @@ export interface ConvertibleCounts {
 export type NumberConversion = keyof ConvertibleCounts;
 
 /**
- * The inputs both editors take. The text is read from `value` only when the editor is built; the
- * note editor rebuilds the editor (a new key) instead of changing `value`.
+ * The inputs both editors take. The text is read from `value` only when the editor is built; a
+ * text changed elsewhere goes in through `replaceText`, or the note editor rebuilds the editor.
  */
 export interface NoteTextEditorProps {
   value: string;
@@ -98,6 +98,12 @@ export interface NoteTextEditor {
   extractSelection(): { extracted: string; remaining: string } | null;
   insertMarkdownAt(position: number, markdown: string): void;
   turnSelectionIntoChecklist(): boolean;
+  /**
+   * A text changed elsewhere (a sync run's merge), taken in place: the caret, the focus and the
+   * scroll stay, mapped through the change, and the undo history does not hold it. False when the
+   * editor cannot take it; it is then rebuilt from the note.
+   */
+  replaceText(text: string): boolean;
 
   /** A short text of the cursor's line (at most 60 characters) for the other editor; null when empty. */
   getCrossModeMarker(): string | null;

@@ -10,6 +10,7 @@ import { foldImages, imageFolds, unfoldImages } from "./rawImageFolds";
 import { rawFind } from "./rawFind";
 import { rawSpellcheck } from "./rawSpellcheck";
 import { integrityHighlight } from "./rawIntegrity";
+import { isTextFromElsewhere } from "./rawTextReplace";
 
 const muted = "var(--color-text-muted)";
 const accent = "var(--color-accent)";
@@ -48,7 +49,7 @@ const theme = EditorView.theme({
 });
 
 export interface RawEditorHooks {
-  /** The whole text, after every change of it. */
+  /** The whole text, after every change of it but one that brought a text changed elsewhere. */
   changed: (text: string) => void;
   /** After the editor lost the focus and folded its images again. */
   blurred: () => void;
@@ -71,7 +72,7 @@ export function rawEditorExtensions(hooks: RawEditorHooks): Extension[] {
     rawSpellcheck(),
     EditorView.updateListener.of((update) => {
       hooks.updated(update.docChanged);
-      if (update.docChanged) hooks.changed(update.state.doc.toString());
+      if (update.docChanged && !update.transactions.every(isTextFromElsewhere)) hooks.changed(update.state.doc.toString());
     }),
     // Focus unfolds the images and blur folds them again; after the event, never inside an update.
     EditorView.domEventHandlers({

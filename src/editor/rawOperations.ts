@@ -8,6 +8,7 @@ import { codeRangesWithin, convertMarkersInText, convertibleInText } from "../sy
 import type { NoteTextEditor, NumberConversions } from "./noteTextEditor";
 import { checklistInsertions } from "./rawChecklist";
 import { findOperations } from "./rawFind";
+import { replaceRawText } from "./rawTextReplace";
 
 const secretReference = /@secret\[[^\]]+\]/;
 
@@ -129,6 +130,11 @@ export function rawOperations(view: () => EditorView | null): Omit<NoteTextEdito
       if (!current || !range) return;
       current.dispatch({ selection: { anchor: range.from, head: range.to }, effects: EditorView.scrollIntoView(range.from, { y: "center" }) });
       current.focus();
+    },
+    replaceText(text) {
+      const current = view();
+      if (current) replaceRawText(current, text);
+      return current !== null;
     },
   };
 }

@@ -25,6 +25,8 @@ export interface WorkspaceHooks {
   selected: () => void;
   /** Before a save: the shown editor hands over what it has not reported yet. */
   flushEditor?: () => void;
+  /** The shown editor takes a text changed elsewhere in place; false when it cannot. */
+  replaceEditorText?: (content: string) => boolean;
   /** Sync runs: while one, or the reload after it, is under way, a save waits for its end. */
   sync?: { busy: () => boolean; whenSettled: () => Promise<void> };
 }
@@ -253,6 +255,7 @@ export function createNoteWorkspace(expand: ExpandState, hooks: WorkspaceHooks) 
     selectionCount: () => selections,
     /** The shown editor hands over what it has not reported yet. */
     flushEditor: () => hooks.flushEditor?.(),
+    replaceEditorText: (content: string) => hooks.replaceEditorText?.(content) ?? false,
   };
 }
 

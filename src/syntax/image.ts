@@ -22,6 +22,14 @@ export function blobIdOf(src: string): string | null {
   return blobSource.exec(src)?.[1] ?? null;
 }
 
+const layoutDescription = /^\s*(?:\d+(?:\.\d*)?|\.\d+)\s*,\s*(?:left|center|right)\s*(?:,.*)?$/s;
+
+/** Whether an image's description is a layout, "ratio,alignment", or empty: a description of other
+ * words is the picture's text, which a layout written in its place would lose. */
+export function isImageLayout(description: string): boolean {
+  return description === "" || layoutDescription.test(description);
+}
+
 /** The layout a description gives: a ratio that is no number above 0 reads as 1, an unknown alignment as centre. */
 export function readImageLayout(description: string): Pick<ImageBlock, "ratio" | "align"> {
   const comma = description.indexOf(",");

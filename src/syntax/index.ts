@@ -34,7 +34,7 @@
 //             EntryCard EntryField EntryCardRead
 //   snippet   readSnippetContainers snippetBlanks fillBlanks snippetCopyText SNIPPET_OPEN_PATTERN
 //             SNIPPET_CLOSE_PATTERN BLANK_PATTERN SnippetItem SnippetBlank
-//   image     readImageBlock writeImageBlock readImageLayout blobIdOf BLOB_SOURCE_PREFIX
+//   image     readImageBlock writeImageBlock readImageLayout isImageLayout blobIdOf BLOB_SOURCE_PREFIX
 //             ImageBlock ImageAlign
 //   triggers  TYPED_TRIGGERS SNIPPET_TRIGGER SNIPPET_TRIGGER_PATTERN matchTypedTrigger
 //             CHIP_CHARACTER PICKER_FILTER_CHARACTER MENU_FILTER_CHARACTER TypedTrigger

@@ -10,7 +10,6 @@ import { backendApi } from "../api/backendApi";
 import { errorText, isEncryptedError, isVaultNameConflict } from "../api/errorMarkers";
 import { showInfo } from "../api/toasts";
 import { vaultDisplayName } from "../api/vaultDisplayName";
-import type { Note } from "../api/commands/notes";
 import type { JoinResult } from "../api/commands/sync";
 import type { NoteWorkspace } from "../notes/noteWorkspace";
 import { t } from "../i18n/messages";
@@ -18,7 +17,7 @@ import { askConfirm } from "../popups/confirmStore";
 import type { SettingsRecord } from "../settings/settingsDefaults";
 import { rememberRecentVault } from "../settings/settingsStore";
 import type { SyncStore } from "../sync/syncStore";
-import { mergeTexts } from "../sync/textMerge";
+import { mergeNote } from "../sync/noteMerge";
 import type { NewVaultDialog, PassphraseDialog } from "./vaultDialogState";
 import { chooseNewVaultFileDialog, createVaultDialog, openVaultDialog, saveVaultAsDialog } from "./vaultFileDialogs";
 
@@ -42,6 +41,8 @@ export interface VaultFlowDeps {
   passphrase: PassphraseDialog;
   newVault: NewVaultDialog;
   sync: Pick<SyncStore, "refreshSyncStatus" | "startSyncEvents" | "onSyncReload">;
+  /** Reads the set of notes with a sync conflict again, for the search's conflicts step. */
+  readConflicts: () => Promise<void>;
   /** Closes the screens that show one vault's history. */
   closeVaultPanels: () => void;
 }
@@ -254,16 +255,29 @@ export function createVaultFlows(deps: VaultFlowDeps) {
     );
   }
 
+  /** The received version, about to be written over, kept as a conflict; else as a plain snapshot. */
+  async function keepReceivedVersion(noteId: string, typedHere: { title: string; content: string }): Promise<void> {
+    try {
+      await backendApi.syncKeepConflict(noteId, typedHere.title, typedHere.content);
+    } catch (error) {
+      // No run's writer is known for it (the vault was opened again meanwhile): it is kept all the same.
+      console.error("[tessaline] Failed to keep a sync conflict:", error);
+      await backendApi.createNoteSnapshot(noteId);
+    }
+  }
+
   /**
-   * After a sync run changed notes: the lists again, and the open note when it changed elsewhere.
-   * Edits not yet stored here are merged with the received text against the text last stored; where
-   * the two overlap, the received version is kept as a snapshot and the edits typed here stay.
+   * After a sync run changed notes: the lists and the conflict set again, and the open note when
+   * it changed elsewhere, taken into the living editor. Edits not yet stored here are merged with
+   * the received text against the text last stored; where the two overlap, the edits typed here
+   * stay and the received version is kept as a conflict snapshot of the device it came from.
    */
   async function reloadAfterSync(): Promise<void> {
     workspace.flushEditor();
     const open = workspace.openNote.value;
     const before = open ? workspace.store.get(open.id) : undefined;
     await workspace.reloadAll();
+    void deps.readConflicts();
     if (!open || workspace.openNote.value?.id !== open.id) return;
     const after = workspace.store.get(open.id);
     if (!after) return workspace.clearSelection();
@@ -271,25 +285,24 @@ export function createVaultFlows(deps: VaultFlowDeps) {
     const fresh = await backendApi.getNote(open.id);
     if (!fresh) return workspace.clearSelection();
     const base = before ?? fresh;
-    const edits = (note: Note) => note.title !== base.title || note.content !== base.content;
-    const merged = (note: Note) => ({
-      title: mergeTexts(base.title, note.title, fresh.title),
-      content: mergeTexts(base.content, note.content, fresh.content),
-    });
     workspace.flushEditor();
     const current = workspace.openNote.value;
     if (current?.id !== open.id) return;
-    const conflicted = (text: { title: string | null; content: string | null }) => text.title === null || text.content === null;
-    if (edits(current) && conflicted(merged(current))) await backendApi.createNoteSnapshot(open.id);
-    // Keys typed while the snapshot was taken are in the open note by now: they are merged too.
+    if (mergeNote(base, current, fresh).conflicted) {
+      await keepReceivedVersion(open.id, current);
+      void deps.readConflicts();
+    }
+    // Keys typed meanwhile went into the living editor: the flush takes them into the merge, and
+    // nothing runs between it and the editor taking the merged text.
     workspace.flushEditor();
     const here = workspace.openNote.value;
     if (here?.id !== open.id) return;
-    const text = merged(here);
-    workspace.openNote.value = { ...fresh, title: text.title ?? here.title, content: text.content ?? here.content };
-    workspace.restoreVersion.value += 1;
+    const merged = mergeNote(base, here, fresh);
+    const inPlace = merged.content === here.content || workspace.replaceEditorText(merged.content);
+    workspace.openNote.value = { ...fresh, title: merged.title, content: merged.content };
+    if (!inPlace) workspace.restoreVersion.value += 1;
     // Stored once the reload has ended: a save now waits for it.
-    if (edits(here)) void workspace.saveOpenNote();
+    if (merged.edited) void workspace.saveOpenNote();
   }
 
   return {

@@ -86,7 +86,10 @@ Result<void> write_note_text(vault::Vault& vault, const ItemId& note, std::strin
   auto written = replace_text(vault, note, title, text, nullptr, except);
   if (!written) return written.failure();
   // Only a paired device's version is one the page has not seen.
-  if (except && written->changed) vault.unread_sync_writes().insert(note);
+  if (except && written->changed) {
+    vault.unread_sync_writes().insert(note);
+    vault.sync_writers().insert_or_assign(note, *except);
+  }
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -67,6 +68,9 @@ class Vault {
   // Notes whose title or text a sync run replaced since the page last read them: a save the page
   // sends of one was typed over a version it has not seen, so it is held back until that read.
   std::set<ItemId>& unread_sync_writes() { return unread_sync_writes_; }
+  // The paired device whose version a sync run wrote last into each note since the vault opened:
+  // a conflict the page finds later, with text typed here, is labelled with that device.
+  std::map<ItemId, PeerId>& sync_writers() { return sync_writers_; }
 
  private:
   Vault(VaultHeader header, db::Connection connection, std::optional<crypto::VaultKey> key)
@@ -82,6 +86,7 @@ class Vault {
   std::optional<crypto::VaultKey> key_;  // VaultKey wipes itself when dropped
   SiblingOrders sibling_orders_;
   std::set<ItemId> unread_sync_writes_;
+  std::map<ItemId, PeerId> sync_writers_;
 };
 
 // A new vault file (or an empty one): sealed and unlocked with a passphrase (an empty one counts),

@@ -129,6 +129,8 @@ const std::vector<Row>& rows() {
       {"sync_start_pairing", {{"deviceName", Kind::kText, R"("Desktop")"}}},
       // Sync runs, the listener and the paired devices.
       {"sync_forget_all", {}},
+      {"sync_keep_conflict", {{"noteId", Kind::kIdText, R"("$N")"}, {"title", Kind::kText, R"("Mine")"},
+                              {"content", Kind::kText, R"("typed here")"}}},
       {"sync_reconcile", {}},
       {"sync_set_listening", {{"on", Kind::kBool, "false"}}},
       {"sync_set_peer_address", {{"peer", Kind::kText, R"("0f0e0d0c0b0a09080706050403020100")"},

@@ -75,8 +75,9 @@ def big_markdown(size):
 
 
 def image_markdown(size):
-    """A note of `size` bytes: a paragraph, a PNG data URI making up the bulk, a closing paragraph."""
-    head = "# Image note\n\nThe first paragraph, where the typing happens.\n\n![photo](data:image/png;base64,"
+    """A note of `size` bytes: a paragraph, an image block whose PNG data URI makes up the bulk, a
+    closing paragraph."""
+    head = "# Image note\n\nThe first paragraph, where the typing happens.\n\n![1.00,center](data:image/png;base64,"
     tail = ")\n\nA closing paragraph.\n"
     raw = os.urandom((size - len(head) - len(tail)) * 3 // 4)
     return head + base64.b64encode(raw).decode() + tail

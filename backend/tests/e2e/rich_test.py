@@ -3,17 +3,21 @@ trigger and its picker are stored as Markdown with the tag's marker when the use
 on to another note; a paragraph typed after four spaces comes back as that paragraph; text that
 looks like a marker, stored escaped, is stored escaped again after an edit elsewhere in the note;
 a chip's remove control, reached by the pointer, shows its title and opens the unknown tag's card,
-and pressing it takes the marker out of the stored text.
+and pressing it takes the marker out of the stored text; reference links, front matter, fences
+with an info string, empty items, images described in words and real package READMEs come back as
+written after an edit at their end.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest rich_test.RichEditorTest
 """
 
+import os
 import unittest
 
 import editor_test
 from vault_test import JourneyCase
 
 RICH = ".milkdown .ProseMirror"
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "src", "editor", "rich", "fixtures", "markdown", "docs")
 ENTER = "\ue007"
 CONTROL = "\ue009"
 END = "\ue010"
@@ -152,11 +156,33 @@ class RichEditorTest(JourneyCase):
 
     def test_marks_beside_letters_nested_lists_and_items_opening_with_a_rule_read_back_after_an_edit(self):
         # A letter after bold text ending in code once left the asterisks as text, an empty item
-        # before a line of its parent item made that item loose, and an item opening with a rule
+        # before a line of its parent item made that item loose (and was written as a "<br />"
+        # line, HTML the note never had), and an item opening with a rule
         # gained a "<br />" line that swallowed the rule.
         stored = "**a`b`**&#65;\n\n1. - \n   x\n\n- ***\n\nlast\n"
-        expected = "**a`b`**&#x41;\n\n1. * <br />\n   x\n\n- ***\n\nlast!\n"
+        expected = "**a`b`**&#x41;\n\n1. *\n   x\n\n- ***\n\nlast!\n"
         self.assertEqual(self.edited_at_the_end("Marked note", stored, expected), expected)
+
+    def test_reference_links_front_matter_fences_empty_items_and_described_images_survive_an_edit(self):
+        # Each once locked the view (the references' labels and definitions, the image's words, the
+        # fence's info) or was written otherwise (front matter as a rule and a heading, the empty
+        # item as a "<br />" line).
+        stored = (
+            "---\ntitle: Sample\n---\n\nSee [the docs][d], [API][] and [Guide].\n\n![Screenshot of the app](shot.png)\n\n"
+            "```js {1,3}\nlet a;\n```\n\n1. one\n2.\n3. three\n\n[d]: https://x.org/docs \"Docs\"\n[api]: /api\n[guide]: /guide\n\nlast\n"
+        )
+        expected = stored.replace("last\n", "last!\n")
+        self.assertEqual(self.edited_at_the_end("Reference note", stored, expected), expected)
+
+    def test_package_readmes_come_back_byte_for_byte_after_an_edit(self):
+        # READMEs of the packages the application is built with, from the round-trip corpus: badges
+        # in HTML, links around strong text, lists and code.
+        for name in ("codemirror-view.md", "prosemirror-model.md"):
+            with self.subTest(name):
+                with open(os.path.join(CORPUS, name), encoding="utf-8") as readme:
+                    stored = readme.read()
+                expected = stored.rstrip("\n") + "!\n"
+                self.assertEqual(self.edited_at_the_end(f"Readme {name}", stored, expected), expected)
 
 
 if __name__ == "__main__":

@@ -100,4 +100,11 @@ export const syncCommands = {
   async syncUnpair(peer: string): Promise<void> {
     await invoke("sync_unpair", { peer });
   },
+  /**
+   * The note's stored version, which a sync run brought, lost to this text typed here: it is kept
+   * as a conflict snapshot of the device it came from, counted in the last run's result.
+   */
+  async syncKeepConflict(noteId: string, title: string, content: string): Promise<void> {
+    await invoke("sync_keep_conflict", { noteId, title, content });
+  },
 };

@@ -55,7 +55,7 @@ function type(view: EditorView, text: string): void {
 
 describe("integrity lock", () => {
   it("shows the banner, hands the words to the raw view and reports nothing", async () => {
-    const { wrapper, view, onChange, onRequestRawHighlight } = await mounted("Word one.\n\n[word]: /Alpha");
+    const { wrapper, view, onChange, onRequestRawHighlight } = await mounted("Word one.\n\n![one [two](/word/Alpha)](/x.png)");
     const banner = wrapper.find(".integrity-lock");
     expect(banner.attributes("role")).toBe("alert");
     expect(banner.text()).toContain("2 words would be lost if it were saved");

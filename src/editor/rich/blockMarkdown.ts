@@ -2,13 +2,19 @@
 // the edit touched: ProseMirror keeps every block it did not change, so a block's Markdown is
 // found again by the block itself. Blocks are written in segments: a run of adjacent lists is one
 // segment, since the writer's bullet for a list depends on the list just before it (two bullet
-// lists side by side would otherwise run together); every other block is a segment of its own,
-// and segments are joined by one blank line, as the writer joins the blocks of a note. A long
-// bullet list is kept in runs of its items, joined as the list joins its items.
+// lists side by side would otherwise run together); a run of link definitions is one too, since
+// the writer keeps definitions written on consecutive lines together; every other block is a
+// segment of its own, and segments are joined by one blank line, as the writer joins the blocks
+// of a note. A long bullet list is kept in runs of its items, joined as the list joins its items.
 import { Fragment, type Node as ProseNode } from "@milkdown/kit/prose/model";
 import { withoutEmptyOpening } from "./listItemOpening";
 
 const listTypes = new Set(["bullet_list", "ordered_list"]);
+const definition = "link_definition";
+
+/** Whether the writer joins the block to the one before it other than by a blank line. */
+const runsOn = (before: ProseNode, node: ProseNode) =>
+  (listTypes.has(node.type.name) && listTypes.has(before.type.name)) || (node.type.name === definition && before.type.name === definition);
 
 interface Written {
   nodes: readonly ProseNode[];
@@ -24,7 +30,7 @@ function segments(doc: ProseNode): ProseNode[][] {
   doc.forEach((node, _offset, index) => {
     if (index >= end) return;
     const last = runs.at(-1);
-    if (last && listTypes.has(node.type.name) && listTypes.has(last.at(-1)!.type.name)) last.push(node);
+    if (last && runsOn(last.at(-1)!, node)) last.push(node);
     else runs.push([node]);
   });
   return runs;

@@ -2,10 +2,12 @@
 // went into the undo history, the document as that transaction left it is handed on, unless it
 // equals the one handed on before. It stands in for the framework's listener, which writes the
 // whole note once when the editor starts and again after every pause; here the receiver writes
-// it, through the per-block store.
+// it, through the per-block store. A text changed elsewhere becomes what was handed on: what was
+// typed before it was handed over by the flush that preceded it.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
 import { $prose } from "@milkdown/kit/utils";
+import { textFromElsewhere } from "./documentReplace";
 
 const quietMs = 200;
 
@@ -34,6 +36,12 @@ export function changeListener(onChanged: (doc: ProseNode) => void) {
           reported = state.doc;
         },
         apply: (tr) => {
+          if (tr.getMeta(textFromElsewhere) === true) {
+            reported = latest = tr.doc;
+            if (timer !== null) clearTimeout(timer);
+            timer = null;
+            return;
+          }
           if (!(tr.docChanged || tr.storedMarksSet) || !recorded(tr)) return;
           latest = tr.doc;
           if (timer !== null) clearTimeout(timer);

@@ -60,6 +60,13 @@ export class ChangeReports {
     if (markdown !== null) this.#handOver(markdown);
   }
 
+  /** A text changed elsewhere is now the document: it counts as loaded. A save asked for stays asked. */
+  rebase(markdown: string): void {
+    this.#loaded = trimEnd(markdown);
+    this.#changed = false;
+    this.#last = null;
+  }
+
   /** The editor goes away: what was typed is handed over, the pending save is dropped. */
   dispose(): void {
     this.flush();

@@ -1,8 +1,9 @@
-// An empty list item or quote at the end of a block is written as the "<br />" line Milkdown
-// keeps an empty line with. In a tight list item the Markdown writer puts a blank line between
-// such a block and a paragraph after it, lest the paragraph continue the block's last line; a
-// "<br />" line is an HTML block, which no line continues, so the blank line only turns the item
-// loose. There the two are written on consecutive lines, as the note held them.
+// An empty list item at the end of a block is written as its marker alone, an empty quote as the
+// "<br />" line Milkdown keeps an empty line with. In a tight list item the Markdown writer puts a
+// blank line between such a block and a paragraph after it, lest the paragraph continue the
+// block's last line; but no line continues an empty item (a line indented less than its content
+// ends it) nor a "<br />" line (an HTML block), so the blank line only turns the item loose. There
+// the two are written on consecutive lines, as the note held them.
 import type { StringifyOptions } from "./leadingWhitespace";
 
 type Join = NonNullable<StringifyOptions["join"]>[number];
@@ -21,7 +22,8 @@ function lastBlock(node: FlowNode): FlowNode {
 }
 
 const isEmptyLine = (node: FlowNode) =>
-  node.type === "paragraph" && node.children.length === 1 && node.children[0].type === "html" && EMPTY_LINE.test(node.children[0].value.trim());
+  (node.type === "listItem" && node.children.length === 0) ||
+  (node.type === "paragraph" && node.children.length === 1 && node.children[0].type === "html" && EMPTY_LINE.test(node.children[0].value.trim()));
 
 /** Joins a block that ends in an empty line to the paragraph after it inside a tight item. */
 export const emptyLineBeforeText: Join = (left, right, parent) => {

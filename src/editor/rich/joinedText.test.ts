@@ -176,10 +176,10 @@ describe("joined text round trip", () => {
     ["***a*\nb**", "***a*\nb**"],
     ["***a*.b**", "***a*.b**"],
     // An empty item or quote ending a tight item's block before a paragraph keeps the item tight.
-    ["1. - \n   x", "1. * <br />\n   x"],
+    ["1. - \n   x", "1. *\n   x"],
     ["- > \n  x", "* > <br />\n  x"],
-    ["1. - - \n   x", "1. * * <br />\n   x"],
-    ["1. - a\n   - \n   x", "1. * a\n   * <br />\n   x"],
+    ["1. - - \n   x", "1. * -\n   x"],
+    ["1. - a\n   - \n   x", "1. * a\n   *\n   x"],
     // An item that opens with a rule: its list takes the other bullet, with no "<br />" before the rule.
     ["- ***", "- ***"],
     ["- a\n- ***", "- a\n- ***"],

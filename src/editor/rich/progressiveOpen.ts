@@ -5,12 +5,16 @@
 // text is not in the undo history, and until the whole text is in the editor takes no typing.
 // A note that may hold a block the note syntax reads from blocks in sequence, which a cut would
 // split, is read whole: a snippet ("::: snippet" … ":::"), an entry card (its heading's "#ref[…]"
-// between two breaks), or a character reference, which may write any of their characters.
+// between two breaks), a character reference, which may write any of their characters, or a
+// link definition, which the references anywhere in the note point to, or front matter, whose
+// lines read as rules and headings where a piece starts among them.
 import type { Editor } from "@milkdown/kit/core";
 import { editorViewCtx, parserCtx } from "@milkdown/kit/core";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
 import { $prose } from "@milkdown/kit/utils";
+import { splitFrontMatter } from "./frontMatter";
+import { mayHoldDefinition } from "./linkReferences";
 import { markdownChunks, type MarkdownChunk } from "./markdownChunks";
 
 // About a screen of text first, then pieces the reader is quickest on.
@@ -25,7 +29,7 @@ const characterReference = /&[#A-Za-z0-9]+;/;
 const thematicBreaks = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*\r?$/gm;
 
 function holdsSequence(markdown: string): boolean {
-  if (snippetName.test(markdown) || characterReference.test(markdown)) return true;
+  if (snippetName.test(markdown) || characterReference.test(markdown) || mayHoldDefinition(markdown) || splitFrontMatter(markdown) !== null) return true;
   return entryName.test(markdown) && (markdown.match(thematicBreaks)?.length ?? 0) >= 2;
 }
 

@@ -30,7 +30,7 @@ function code(node: ProseNode): string | null {
   const language = (node.attrs.language as unknown) ?? "";
   // The writer takes the block's first text: its only one, as code holds no marks.
   const value = node.firstChild?.text ?? "";
-  if (typeof language !== "string" || !LANGUAGE.test(language) || node.childCount > 1 || value.includes("`")) return null;
+  if (typeof language !== "string" || !LANGUAGE.test(language) || node.attrs.meta != null || node.childCount > 1 || value.includes("`")) return null;
   return `\`\`\`${language}\n${value === "" ? "" : `${value}\n`}\`\`\``;
 }
 

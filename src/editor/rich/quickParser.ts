@@ -12,6 +12,8 @@ import type { Root } from "mdast";
 import { markerReadingsKey, type MarkerReading } from "../chips/markerSyntax";
 import { blockTransforms, transformsBoundary } from "./blockTransforms";
 import { pluginStep } from "./pluginStep";
+import { splitFrontMatter, withFrontMatter } from "./frontMatter";
+import { mayHoldDefinition } from "./linkReferences";
 import { readPlainBlocks } from "./plainBlocks";
 
 type Reader = NodeType | MarkType;
@@ -78,10 +80,15 @@ const quickReader = pluginStep("QuickParserReady", editorStateTimerCtx, ParserRe
   const markers = (remark.data() as Record<string, MarkerReading<unknown>[] | undefined>)[markerReadingsKey] ?? [];
   const transforms = blockTransforms(ctx);
   const tokenise = (markdown: string) => transforms.perRun.runSync(remark.parse(markdown), markdown) as Root;
-  ctx.set(parserCtx, (text: string) => {
-    const tree = readPlainBlocks(text, tokenise, markers, transforms.quickBlock);
+  const read = (text: string) => {
+    // A definition makes words elsewhere in the text a reference: no block of it is read alone.
+    const tree = mayHoldDefinition(text) ? tokenise(text) : readPlainBlocks(text, tokenise, markers, transforms.quickBlock);
     state.next(transforms.whole.runSync(tree, text) as unknown as MarkdownNode);
     return state.toDoc();
+  };
+  ctx.set(parserCtx, (text: string) => {
+    const split = splitFrontMatter(text);
+    return split ? withFrontMatter(ctx.get(schemaCtx), split.front, read(split.body)) : read(text);
   });
 });
 

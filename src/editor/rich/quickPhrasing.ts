@@ -115,7 +115,7 @@ function markedPiece(node: ProseNode): Piece | null {
   if (name === "link") {
     const url = mark.attrs.href as unknown;
     // A link to "mailto:" and its own words is written as an autolink.
-    if (typeof url !== "string" || !URL.test(url) || url === `mailto:${words}` || mark.attrs.title != null) return null;
+    if (typeof url !== "string" || !URL.test(url) || url === `mailto:${words}` || mark.attrs.title != null || mark.attrs.reference != null) return null;
     return { node: { type: "link", title: null, url, isMark: true, children: [text(words)] }, text: `[${words}](${url})` };
   }
   if ((name === "strong" || name === "emphasis") && mark.attrs.marker === "*") {

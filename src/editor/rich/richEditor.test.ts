@@ -95,8 +95,10 @@ describe("integrity lock", () => {
   const cases = [
     { name: "nothing lost", stored: "Apple &amp; pear<br>\n\n1) item\n2) next\n\n#tag[Ops] and `code`", missing: [] as string[] },
     { name: "case folded, no loss", stored: "Apple and apple", missing: [] },
-    { name: "one word", stored: "Word one.\n\n[word]: <>", missing: ["word"] },
-    { name: "several words, once each", stored: "Word one.\n\n[word]: /Alpha/beta", missing: ["word", "alpha", "beta"] },
+    // An image's description is plain text: the address of a link inside it has no place there.
+    { name: "one word", stored: "Word one.\n\n![one [two](/word)](/x.png)", missing: ["word"] },
+    { name: "several words, once each", stored: "Word one.\n\n![pic [a](/word/Alpha/beta)](/x.png)", missing: ["word", "alpha", "beta"] },
+    { name: "reference links and their definitions kept", stored: "[Word][one], [two][] and [three].\n\n[one]: /alpha \"Beta\"\n[two]: <> 'x'\n[three]: /y", missing: [] },
   ];
   for (const c of cases) {
     it(`locks only for words the rich view would lose: ${c.name}`, async () => {
@@ -107,7 +109,7 @@ describe("integrity lock", () => {
   }
 
   it("reports nothing from a locked note, even after a change or a flush", async () => {
-    const editor = await editorOver("Word one.\n\n[word]: <>");
+    const editor = await editorOver("Word one.\n\n![one [two](/word)](/x.png)");
     expect(console.error).toHaveBeenCalledWith("[tessaline] Rich view did not load this note completely. Missing words:", ["word"]);
     editor.view.dispatch(editor.view.state.tr.insertText("changed ", 1));
     await vi.advanceTimersByTimeAsync(1000);

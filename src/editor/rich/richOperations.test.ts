@@ -37,6 +37,23 @@ describe("selection as Markdown", () => {
     expect(ops.extractSelection()).toStrictEqual({ extracted: "* Shop\n  * one #tag[a]", remaining: "* two\n" });
   });
 
+  it.each([
+    ["a whole paragraph between two", "keep\n\none two\n\nlast", "one two", "one two", "keep\n\nlast\n"],
+    ["the last paragraph", "keep\n\none", "one", "one", "keep\n"],
+    ["all a list item holds", "* a\n* one\n* b", "one", "* one", "* a\n*\n* b\n"],
+    ["part of a paragraph", "keep one two", "one", "one", "keep  two\n"],
+    ["all the note holds", "one", "one", "one", ""],
+  ])("leaves no HTML in the note after extracting %s", async (_name, stored, text, extracted, remaining) => {
+    const { editor, ops } = await over(stored);
+    let from = -1;
+    editor.view.state.doc.descendants((node, pos) => {
+      const at = node.isText ? node.text!.indexOf(text) : -1;
+      if (from < 0 && at >= 0) from = pos + at;
+    });
+    editor.view.dispatch(editor.view.state.tr.setSelection(TextSelection.create(editor.view.state.doc, from, from + text.length)));
+    expect(ops.extractSelection()).toStrictEqual({ extracted, remaining });
+  });
+
   it("answers nothing for an empty selection outside a page selection", async () => {
     const { ops } = await over("text");
     expect(ops.hasSelection()).toBe(false);

@@ -20,6 +20,7 @@ import { convertibleInSelection, convertNumbersInSelection } from "../chips/valu
 import { convertPlainDates, findPlainDates, type PlainDateFinding } from "../chips/when/plainDates";
 import { cutKeepingHidden, visibleSelection } from "../chips/filter/filterClipboard";
 import type { NoteTextEditor, NumberConversion, NumberConversions, PlainDateConversions } from "../noteTextEditor";
+import { withoutExtractedGap } from "./extractedGap";
 import { normalizeHeadingText } from "./integrity";
 import { navigateToHit } from "./searchHitFlash";
 import { crossModeMarker, jumpToCrossModeMarker, placeCursor } from "./viewPosition";
@@ -62,7 +63,7 @@ export function richOperations(editor: () => Editor | null) {
       if (view.state.selection.empty) return null;
       const extracted = selectionMarkdown(ctx, view) ?? "";
       // Rows a filter hides stay in the note.
-      view.dispatch(cutKeepingHidden(view.state) ?? view.state.tr.deleteSelection());
+      view.dispatch(withoutExtractedGap(cutKeepingHidden(view.state) ?? view.state.tr.deleteSelection()));
       return { extracted, remaining: ctx.get(serializerCtx)(view.state.doc) };
     });
 
@@ -71,7 +72,7 @@ export function richOperations(editor: () => Editor | null) {
       ctx.get(commandsCtx).call(key);
     });
 
-  const operations: Omit<NoteTextEditor, "findState" | "ready" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches"> = {
+  const operations: Omit<NoteTextEditor, "findState" | "ready" | "openFindBar" | "closeFindBar" | "setFindQueryText" | "setFindReplaceText" | "findNext" | "findPrevious" | "replaceCurrentMatch" | "replaceAllMatches" | "replaceText"> = {
     hasSelection: () => withCtx(false, (_ctx, view) => !view.state.selection.empty || pageSelection(view) !== null),
     keepSelection: () =>
       withCtx(

@@ -1,11 +1,13 @@
 // What the rich editor and the headless editor do alike once the editor exists: write the note's
 // Markdown once as loaded (reused by the integrity check and the change reports), decide the
-// integrity lock once, and route the change reports, written through the per-block store.
+// integrity lock once, route the change reports, written through the per-block store, and take a
+// text changed elsewhere in place.
 import type { Editor } from "@milkdown/kit/core";
-import { editorViewCtx, serializerCtx } from "@milkdown/kit/core";
+import { editorViewCtx, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { BlockMarkdown } from "./blockMarkdown";
 import { changeListener } from "./changeListener";
+import { replaceDocument } from "./documentReplace";
 import { ChangeReports, type ChangeCallbacks } from "./changeReports";
 import { missingWords } from "./integrity";
 import { quickBlock } from "./quickBlocks";
@@ -29,6 +31,11 @@ export interface RichSession {
   serialize(): string;
   /** A document's Markdown, writing only the blocks not written before. */
   write(doc: ProseNode): string;
+  /**
+   * A text changed elsewhere, taken in place; false while the integrity lock is on, or when the
+   * rich view would lose words of it: the editor is then rebuilt, and locks as it opens.
+   */
+  replaceText(markdown: string): boolean;
 }
 
 /** Starts the session on a created editor over the stored text. */
@@ -47,5 +54,15 @@ export function startSession(editor: Editor, stored: string, callbacks: ChangeCa
     editor.action((ctx) => ctx.get(editorViewCtx).setProps({ editable: () => false }));
     announceIntegrityLock(missing);
   }
-  return { reports, missing, serialize, write };
+  const replaceText = (markdown: string) => {
+    if (reports.locked) return false;
+    const next = editor.action((ctx) => ctx.get(parserCtx)(markdown));
+    if (!next || missingWords(markdown, write(next)).length > 0) return false;
+    const view = editor.action((ctx) => ctx.get(editorViewCtx));
+    const tr = replaceDocument(view.state, next);
+    if (tr) view.dispatch(tr);
+    reports.rebase(serialize());
+    return true;
+  };
+  return { reports, missing, serialize, write, replaceText };
 }

@@ -2,7 +2,7 @@
 // run under way, each device's line and the last run's results.
 import type { DeepReadonly } from "vue";
 import type { PeerStatus, PeerSyncResult, SyncActivity, SyncStatus } from "../../api/commands/sync";
-import { formatTimestamp, readTimestamp } from "../../format/formatHelpers";
+import { readTimestamp } from "../../format/formatHelpers";
 import { t } from "../../i18n/messages";
 
 type Status = DeepReadonly<SyncStatus>;
@@ -33,13 +33,13 @@ export function progressLine(activity: DeepReadonly<SyncActivity> | null): strin
   return `${who} · ${t(activity.phase === "images" ? "sync.progress.images" : "sync.progress.notes", counts)}`;
 }
 
-/** Where a device is reached, when it last synced as a local date and time, and what waits for it. */
+/** Where a device is reached, when it last synced as the backend stored it, and what waits for it. */
 export function deviceLine(peer: DeepReadonly<PeerStatus>): string {
   if (peer.address === null) return t("sync.devices.noAddress");
   const where =
     peer.lastReconciled === null
       ? t("sync.devices.neverSynced", { address: peer.address })
-      : t("sync.devices.lastSynced", { address: peer.address, when: formatTimestamp(peer.lastReconciled, "short") });
+      : t("sync.devices.lastSynced", { address: peer.address, when: peer.lastReconciled });
   if (peer.pendingChanges === 0) return where;
   return `${where} · ${t("sync.devices.pendingChanges", { n: peer.pendingChanges }, peer.pendingChanges)}`;
 }

@@ -1,5 +1,6 @@
-// The fake backend's history: manual snapshots, the snapshot list of a note, and the deleted
-// notes, recovered under their old parent while it exists, else at the root.
+// The fake backend's history: manual snapshots, the conflict snapshots the page keeps after a sync
+// run, the snapshot list of a note, and the deleted notes, recovered under their old parent while
+// it exists, else at the root.
 import type { FakeCommands, FakeContext } from "./state";
 
 export function historyCommands({ backend, find, snap, open }: FakeContext): FakeCommands {
@@ -27,6 +28,14 @@ export function historyCommands({ backend, find, snap, open }: FakeContext): Fak
       return null;
     },
     create_note_snapshot: ({ noteId }) => (snap(find(noteId), "manual"), `snap${backend.snapshots.length}`),
+    sync_keep_conflict: ({ noteId }) => (snap(find(noteId), "conflict"), null),
+    notes_with_conflicts: () => {
+      const histories = new Set(backend.snapshots.filter((s) => s.kind === "conflict").map((s) => s.historyId));
+      return open()
+        .notes.filter((n) => histories.has(n.history_id))
+        .map((n) => n.id)
+        .sort();
+    },
     history_snapshot_counts: () => {
       const counts = new Map<string, { history_id: string; count: number; logical_bytes: number }>();
       for (const s of backend.snapshots) {

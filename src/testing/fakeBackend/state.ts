@@ -12,7 +12,7 @@ export interface FakeVault {
 export interface FakeSnapshot {
   historyId: string;
   created: string;
-  kind: "manual" | "auto";
+  kind: "manual" | "auto" | "conflict";
   content: string;
 }
 

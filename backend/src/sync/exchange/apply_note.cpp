@@ -134,14 +134,14 @@ Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const Note
   return {};
 }
 
-Result<void> conflict_snapshot(vault::Vault& vault, const ItemId& note, const PeerId& peer,
+Result<bool> conflict_snapshot(vault::Vault& vault, const ItemId& note, const PeerId& peer,
                                const Version& loser, const Version& winner) {
   const ItemId id = conflict_snapshot_id(note, version_fingerprint(winner.title, winner.content),
                                                 version_fingerprint(loser.title, loser.content));
   // Made before, by this device or received from the other.
   auto exists = vault.connection().item_exists(id);
   if (!exists) return exists.failure();
-  if (*exists) return {};
+  if (*exists) return false;
   auto meta = vault::load_note_meta(vault, note);
   if (!meta) return meta.failure();
   if (!*meta) return fail("Note not found");
@@ -158,7 +158,8 @@ Result<void> conflict_snapshot(vault::Vault& vault, const ItemId& note, const Pe
   auto row = notes::store_snapshot(vault, id, note, as_lost, loser.content, *breadcrumb,
                                    vault::SnapshotKind::Conflict, label);
   if (!row) return row.failure();
-  return vault.connection().put_item_row(*row);
+  if (auto put = vault.connection().put_item_row(*row); !put) return put.failure();
+  return true;
 }
 
 bool creates_parent_cycle(const vault::ItemList<NoteMeta>& notes, const ItemId& parent,

@@ -34,10 +34,10 @@ struct Version {
 Result<void> apply_note_body(vault::Vault& vault, const PeerId& peer, const NoteBody& body,
                              bool first_reconcile, std::span<const PeerId> others, ReconcileCounts& counts);
 
-// Keeps the losing version as a snapshot of kind conflict, labelled with the sender's name;
-// nothing is written when an item with the derived id exists already. "Note not found" when the
-// note is gone.
-Result<void> conflict_snapshot(vault::Vault& vault, const ItemId& note, const PeerId& peer,
+// Keeps the losing version as a snapshot of kind conflict, labelled with the sender's name, and
+// answers whether it made it now: nothing is written when an item with the derived id exists
+// already. "Note not found" when the note is gone.
+Result<bool> conflict_snapshot(vault::Vault& vault, const ItemId& note, const PeerId& peer,
                                const Version& loser, const Version& winner);
 
 // Whether putting `note` under `parent` would make it its own ancestor; the walk up from the

@@ -184,7 +184,8 @@ Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry
   return remove_duplicate_tag_names(vault, counts);
 }
 
-Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads) {
+Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads,
+                                      ReconcileCounts& counts) {
   std::uint64_t highest = 0;
   for (const auto& payload : payloads) {
     highest = std::max(highest, payload.meta.seq);
@@ -198,6 +199,12 @@ Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const Snaps
     auto row = vault::seal_item_row(vault, *id, ItemKind::Snapshot, bytes_of(meta), bytes_of(payload.content));
     if (!row) return row.failure();
     if (auto put = db::tx_put_item(vault.connection(), *row); !put) return put.failure();
+    if (payload.meta.kind != vault::SnapshotKind::Conflict) continue;
+    auto note = parse_item_id(payload.meta.note);
+    if (!note) return note.failure();
+    auto held = vault.connection().item_exists(*note);
+    if (!held) return held.failure();
+    if (*held) ++counts.conflicted;
   }
   return highest;
 }

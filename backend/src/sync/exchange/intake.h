@@ -37,8 +37,10 @@ Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry
                              ReconcileCounts& counts);
 
 // Stores each snapshot this vault lacks; answers the highest seq of the list (0 for none),
-// skipped snapshots included.
-Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads);
+// skipped snapshots included. A conflict snapshot new here, of a note here, adds to conflicted:
+// the other device found the conflict after its run, in text typed there.
+Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads,
+                                      ReconcileCounts& counts);
 
 // The tombstones as deletions, in their order, without those of blobs.
 std::vector<Deletion> deletions_from_tombstones(std::span<const db::Tombstone> tombstones);

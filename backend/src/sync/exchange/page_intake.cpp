@@ -122,7 +122,7 @@ Result<PageApplied> apply_page(vault::Vault& vault, const PeerId& peer, const me
         return done.failure();
       }
     }
-    auto snapshots = apply_snapshots(vault, page.snapshots);
+    auto snapshots = apply_snapshots(vault, page.snapshots, page_counts);
     if (!snapshots) return snapshots.failure();
     applied.snapshot_seq = *snapshots;
     return applied;

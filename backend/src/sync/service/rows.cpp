@@ -1,5 +1,6 @@
-// Sync runs, the listener switch and the paired devices. Every row is asynchronous; the run and
-// the listener do their socket work on a strand of their own.
+// Sync runs, the listener switch, the paired devices and the conflicts the page finds after a run.
+// The rows of runs, the listener and the devices are asynchronous; the run and the listener do
+// their socket work on a strand of their own.
 #include "sync/service/rows.h"
 
 #include <optional>
@@ -12,6 +13,7 @@
 #include <asio/use_awaitable.hpp>
 
 #include "json/writer.h"
+#include "sync/service/kept_conflict.h"
 #include "sync/service/listening.h"
 #include "sync/service/outbound.h"
 #include "sync/service/status.h"
@@ -55,6 +57,12 @@ void add_run_rows(std::vector<dispatch::Command>& table) {
                             return reconcile_on_strand(state);
                           }),
                           {}});
+  table.push_back(dispatch::sync_row(
+      "sync_keep_conflict",
+      [](AppState& state, std::string note, std::string title, std::string content) {
+        return sync_keep_conflict(state, note, title, content);
+      },
+      Text{"noteId"}, Text{"title"}, Text{"content"}));
   table.push_back(async_row(
       "sync_set_listening", [](AppState& state, bool on) { return sync_set_listening(state, on); },
       dispatch::arg::Required<bool>{"on"}));

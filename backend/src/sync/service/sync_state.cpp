@@ -1,6 +1,8 @@
 // Recording sync activities and folding repeated inbound runs.
 #include "sync/service/sync_state.h"
 
+#include "base/hex.h"
+
 namespace tsl::sync {
 
 void SyncState::set_sink(ActivitySink sink) {
@@ -13,7 +15,8 @@ void SyncState::record(SyncActivity activity) {
   if (std::holds_alternative<activity::Started>(activity) || std::holds_alternative<activity::Progress>(activity)) {
     std::lock_guard lock(current_mutex_);
     current_ = activity;
-  } else if (std::holds_alternative<activity::Finished>(activity)) {
+  } else if (auto* finished = std::get_if<activity::Finished>(&activity)) {
+    count_held_conflicts(*finished);
     {
       std::lock_guard lock(current_mutex_);
       current_.reset();
@@ -61,6 +64,22 @@ PeerSyncResult SyncState::fold_inbound_run(const PeerId& peer, PeerSyncResult re
     break;
   }
   return result;
+}
+
+void SyncState::hold_conflict(const PeerId& peer) {
+  std::lock_guard lock(held_conflicts_mutex_);
+  ++held_conflicts_[hex_string(peer.view())];
+}
+
+void SyncState::count_held_conflicts(activity::Finished& finished) {
+  std::lock_guard lock(held_conflicts_mutex_);
+  for (PeerSyncResult& result : finished.results) {
+    if (result.error) continue;
+    const auto held = held_conflicts_.find(result.peer);
+    if (held == held_conflicts_.end()) continue;
+    result.counts.conflicted += held->second;
+    held_conflicts_.erase(held);
+  }
 }
 
 ProgressReporter SyncState::progress_reporter(SyncDirection direction, std::string peer_name) {

@@ -1,5 +1,5 @@
-// Sync activities: their JSON forms byte for byte, what recording one keeps, and the folding of
-// quickly repeated inbound runs of one device.
+// Sync activities: their JSON forms byte for byte, what recording one keeps, the folding of
+// quickly repeated inbound runs of one device, and the conflicts held for a device's next run.
 #include "sync/service/sync_state.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +92,31 @@ TEST(SyncStateFold, AddsAnInboundRunEndingWithinFourSecondsOfTheSameDevicesLast)
     EXPECT_EQ(folded.error, second.error) << c.what;
     EXPECT_EQ(folded.name, c.expected_received == 3 ? "first name" : "later name") << c.what;
   }
+}
+
+// A conflict the page found after a run counts in the next run with its device that succeeds, once.
+TEST(SyncStateHeldConflicts, CountInTheNextRunWithTheirDeviceThatEndsWithoutAnError) {
+  const PeerId peer = counting_id();
+  PeerId other = peer;
+  other.bytes[15] = 0xff;
+  SyncState state;
+  state.hold_conflict(peer);
+  state.hold_conflict(peer);
+  const auto conflicted = [&](std::vector<PeerSyncResult> results) {
+    state.record(incoming(std::move(results)));
+    std::vector<std::uint64_t> counts;
+    const auto last = state.last_run();
+    for (const auto& result : std::get<activity::Finished>(*last).results) counts.push_back(result.counts.conflicted);
+    return counts;
+  };
+  const ReconcileCounts one_conflict{.conflicted = 1};
+  EXPECT_EQ(conflicted({peer_result_ok(other, "other", {})}), std::vector<std::uint64_t>{0}) << "another device";
+  EXPECT_EQ(conflicted({peer_result_failed(peer, "desk", "the connection closed")}), std::vector<std::uint64_t>{0})
+      << "a failed run";
+  EXPECT_EQ(conflicted({peer_result_ok(other, "other", {}), peer_result_ok(peer, "desk", one_conflict)}),
+            (std::vector<std::uint64_t>{0, 3}))
+      << "the next run with the device";
+  EXPECT_EQ(conflicted({peer_result_ok(peer, "desk", {})}), std::vector<std::uint64_t>{0}) << "counted once";
 }
 
 }  // namespace

@@ -238,15 +238,48 @@ SnapshotPayload snapshot_payload(const ItemId& id, std::uint64_t seq, std::strin
 }
 
 TEST_F(Intake, StoresSnapshotsThisVaultLacksAndAnswersTheHighestSeq) {
-  EXPECT_EQ(apply_snapshots(a_.vault(), {}).value(), 0u);
-  ASSERT_TRUE(apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 5, "first")}));
-  const auto highest =
-      apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")});
+  ReconcileCounts counts;
+  EXPECT_EQ(apply_snapshots(a_.vault(), {}, counts).value(), 0u);
+  ASSERT_TRUE(apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 5, "first")}, counts));
+  const auto highest = apply_snapshots(
+      a_.vault(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")}, counts);
   EXPECT_EQ(highest.value(), 50u);
   const auto stored = a_.snapshots();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(*vault::load_note_body(a_.vault(), id_of(1)).value(), "first") << "a snapshot here is not replaced";
   EXPECT_EQ(vault::load_snapshot_meta(a_.vault(), id_of(2)).value()->seq, 7u);
+  EXPECT_EQ(counts, ReconcileCounts{});
+}
+
+// The other device found a conflict after its run, with text typed there: the snapshot it kept
+// tells this device too, once.
+TEST_F(Intake, CountsAConflictSnapshotNewHereOfANoteHere) {
+  a_.put_note(id_of(0x99), note_meta("held here"));
+  auto conflict = [](const ItemId& id, std::uint8_t note) {
+    SnapshotPayload payload = snapshot_payload(id, 3, "their version");
+    payload.meta.kind = vault::SnapshotKind::Conflict;
+    payload.meta.note = hex(note);
+    return payload;
+  };
+  struct Case {
+    const char* what;
+    std::vector<SnapshotPayload> page;
+    std::uint64_t conflicted;
+  };
+  const Case cases[] = {
+      {"a conflict snapshot of a note here", {conflict(id_of(10), 0x99)}, 1},
+      {"the same snapshot again", {conflict(id_of(10), 0x99)}, 0},
+      {"a manual snapshot", {snapshot_payload(id_of(11), 4, "kept")}, 0},
+      {"a conflict snapshot of a note not here", {conflict(id_of(12), 0x98)}, 0},
+      {"two conflict snapshots of one note", {conflict(id_of(13), 0x99), conflict(id_of(14), 0x99)}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReconcileCounts counts;
+    ASSERT_TRUE(apply_snapshots(a_.vault(), c.page, counts));
+    EXPECT_EQ(counts.conflicted, c.conflicted);
+    EXPECT_EQ(counts, (ReconcileCounts{.conflicted = c.conflicted}));
+  }
 }
 
 }  // namespace

@@ -185,7 +185,9 @@ TEST_F(HostilePeer, AReplayedMessage1CostsOneMessage2AndHoldsNothingPastTheHands
 }
 
 TEST_F(HostilePeer, SilentConnectionsDoNotKeepAPairedDeviceOut) {
-  constexpr auto kHandshake = 3s;
+  // Long beside a run's own time, even a sanitized one on a busy machine: a run that had to wait
+  // for the silent connections to be ended would take at least this long.
+  constexpr auto kHandshake = 30s;
   for (testing::AppDevice* device : {&laptop_, &desktop_}) sync_slots(device->state()).deadlines.handshake = kHandshake;
   laptop_.add_note("laptop's", "after the silence");
   std::vector<asio::ip::tcp::socket> silent;

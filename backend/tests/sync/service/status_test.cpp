@@ -1,5 +1,5 @@
 // The sync status, byte for byte; the paired device's address as the page types it; unpairing and
-// forgetting everything.
+// forgetting everything; a conflict the page keeps after a run.
 #include "sync/service/status.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,12 @@
 #include "db/changes.h"
 #include "sync/app_devices.h"
 #include "sync/devices/device_key_store.h"
+#include "notes/fixture.h"
+#include "notes/text_updates.h"
 #include "sync/exchange/lease.h"
+#include "sync/service/app_sync.h"
+#include "sync/service/kept_conflict.h"
+#include "vault/codecs.h"
 #include "sync_store/codecs.h"
 
 namespace tsl::sync {
@@ -47,6 +52,33 @@ class StatusOf : public ::testing::Test {
   const PeerId peer_{{0x0f, 0x0e, 0x0d, 0x0c, 0x0b, 0x0a, 0x09, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00}};
   const std::string peer_hex_ = "0f0e0d0c0b0a09080706050403020100";
 };
+
+// Text typed here lost a race to the version a run wrote: that version is kept as the run keeps a
+// losing one, labelled with its device, and the next run with that device counts it.
+TEST_F(StatusOf, AConflictThePageKeepsIsLabelledWithTheWriterAndCountedInItsNextRun) {
+  const ItemId note = tsl::testing::id_of(7);
+  device_.on_vault([&](vault::Vault& vault) {
+    ASSERT_TRUE(vault::put_note_item(vault, note, notes::testing::note_meta("Shared"), "stored here"));
+  });
+  EXPECT_EQ(sync_keep_conflict(device_.state(), item_id_hex(note), "Shared", "typed here").error(), kNoSyncVersionMessage);
+  device_.on_vault([&](vault::Vault& vault) {
+    ASSERT_TRUE(notes::write_note_text(vault, note, "Shared", "their version", peer_));
+  });
+  ASSERT_TRUE(sync_keep_conflict(device_.state(), item_id_hex(note), "Shared", "typed here"));
+  ASSERT_TRUE(sync_keep_conflict(device_.state(), item_id_hex(note), "Shared", "typed here")) << "kept once";
+  device_.on_vault([&](vault::Vault& vault) {
+    auto snapshots = vault::list_snapshots(vault, ItemKind::Snapshot);
+    ASSERT_TRUE(snapshots) << snapshots.error();
+    ASSERT_EQ(snapshots->size(), 1u);
+    const auto& [id, meta] = snapshots->front();
+    EXPECT_EQ(meta.kind, vault::SnapshotKind::Conflict);
+    EXPECT_EQ(meta.label, "conflict · desktop");
+    EXPECT_EQ(*vault::load_note_body(vault, id).value(), "their version");
+  });
+  auto& runs = sync_slots(device_.state()).activity;
+  runs.record(activity::Finished{SyncDirection::Incoming, {peer_result_ok(peer_, "desktop", {})}, false, std::nullopt, "t"});
+  EXPECT_EQ(std::get<activity::Finished>(*runs.last_run()).results.front().counts.conflicted, 1u);
+}
 
 TEST(SyncStatus, NoVaultAndNotListening) {
   tsl::testing::TempDir dir;

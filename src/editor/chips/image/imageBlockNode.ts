@@ -1,8 +1,8 @@
-// The image block's reader `imageBlockRemark` (a paragraph holding one image and nothing else
-// becomes a `standaloneImage`) and the node `image_block`, whose alt text carries the height
+// The image block's reader `imageBlockRemark` (a paragraph holding one image and nothing else,
+// described by a layout or by nothing, becomes a `standaloneImage`) and the node `image_block`, whose alt text carries the height
 // ratio and the alignment and whose title is the caption. The layout grammar is the note syntax's.
 import { $nodeSchema, $remark } from "@milkdown/kit/utils";
-import { readImageLayout, type ImageAlign } from "../../../syntax";
+import { isImageLayout, readImageLayout, type ImageAlign } from "../../../syntax";
 
 export const IMAGE_BLOCK_NODE = "image_block";
 const STANDALONE = "standaloneImage";
@@ -15,11 +15,12 @@ interface TreeNode {
   children?: TreeNode[];
 }
 
-/** Every paragraph whose only child is an image, anywhere in the tree, becomes a standalone image. */
+/** Every paragraph whose only child is an image with a layout for its description, anywhere in the
+ * tree, becomes a standalone image; an image described in words stays an inline image, words kept. */
 function liftImages(node: TreeNode): void {
   node.children = node.children?.map((child) => {
     const only = child.type === "paragraph" && child.children?.length === 1 ? child.children[0]! : null;
-    if (only?.type === "image") return { type: STANDALONE, url: only.url ?? "", alt: only.alt ?? "", title: only.title ?? "" };
+    if (only?.type === "image" && isImageLayout(only.alt ?? "")) return { type: STANDALONE, url: only.url ?? "", alt: only.alt ?? "", title: only.title ?? "" };
     liftImages(child);
     return child;
   });

@@ -35,7 +35,12 @@ describe("reading and writing image blocks", () => {
   const cases: [stored: string, attrs: Record<string, unknown>[], written: string][] = [
     ['![1.50,right](https://x.org/cat.png "Cat")', [{ src: "https://x.org/cat.png", caption: "Cat", ratio: 1.5, align: "right" }], '![1.50,right](https://x.org/cat.png "Cat")\n'],
     ["![0,left](a.png)", [{ src: "a.png", caption: "", ratio: 1, align: "left" }], "![1.00,left](a.png)\n"],
-    ["![abc](a.png)", [{ src: "a.png", caption: "", ratio: 1, align: "center" }], "![1.00,center](a.png)\n"],
+    ["![](a.png)", [{ src: "a.png", caption: "", ratio: 1, align: "center" }], "![1.00,center](a.png)\n"],
+    ["![ 1.5 , right ](a.png)", [{ src: "a.png", caption: "", ratio: 1.5, align: "right" }], "![1.50,right](a.png)\n"],
+    // An image described in words is no block: its words stay, the image inline.
+    ["![abc](a.png)", [], "![abc](a.png)\n"],
+    ['![Screenshot of the app, 2 panes](shot.png "Main")', [], '![Screenshot of the app, 2 panes](shot.png "Main")\n'],
+    ["![1.5,middle](a.png)", [], "![1.5,middle](a.png)\n"],
     ["![2,right,x](a.png)", [{ src: "a.png", caption: "", ratio: 2, align: "right" }], "![2.00,right](a.png)\n"],
     // Among other inline content an image stays inline.
     ["see ![1.00,left](a.png) here", [], "see ![1.00,left](a.png) here\n"],
