@@ -4,6 +4,7 @@ import App from "./app/App.vue";
 import { messages } from "./i18n/messages";
 import "virtual:tsl-theme-root.css";
 import "./theme/global.css";
+import "./popups/dropDown.css";
 import "./popups/popupHost.css";
 
 const app = createApp(App);

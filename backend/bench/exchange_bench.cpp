@@ -9,7 +9,8 @@
 // the floor (x_floor) and the pull within 1.25 times the push of the same kind (x_push); the
 // process's resident memory, both devices together, at most 100 MiB above where the sync began
 // (rss_growth_both_MiB); the later sync at 10,000 notes within 1.5 times the same at 1,000
-// (x_1000_notes).
+// (x_1000_notes). And the longest time either device's progress line stands still in a first sync
+// of 10,000 notes, beside a pass that reads every note once.
 #include <sodium.h>
 #include <sqlite3.h>
 #include <malloc.h>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -111,20 +113,22 @@ void pair(Device& self, const Device& other) {
   if (!save_peer(self.vault, other.id(), record)) std::abort();
 }
 
-asio::awaitable<Side> dial(asio::ip::tcp::socket socket, Device& self, const Device& other, VaultId vault) {
+const ProgressReporter kNoProgress = [](const TransferProgress&) {};
+
+asio::awaitable<Side> dial(asio::ip::tcp::socket socket, Device& self, const Device& other, VaultId vault,
+                           const ProgressReporter& report = kNoProgress) {
   auto channel = co_await within_handshake_deadline(
       open_secure_channel(FramedStream(std::move(socket)), self.key, other.key.public_key(), vault));
   if (!channel) co_return sync_error::Link{std::move(channel).error()};
-  const ProgressReporter report = [](const TransferProgress&) {};
   co_return co_await run_reconcile(self.vault, *channel, other.id(), std::nullopt, true, report);
 }
 
-asio::awaitable<Side> answer(asio::ip::tcp::socket socket, Device& self, const Device& other, VaultId vault) {
+asio::awaitable<Side> answer(asio::ip::tcp::socket socket, Device& self, const Device& other, VaultId vault,
+                             const ProgressReporter& report = kNoProgress) {
   std::vector<PublicKey> paired{other.key.public_key()};
   auto channel = co_await within_handshake_deadline(
       accept_secure_channel(FramedStream(std::move(socket)), self.key, vault, std::move(paired)));
   if (!channel) co_return sync_error::Link{std::move(channel).error()};
-  const ProgressReporter report = [](const TransferProgress&) {};
   co_return co_await run_reconcile(self.vault, *channel, other.id(), std::nullopt, false, report);
 }
 
@@ -158,21 +162,27 @@ auto over_loopback(Dialler dialler, Answerer answerer, milliseconds delay = mill
 enum class Dialling { Push, Pull };
 
 // One sync as a real pair of devices runs it: a fresh connection, the handshake and the exchange,
-// the laptop dialling (push) or the desktop (pull); answers what the laptop sent.
+// the laptop dialling (push) or the desktop (pull), each device's progress told to its reporter;
+// answers what the laptop sent.
 std::uint64_t sync_once(Device& laptop, Device& desktop, Dialling dialling = Dialling::Push,
-                        milliseconds delay = milliseconds(0)) {
+                        milliseconds delay = milliseconds(0), const ProgressReporter& laptop_report = kNoProgress,
+                        const ProgressReporter& desktop_report = kNoProgress) {
   const VaultId vault = laptop.vault.vault_id();
-  Device& dialler = dialling == Dialling::Push ? laptop : desktop;
-  Device& answerer = dialling == Dialling::Push ? desktop : laptop;
+  const bool push = dialling == Dialling::Push;
+  Device& dialler = push ? laptop : desktop;
+  Device& answerer = push ? desktop : laptop;
+  const ProgressReporter& dialler_report = push ? laptop_report : desktop_report;
+  const ProgressReporter& answerer_report = push ? desktop_report : laptop_report;
   auto [dialled_side, answered] = over_loopback(
-      [&](asio::ip::tcp::socket socket) { return dial(std::move(socket), dialler, answerer, vault); },
-      [&](asio::ip::tcp::socket socket) { return answer(std::move(socket), answerer, dialler, vault); }, delay);
+      [&](asio::ip::tcp::socket socket) { return dial(std::move(socket), dialler, answerer, vault, dialler_report); },
+      [&](asio::ip::tcp::socket socket) { return answer(std::move(socket), answerer, dialler, vault, answerer_report); },
+      delay);
   if (!dialled_side || !answered) {
     std::fprintf(stderr, "sync failed: %s\n",
                  error_text(dialled_side ? answered.error() : dialled_side.error()).c_str());
     std::abort();
   }
-  return dialling == Dialling::Push ? dialled_side->sent : answered->sent;
+  return push ? dialled_side->sent : answered->sent;
 }
 
 std::string laptop_name(std::size_t count, bool sealed) {
@@ -185,7 +195,9 @@ struct RemovedAtExit {
     for (std::size_t count : {kNotes, kFewNotes}) {
       for (bool sealed : {true, false}) fs::remove(bench_path(laptop_name(count, sealed)));
     }
-    for (const char* name : {"desktop.vault", "floor.vault"}) fs::remove(bench_path(name));
+    for (const char* name : {"desktop.vault", "floor.vault", "joined.vault", "laptop-history.vault"}) {
+      fs::remove(bench_path(name));
+    }
   }
 };
 
@@ -205,6 +217,35 @@ Device& laptop(std::size_t count = kNotes, bool sealed = true) {
   }
   if (!db::tx_put_items(device.vault.connection(), rows)) std::abort();
   return made.emplace(std::pair{count, sealed}, std::move(device)).first->second;
+}
+
+// A laptop of kNotes notes whose every note has one checkpoint in its history, made once.
+Device& laptop_with_history() {
+  static std::optional<Device> made;
+  if (made) return *made;
+  const fs::path path = bench_path("laptop-history.vault");
+  Device device{path, fresh_vault(path)};
+  std::vector<db::ItemRow> rows;
+  for (std::size_t i = 0; i < kNotes; ++i) {
+    const ItemId note = new_item_id().value();
+    auto row = vault::seal_item_row(device.vault, note, ItemKind::Note, bytes_of(vault::encode_note_meta(meta_of(i))),
+                                    bytes_of(note_text(i)));
+    vault::SnapshotMeta snapshot;
+    snapshot.note = item_id_hex(note);
+    snapshot.created = "2024-01-01T00:00:00Z";
+    snapshot.seq = i + 1;
+    snapshot.kind = vault::SnapshotKind::Automatic;
+    snapshot.note_title = meta_of(i).title;
+    snapshot.bytes = static_cast<std::int64_t>(kNoteBytes);
+    auto checkpoint = vault::seal_item_row(device.vault, new_item_id().value(), ItemKind::Snapshot,
+                                           bytes_of(vault::encode_snapshot_meta(snapshot)), bytes_of(note_text(i, "older")));
+    if (!row || !checkpoint) std::abort();
+    rows.push_back(std::move(*row));
+    rows.push_back(std::move(*checkpoint));
+  }
+  if (!db::tx_put_items(device.vault.connection(), rows)) std::abort();
+  made.emplace(std::move(device));
+  return *made;
 }
 
 // An empty desktop paired with the laptop, and the laptop's record of it new, as after pairing.
@@ -400,6 +441,88 @@ void BM_SyncAfter10NotesChanged(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SyncAfter10NotesChanged)->Unit(benchmark::kMillisecond)->Arg(kFewNotes)->Arg(kNotes)->Iterations(10);
+
+// The moments one device's progress line changed, and the longest time it stood still between two
+// of them, from the start of the sync to its end.
+class ProgressClock {
+ public:
+  ProgressReporter reporter() {
+    return [this](const TransferProgress& progress) {
+      std::lock_guard lock(mutex_);
+      // A report of the same counts again leaves the line as it was.
+      if (last_ && *last_ == progress) return;
+      last_ = progress;
+      moments_.push_back(std::chrono::steady_clock::now());
+    };
+  }
+  // From `start`, or, without it, from the line's first progress (before it the line says the
+  // run has started).
+  double longest_standstill_seconds(std::optional<std::chrono::steady_clock::time_point> start,
+                                    std::chrono::steady_clock::time_point end) const {
+    std::lock_guard lock(mutex_);
+    if (moments_.empty()) return 0;
+    double longest = 0;
+    auto previous = start.value_or(moments_.front());
+    for (const auto moment : moments_) {
+      longest = std::max(longest, std::chrono::duration<double>(moment - previous).count());
+      previous = moment;
+    }
+    return std::max(longest, std::chrono::duration<double>(end - previous).count());
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<TransferProgress> last_;
+  std::vector<std::chrono::steady_clock::time_point> moments_;
+};
+
+// A device that joined the laptop's vault: a copy of its file, so both hold every note alike and
+// the first sync sends none of them (its line reads "0 of 0" throughout).
+Device joined_desktop(Device& with) {
+  const fs::path path = bench_path("joined.vault");
+  fs::remove(path);
+  fs::copy_file(with.path, path);
+  auto opened = vault::open_vault(path, "bench");
+  if (!opened) std::abort();
+  Device desktop{path, std::move(*opened)};
+  pair(desktop, with);
+  pair(with, desktop);
+  return desktop;
+}
+
+// The longest time either device's progress line stands still in a first sync of 10,000 notes,
+// from the start and from its first progress report:
+// into an empty vault (0), between two devices that hold the same notes, as after a join (1), and
+// the same when every note has a checkpoint in its history (2). Beside it the floor: every note
+// read and opened once, the least a pass over them all costs.
+void BM_FirstSyncLongestStandstill(benchmark::State& state) {
+  const bool joined = state.range(0) >= 1;
+  Device& from = state.range(0) == 2 ? laptop_with_history() : laptop();
+  double longest = 0;
+  double longest_in_progress = 0;
+  double floor = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Device desktop = joined ? joined_desktop(from) : fresh_desktop(from);
+    const auto floor_start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(bench::bare_list_notes(from.vault));
+    floor = std::max(floor, seconds_since(floor_start));
+    state.ResumeTiming();
+    ProgressClock laptop_line;
+    ProgressClock desktop_line;
+    const auto start = std::chrono::steady_clock::now();
+    sync_once(from, desktop, Dialling::Push, milliseconds(0), laptop_line.reporter(), desktop_line.reporter());
+    const auto end = std::chrono::steady_clock::now();
+    longest = std::max({longest, laptop_line.longest_standstill_seconds(start, end),
+                        desktop_line.longest_standstill_seconds(start, end)});
+    longest_in_progress = std::max({longest_in_progress, laptop_line.longest_standstill_seconds(std::nullopt, end),
+                                    desktop_line.longest_standstill_seconds(std::nullopt, end)});
+  }
+  state.counters["standstill_ms"] = 1000 * longest;
+  state.counters["standstill_after_first_progress_ms"] = 1000 * longest_in_progress;
+  state.counters["floor_read_all_ms"] = 1000 * floor;
+}
+BENCHMARK(BM_FirstSyncLongestStandstill)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
 
 }  // namespace
 }  // namespace tsl::sync

@@ -10,6 +10,8 @@ interface Case {
   ctrl?: boolean;
   meta?: boolean;
   inEditor?: boolean;
+  /** Pressed in a text field inside the editor area (an image's caption). */
+  inField?: boolean;
   /** The command the press runs, or none. */
   runs: string | null;
 }
@@ -28,6 +30,11 @@ const cases: Case[] = [
   { key: "f", ctrl: true, runs: null },
   { key: "f", inEditor: true, runs: null },
   { key: "Escape", ctrl: true, runs: null },
+  // A field's own formatting keys do nothing to the editor's text; the window's keys still work.
+  { key: "b", ctrl: true, inField: true, runs: null },
+  { key: "i", meta: true, inField: true, runs: null },
+  { key: "f", ctrl: true, inField: true, runs: "find" },
+  { key: "Escape", inField: true, runs: "close-popup" },
 ];
 
 let remove = () => {};
@@ -45,10 +52,11 @@ describe("the window's shortcuts", () => {
     const editor = document.body.appendChild(document.createElement("div"));
     editor.className = "editor-container";
     const inside = editor.appendChild(document.createElement("div"));
+    const field = inside.appendChild(document.createElement("input"));
     const outside = document.body.appendChild(document.createElement("div"));
-    for (const { key, ctrl = false, meta = false, inEditor = false, runs } of cases) {
+    for (const { key, ctrl = false, meta = false, inEditor = false, inField = false, runs } of cases) {
       ran.length = 0;
-      const target = inEditor ? inside : outside;
+      const target = inField ? field : inEditor ? inside : outside;
       target.dispatchEvent(new KeyboardEvent("keydown", { key, ctrlKey: ctrl, metaKey: meta, bubbles: true }));
       expect(ran, `${ctrl ? "Ctrl+" : ""}${meta ? "Cmd+" : ""}${key}`).toStrictEqual(runs ? [runs] : []);
     }

@@ -3,7 +3,7 @@ import { enableAutoUnmount, mount } from "@vue/test-utils";
 import { themeCatalogue } from "../theme/catalogue";
 import CssVarPicker from "./CssVarPicker.vue";
 import CssVarRow from "./CssVarRow.vue";
-import { colourInputValue, glyphPreview, glyphToSend } from "./rowControls";
+import { colourInputValue, computedRgba, glyphPreview, glyphToSend, shownHex } from "./rowControls";
 
 enableAutoUnmount(afterEach);
 
@@ -41,6 +41,21 @@ describe("the colour row's input", () => {
     expect(colourInputValue(" #abc ", "#000")).toBe("#aabbcc");
     expect(colourInputValue("not a colour", "#123")).toBe("#112233");
     expect(colourInputValue("not a colour", "neither")).toBe("#000000");
+  });
+
+  // The engine answers a mix of colours in the color(srgb …) form.
+  it.each<[string, string | null]>([
+    ["rgb(137, 180, 250)", "#89b4fa"],
+    ["rgba(137, 180, 250, 1)", "#89b4fa"],
+    ["color(srgb 0.537 0.706 0.98)", "#89b4fa"],
+    ["color(srgb 0.2 0.4 0.6 / 1)", "#336699"],
+    ["rgba(0, 0, 0, 0)", "#1e1e2e"],
+    ["color(srgb 1 1 1 / 50%)", "#8f8f97"],
+    ["color(srgb 1 1 1 / 0.5)", "#8f8f97"],
+    ["transparent", null],
+  ])("reads the computed %s as %s over the dark ground", (computed, shown) => {
+    const colour = computedRgba(computed);
+    expect(colour === null ? null : shownHex(colour, [30, 30, 46, 1])).toBe(shown);
   });
 });
 

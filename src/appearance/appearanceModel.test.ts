@@ -108,13 +108,15 @@ describe("an imported appearance", () => {
     expect(parsed?.cssOverrides).toStrictEqual({ "--color-accent": "#ff0000", "--chevron-expanded": "'▼'", "--font-weight-bold": "800" });
   });
 
-  it("holds uiScale to 75..150 and a toolbarScale to 80..130", () => {
+  it("holds uiScale to 75..150 and keeps a toolbarScale only from 80 to 130", () => {
     const cases: [number, unknown, number, number | undefined][] = [
       [110, 90, 110, 90],
       [2000, 130, 150, 130],
       [1, 80, 75, 80],
-      [-50, 140, 75, 130],
-      [100, 79, 100, 80],
+      [-50, 140, 75, undefined],
+      [100, 79, 100, undefined],
+      [100, 131, 100, undefined],
+      [100, Number.NaN, 100, undefined],
       [100, "100", 100, undefined],
     ];
     for (const [uiScale, toolbarScale, expectedUi, expectedToolbar] of cases) {

@@ -165,11 +165,15 @@ const clamp = (value: number, bounds: ScaleBounds) => Math.min(bounds.max, Math.
 export function parseAppearance(parsed: unknown): ImportedAppearance | null {
   if (!isRecord(parsed) || typeof parsed.uiScale !== "number" || !isRecord(parsed.cssOverrides)) return null;
   const result: ImportedAppearance = {
-    // Both scales held to the steppers' bounds: a zoom of 2000 % or 1 % would leave no usable window.
+    // Held to the stepper's bounds: a zoom of 2000 % or 1 % would leave no usable window.
     uiScale: clamp(parsed.uiScale, uiScaleBounds),
     cssOverrides: importedOverrides(parsed.cssOverrides),
   };
-  if (typeof parsed.toolbarScale === "number") result.toolbarScale = clamp(parsed.toolbarScale, toolbarScaleBounds);
+  // A toolbar scale out of the stepper's range is left out: the toolbar keeps the scale it has.
+  const toolbarScale = parsed.toolbarScale;
+  if (typeof toolbarScale === "number" && toolbarScale >= toolbarScaleBounds.min && toolbarScale <= toolbarScaleBounds.max) {
+    result.toolbarScale = toolbarScale;
+  }
   if (isRecord(parsed.checklistStatusStyles)) result.checklistStatusStyles = importedStyles(parsed.checklistStatusStyles);
   return result;
 }

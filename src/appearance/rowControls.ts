@@ -3,20 +3,43 @@
 
 const sixDigits = /^#[0-9a-f]{6}$/i;
 const threeDigits = /^#([0-9a-f])([0-9a-f])([0-9a-f])$/i;
-const rgbNumbers = /^rgba?\(\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)/;
+// A computed colour as the engine writes it: "rgb(r, g, b)", "rgba(r, g, b, a)", or, for a mix,
+// "color(srgb r g b / a)" with channels from 0 to 1.
+const rgbForm = /^rgba?\(\s*([\d.]+)\s*,\s*([\d.]+)\s*,\s*([\d.]+)\s*(?:,\s*([\d.]+)\s*)?\)$/;
+const srgbForm = /^color\(srgb\s+([\d.e-]+)\s+([\d.e-]+)\s+([\d.e-]+)\s*(?:\/\s*([\d.e-]+%?)\s*)?\)$/;
+
+type Rgba = [red: number, green: number, blue: number, alpha: number];
+
+/** A computed colour as channels from 0 to 255 and its opacity from 0 to 1; null for another form. */
+export function computedRgba(text: string): Rgba | null {
+  const rgb = rgbForm.exec(text.trim());
+  if (rgb) return [Number(rgb[1]), Number(rgb[2]), Number(rgb[3]), rgb[4] === undefined ? 1 : Number(rgb[4])];
+  const srgb = srgbForm.exec(text.trim());
+  if (!srgb) return null;
+  const alpha = srgb[4] === undefined ? 1 : srgb[4].endsWith("%") ? parseFloat(srgb[4]) / 100 : Number(srgb[4]);
+  return [Number(srgb[1]) * 255, Number(srgb[2]) * 255, Number(srgb[3]) * 255, alpha];
+}
+
+/** The #rrggbb a colour shows as drawn over the ground: a see-through colour is mixed with it. */
+export function shownHex(colour: Rgba, ground: Rgba): string {
+  const alpha = Math.min(Math.max(colour[3], 0), 1);
+  const channels = [0, 1, 2].map((i) => Math.round(colour[i]! * alpha + ground[i]! * (1 - alpha)));
+  return `#${channels.map((n) => Math.min(Math.max(n, 0), 255).toString(16).padStart(2, "0")).join("")}`;
+}
 
 const hexCache = new Map<string, string | null>();
 
-// The browser's own reading of a colour (a name, a function, a mix of variables), as #rrggbb.
+// The browser's own reading of a colour (a name, a function, a mix of variables), as #rrggbb as it
+// shows over the page's background.
 function resolvedHex(value: string): string | null {
   const probe = document.createElement("span");
   probe.style.color = value;
   if (probe.style.color === "") return null;
   document.body.appendChild(probe);
-  const match = rgbNumbers.exec(getComputedStyle(probe).color);
+  const colour = computedRgba(getComputedStyle(probe).color);
   probe.remove();
-  if (!match) return null;
-  return `#${match.slice(1, 4).map((n) => Number(n).toString(16).padStart(2, "0")).join("")}`;
+  if (!colour) return null;
+  return shownHex(colour, computedRgba(getComputedStyle(document.body).backgroundColor) ?? [0, 0, 0, 1]);
 }
 
 function hexOf(value: string): string | null {

@@ -1,5 +1,6 @@
 // The calendar's edits through the workspace's save path, against the fake backend.
-import { afterEach, describe, expect, it } from "vitest";
+import { flushPromises } from "@vue/test-utils";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { dismissToast, toasts } from "../api/toasts";
 import { expandState } from "../settings/expandState";
 import { installFakeBackend } from "../testing/fakeBackend";
@@ -46,5 +47,57 @@ describe("saveCalendarEdits", () => {
     expect(toasts.map((toast) => [toast.context, toast.kind, toast.message])).toStrictEqual([
       ["calendar", "info", "That line has changed since the calendar read it. Nothing was written; the calendar now shows the note as it is."],
     ]);
+  });
+});
+
+describe("calendar edits of one note made at once", () => {
+  /** The backend with the Log note, whose writes land only when the test lets each go. */
+  async function slowWrites() {
+    const backend = installFakeBackend([note("Log", null, 0, { content: log })]);
+    const answer = window.__tsl.invoke;
+    const waiting: (() => void)[] = [];
+    window.__tsl = {
+      ...window.__tsl,
+      invoke: async (name, args) => {
+        if (name === "update_note") await new Promise<void>((land) => waiting.push(land));
+        return answer(name, args);
+      },
+    };
+    const workspace = createNoteWorkspace(expandState(() => false), { selected: () => {} });
+    await workspace.reloadAll();
+    const [fix, call] = collectCalendarItems(workspace.store.listed.value, new Date(2026, 9, 19), new Map()).items;
+    const stored = () => backend.notes().find((n) => n.id === noteId("Log"))!.content;
+    return { backend, workspace, fix: fix!, call: call!, waiting, stored };
+  }
+
+  it("are applied one after the other, each on the text the last one stored", async () => {
+    const { backend, workspace, fix, call, waiting, stored } = await slowWrites();
+    const moved = saveCalendarEdits(workspace, [{ item: fix, edit: { kind: "move", date: "2026-10-19", startMin: 540, endMin: 600, open: false } }]);
+    const placed = saveCalendarEdits(workspace, [{ item: call, edit: { kind: "place", date: "2026-10-19", startMin: 660 } }]);
+    await vi.waitUntil(() => waiting.length > 0);
+    // The second waits for the first to land before it reads the note.
+    await flushPromises();
+    expect(waiting).toHaveLength(1);
+    waiting.shift()!();
+    await vi.waitUntil(() => waiting.length > 0);
+    waiting.shift()!();
+    await Promise.all([moved, placed]);
+    expect(backend.calls.filter((c) => c.name === "update_note")).toHaveLength(2);
+    expect(stored()).toBe("# Log\n- !when[2026-10-19] =tsum[01:45]\n  - Fix !when[09:00-10:00]\n  - Call !when[11:00-11:45]");
+    expect(toasts).toStrictEqual([]);
+  });
+
+  it("go on after a write that failed, on the text that is stored", async () => {
+    const { backend, workspace, fix, call, waiting, stored } = await slowWrites();
+    backend.failNext.set("update_note", "Vault is locked");
+    const moved = saveCalendarEdits(workspace, [{ item: fix, edit: { kind: "move", date: "2026-10-19", startMin: 540, endMin: 600, open: false } }]);
+    const placed = saveCalendarEdits(workspace, [{ item: call, edit: { kind: "place", date: "2026-10-19", startMin: 660 } }]);
+    await vi.waitUntil(() => waiting.length > 0);
+    waiting.shift()!();
+    await expect(moved).rejects.toThrow("Vault is locked");
+    await vi.waitUntil(() => waiting.length > 0);
+    waiting.shift()!();
+    await placed;
+    expect(stored()).toBe("# Log\n- !when[2026-10-19] =tsum[01:45]\n  - Fix !when[10:00-11:00]\n  - Call !when[11:00-11:45]");
   });
 });

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { baseCompile } from "@intlify/message-compiler";
+import { createI18n } from "vue-i18n";
 import eo from "virtual:tsl-debug-locale";
 import type { MessageTree } from "./debugCatalog";
 import en from "./locales/en.json";
@@ -63,6 +64,23 @@ describe("message catalogs", () => {
       else expect(russian, key).toBe(english === 1 ? 1 : 3);
     }
     expect(fourForms).toStrictEqual(["app.importDoneDetail"]);
+  });
+
+  // The message syntax reads any "|" as the break between plural forms: a shown "|" is written as
+  // the literal {'|'}, and a break stands between spaces.
+  it("write every shown | as a literal, so that no message is cut at it", () => {
+    for (const [code, found] of Object.entries(messagesOf)) {
+      for (const [key, message] of found) {
+        expect(message.replaceAll(" | ", "").replaceAll("{'|'}", ""), `${code} ${key}`).not.toContain("|");
+      }
+    }
+    const i18n = createI18n({ legacy: false, locale: "en", messages: { en, ru } });
+    expect(i18n.global.t("refEntryFormPopover.aliasUnwritable")).toBe(
+      "An alias cannot hold “|”, “]” or a line break: the card's #ref[…] marker would break.",
+    );
+    expect(i18n.global.t("refEntryFormPopover.colorUnwritable", {}, { locale: "ru" })).toBe(
+      "Цвет не может содержать «|», «]» или перенос строки: метка #ref[…] карточки сломается.",
+    );
   });
 
   it("compile with the message compiler and carry no markup", () => {

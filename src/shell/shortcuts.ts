@@ -9,6 +9,8 @@ export interface Shortcut {
   mod?: boolean;
   /** Only for presses inside an element that matches this selector. */
   within?: string;
+  /** Not for presses in a text field there (an image's caption, a chip's number): the field's own. */
+  notInFields?: boolean;
   command: string;
 }
 
@@ -20,7 +22,8 @@ export function shortcutFor(event: KeyboardEvent, shortcuts: readonly Shortcut[]
     (shortcut) =>
       shortcut.key.toLowerCase() === event.key.toLowerCase() &&
       Boolean(shortcut.mod) === mod &&
-      (!shortcut.within || (event.target instanceof Element && event.target.closest(shortcut.within) !== null)),
+      (!shortcut.within || (event.target instanceof Element && event.target.closest(shortcut.within) !== null)) &&
+      !(shortcut.notInFields && event.target instanceof Element && event.target.closest("input, textarea, select") !== null),
   );
 }
 

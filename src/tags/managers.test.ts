@@ -41,7 +41,7 @@ describe("the template manager", () => {
     await wrapper.get(".template-manager__new-fields").setValue("Phone, Notes");
     await wrapper.get(".template-manager__add").trigger("click");
     expect(wrapper.emitted("create-template")).toBeUndefined();
-    expect(wrapper.get(".template-manager__error").text()).toBe("“Notes” is a reserved field name.");
+    expect(wrapper.get(".template-manager__error").text()).toBe('"Notes" is a reserved field name.');
 
     await wrapper.get(".template-manager__new-fields").setValue("Phone,,Phone");
     await wrapper.get(".template-manager__new-fields").trigger("keyup", { key: "Enter" });
@@ -57,7 +57,7 @@ describe("the template manager", () => {
     expect((fields.element as HTMLInputElement).value).toBe("Phone, Email");
     await fields.setValue("alias");
     await wrapper.get(".template-manager__save").trigger("click");
-    expect(wrapper.get(".template-manager__error").text()).toBe("“alias” is a reserved field name.");
+    expect(wrapper.get(".template-manager__error").text()).toBe('"alias" is a reserved field name.');
     await fields.setValue("");
     await wrapper.get(".template-manager__save").trigger("click");
     expect(wrapper.emitted("update-template")).toStrictEqual([[template.id, "Person", []]]);

@@ -34,6 +34,8 @@ export interface HeadlessOptions {
   statuses?: StatusRecord[];
   /** The note's view state text; none by default. */
   viewState?: string;
+  /** Runs once the first screen of a big note is in the editor, before the rest is read. */
+  whileLoading?: (view: EditorView) => void;
 }
 
 export async function headlessEditor(stored: string, options: HeadlessOptions = {}) {
@@ -92,11 +94,15 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
   routeReports(editor, () => session);
   await editor.create();
   // Read in the same pieces as in the window, without waiting between them.
-  await opening.load(editor, noPauses);
-  session = startSession(editor, stored, {
-    onChange: (markdown) => changes.push(markdown),
-    onSave: () => saves.push(Date.now()),
-  });
+  const whileLoading = options.whileLoading;
+  const pauses = whileLoading ? { ...noPauses, firstPaint: async () => whileLoading(editor.action((ctx) => ctx.get(editorViewCtx))) } : noPauses;
+  await opening.load(editor, pauses);
+  session = startSession(
+    editor,
+    stored,
+    { onChange: (markdown) => changes.push(markdown), onSave: () => saves.push(Date.now()) },
+    opening.untyped(),
+  );
   const live = session;
   const view: EditorView = editor.action((ctx) => ctx.get(editorViewCtx));
   liveView = view;

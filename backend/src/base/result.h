@@ -45,7 +45,9 @@ class [[nodiscard]] Result {
   Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
   template <class U>
     requires result_detail::ErrorSource<E, U, T>
-  Result(U&& error) : state_(std::in_place_index<1>, E(std::forward<U>(error))) {}
+  // E is made in its place from the alternative: a temporary E moved in would make GCC 12 at -O2
+  // see the move read alternatives that were never built (a false maybe-uninitialized).
+  Result(U&& error) : state_(std::in_place_index<1>, std::forward<U>(error)) {}
 
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "blobs/blobs.h"
-#include "db/changes.h"
 #include "import/analysis.h"
 #include "import/placement.h"
 #include "import/report.h"
@@ -17,6 +16,7 @@
 #include "notes/note_records.h"
 #include "notes/tags.h"
 #include "notes/tree_operations.h"
+#include "sync_store/marked_writes.h"
 #include "vault/codecs.h"
 #include "base/clock.h"
 #include "crypto/crypto.h"
@@ -91,7 +91,7 @@ class Run {
     auto report = add_report(*placements);
     if (!report) return report.failure();
     progress_(ImportProgress{"saving", 0, 0});
-    if (auto written = db::tx_put_items(vault_.connection(), rows_); !written) return written.failure();
+    if (auto written = sync_store::put_item_rows_marked(vault_, rows_); !written) return written.failure();
     return result(*placements, std::move(*report));
   }
 

@@ -4,7 +4,7 @@
 
 #include "base/clock.h"
 #include "notes/field_checks.h"
-#include "sync_store/bases.h"
+#include "sync_store/marked_writes.h"
 #include "vault/codecs.h"
 
 namespace tsl::notes {
@@ -29,23 +29,13 @@ Result<void> replace_attributes(vault::Vault& vault, const ItemId& note,
   replace(changed);
   if (changed == *stored) return {};
 
-  auto bases = record_current_sync_bases(vault, note, stored->title);
-  if (!bases) return bases;
   changed.updated = now_utc();
   auto sealed = vault::seal_note_meta(vault, note, ItemKind::Note, changed);
   if (!sealed) return sealed.failure();
-  return vault.connection().update_item_meta_row(*sealed);
+  return sync_store::update_item_metas_marked(vault, std::span<const db::ItemMetaRow>(&*sealed, 1));
 }
 
 }  // namespace
-
-Result<void> record_current_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view stored_title) {
-  auto text = vault::load_note_body(vault, note);
-  if (!text) return text.failure();
-  auto recorded = sync_store::record_sync_bases(vault, note, stored_title, text->value_or(std::string()));
-  if (!recorded) return recorded.failure();
-  return {};
-}
 
 Result<void> set_note_tags(vault::Vault& vault, const ItemId& note, const TagList& tags) {
   return replace_attributes(vault, note, [&](vault::NoteMeta& meta) { meta.tags = tags; });

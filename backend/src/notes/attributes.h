@@ -17,9 +17,6 @@ using OptionalText = std::optional<std::string_view>;
 // None is no tag list at all, which differs from an empty one.
 using TagList = std::optional<std::vector<std::string>>;
 
-// The stored title and text as each paired device's base, for devices that have none yet.
-Result<void> record_current_sync_bases(vault::Vault& vault, const ItemId& note, std::string_view stored_title);
-
 // "Note not found" when no item has the id. Order and repeats of the tags count.
 Result<void> set_note_tags(vault::Vault& vault, const ItemId& note, const TagList& tags);
 // The colour and its treatment are compared and replaced together.

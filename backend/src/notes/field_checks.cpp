@@ -4,6 +4,10 @@
 
 #include <fmt/format.h>
 
+#include "base/clock.h"
+#include "base/unicode.h"
+#include "notes/css_colors.h"
+
 namespace tsl::notes {
 namespace {
 
@@ -18,9 +22,9 @@ std::string quoted(std::string_view text) {
   return fmt::format("\"{}\"", text);
 }
 
-bool is_word(std::string_view text, bool dash_allowed) {
+bool is_word(std::string_view text) {
   return !text.empty() && text.size() <= kMaxWordChars &&
-         std::ranges::all_of(text, [&](char c) { return is_ascii_alnum(c) || (dash_allowed && c == '-'); });
+         std::ranges::all_of(text, [](char c) { return is_ascii_alnum(c) || c == '-'; });
 }
 
 }  // namespace
@@ -34,16 +38,27 @@ Result<void> check_note_size(std::string_view title, std::string_view content) {
 }
 
 Result<void> check_color(std::optional<std::string_view> color) {
-  if (!color || color->empty()) return {};
-  std::string_view word = *color;
-  if (word.starts_with('#')) word.remove_prefix(1);
-  if (!is_word(word, false)) return fail("{} is not a colour", quoted(*color));
-  return {};
+  if (!color || color->empty() || is_css_color(*color)) return {};
+  return fail("{} is not a colour", quoted(*color));
 }
 
 Result<void> check_color_treatment(std::optional<std::string_view> treatment) {
-  if (!treatment || is_word(*treatment, true)) return {};
+  if (!treatment || is_word(*treatment)) return {};
   return fail("{} is not a colour treatment", quoted(*treatment));
+}
+
+Result<void> check_time(std::string_view field, std::string_view text) {
+  if (is_time_text(text)) return {};
+  return fail("its {} \"{}\" is not a time", field, text.substr(0, 64));
+}
+
+Result<void> check_name(std::string_view what, std::string_view name) {
+  if (name.empty()) return fail("{} cannot be empty", what);
+  std::size_t chars = 0;
+  // Counting stops past the limit: a name of millions of characters is refused as quickly.
+  for (std::size_t pos = 0; pos < name.size() && chars <= kMaxNameChars; ++chars) next_scalar(name, pos);
+  if (chars > kMaxNameChars) return fail("{} cannot exceed {} characters", what, kMaxNameChars);
+  return {};
 }
 
 }  // namespace tsl::notes

@@ -14,6 +14,7 @@
 //     static Result<void> put(vault::Vault&, const vault::ItemId&, const Meta&);
 //     static Result<void> update(vault::Vault&, const vault::ItemId&, const Meta&);
 //     static Result<void> remove(db::Connection&, const vault::ItemId&);
+//     static Result<void> check(const Meta&);  // its name and own member, before anything is read
 //     static Record record(const vault::ItemId&, Meta&&);
 //   };
 #include <algorithm>
@@ -45,6 +46,7 @@ Result<bool> name_taken(vault::Vault& vault, std::string_view name, const std::o
 // `meta` carries the name and the kind's own member; the rest is stamped here.
 template <class Traits>
 Result<std::string> insert_new(vault::Vault& vault, typename Traits::Meta meta) {
+  if (auto checked = Traits::check(meta); !checked) return checked.failure();
   auto taken = name_taken<Traits>(vault, meta.name, std::nullopt);
   if (!taken) return taken.failure();
   if (*taken) return Traits::name_taken_failure(meta.name);
@@ -84,12 +86,13 @@ Result<void> update(AppState& state, std::string_view id_text, std::string_view 
     auto stored = Traits::load(vault, *id);
     if (!stored) return stored.failure();
     if (!*stored) return fail(std::string(Traits::kNotFound));
-    auto taken = name_taken<Traits>(vault, name, *id);
-    if (!taken) return taken.failure();
-    if (*taken) return Traits::name_taken_failure(name);
     typename Traits::Meta meta = std::move(**stored);
     meta.name = std::string(name);
     change(meta);
+    if (auto checked = Traits::check(meta); !checked) return checked;
+    auto taken = name_taken<Traits>(vault, name, *id);
+    if (!taken) return taken.failure();
+    if (*taken) return Traits::name_taken_failure(name);
     meta.updated = now_unix_nanos();
     return Traits::update(vault, *id, meta);
   });

@@ -8,6 +8,7 @@
 #include "base/orders.h"
 #include "blobs/blobs.h"
 #include "notes/note_records.h"
+#include "sync_store/marked_writes.h"
 #include "vault/id_lists.h"
 
 namespace tsl::notes {
@@ -58,7 +59,9 @@ Result<std::string> take_note_snapshot(vault::Vault& vault, const ItemId& note, 
   if (!breadcrumb) return breadcrumb.failure();
   auto row = create_snapshot(vault, note, **meta, text->value_or(std::string()), *breadcrumb, kind, std::nullopt);
   if (!row) return row.failure();
-  if (auto put = vault.connection().put_item_row(*row); !put) return put.failure();
+  if (auto put = sync_store::put_item_rows_marked(vault, std::span<const db::ItemRow>(&*row, 1)); !put) {
+    return put.failure();
+  }
   return item_id_hex(row->id);
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/changes.h"
 #include "json/record.h"
+#include "notes/field_checks.h"
 #include "notes/named_items.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
@@ -29,6 +30,7 @@ struct TagTraits {
   static Result<void> remove(db::Connection& connection, const ItemId& id) {
     return db::tx_delete_tag_item(connection, id);
   }
+  static Result<void> check(const Meta& meta) { return check_tag_fields(meta.name, meta.color); }
   static Tag record(const ItemId& id, Meta&& meta) {
     return Tag{item_id_hex(id), std::move(meta.name), std::move(meta.color), std::move(meta.created)};
   }
@@ -48,6 +50,11 @@ const json::Record& json_record(const Tag*) {
                                    json::required("color", &Tag::color),
                                    json::required("created_at", &Tag::created_at));
   return record;
+}
+
+Result<void> check_tag_fields(std::string_view name, std::string_view color) {
+  if (auto checked = check_name("Tag name", name); !checked) return checked;
+  return check_color(color);
 }
 
 Result<bool> tag_name_taken(vault::Vault& vault, std::string_view name, const std::optional<ItemId>& excluded) {

@@ -1,6 +1,7 @@
 #pragma once
 // Tags: named colours that notes carry by id. Names are unique among the tags of a vault by
-// exact bytes (Work and work are two tags); nothing in a name or colour is checked or trimmed.
+// exact bytes (Work and work are two tags) and never trimmed; a name must be non-empty and within
+// kMaxNameChars, a colour one the page can draw, whether a command or a paired device gives it.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ struct Tag {
   bool operator==(const Tag&) const = default;
 };
 const json::Record& json_record(const Tag*);
+
+// check_name's "Tag name …" texts, then check_color's.
+Result<void> check_tag_fields(std::string_view name, std::string_view color);
 
 // On the open vault, with the "vault" lock held.
 // Whether a tag other than `excluded` bears exactly this name.

@@ -2,6 +2,7 @@
 
 #include "db/changes.h"
 #include "json/record.h"
+#include "notes/field_checks.h"
 #include "notes/named_items.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
@@ -31,6 +32,7 @@ struct TemplateTraits {
   static Result<void> remove(db::Connection& connection, const ItemId& id) {
     return db::tx_delete_template_item(connection, id);
   }
+  static Result<void> check(const Meta& meta) { return check_template_fields(meta.name, meta.fields); }
   static Template record(const ItemId& id, Meta&& meta) {
     return Template{item_id_hex(id), std::move(meta.name), std::move(meta.fields), std::move(meta.created)};
   }
@@ -51,6 +53,15 @@ const json::Record& json_record(const Template*) {
                                    json::required("fields", &Template::fields),
                                    json::required("created_at", &Template::created_at));
   return record;
+}
+
+Result<void> check_template_fields(std::string_view name, std::span<const std::string> fields) {
+  if (auto checked = check_name("Template name", name); !checked) return checked;
+  for (const auto& field : fields) {
+    if (field.empty()) continue;
+    if (auto checked = check_name("Template field", field); !checked) return checked;
+  }
+  return {};
 }
 
 Result<bool> template_name_taken(vault::Vault& vault, std::string_view name, const std::optional<ItemId>& excluded) {

@@ -19,6 +19,10 @@ class Record;
 
 namespace tsl::notes {
 
+// check_name's "Template name …" texts, then "Template field …" for a field name past the limit;
+// an empty field name is kept, as it always was.
+Result<void> check_template_fields(std::string_view name, std::span<const std::string> fields);
+
 // One template as the page receives it; compact JSON in this member order.
 struct Template {
   std::string id;

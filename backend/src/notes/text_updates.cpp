@@ -7,13 +7,12 @@
 #include "base/clock.h"
 #include "base/secure.h"
 #include "blobs/blobs.h"
-#include "db/changes.h"
 #include "db/store.h"
 #include "notes/field_checks.h"
 #include "notes/note_records.h"
 #include "notes/snapshots.h"
 #include "state/vault_gate.h"
-#include "sync_store/bases.h"
+#include "sync_store/marked_writes.h"
 #include "vault/codecs.h"
 
 namespace tsl::notes {
@@ -50,9 +49,6 @@ Result<Replaced> replace_text(vault::Vault& vault, const ItemId& note, std::stri
   const SecureString stored = SecureString::take(std::move(*loaded).value_or(std::string()));
   if (title == meta->title && text == stored.view()) return Replaced{};
 
-  auto bases = sync_store::record_sync_bases(vault, note, meta->title, stored.view(), except);
-  if (!bases) return bases.failure();
-
   std::optional<db::ItemRow> snapshot;
   if (checkpoints && meta->auto_checkpoint && !checkpoints->contains(checkpoint_key(note))) {
     auto built = checkpoint_row(vault, note, *meta, stored.view());
@@ -66,7 +62,7 @@ Result<Replaced> replace_text(vault::Vault& vault, const ItemId& note, std::stri
   updated.blobs = blobs::sorted_blob_refs(text);
   auto sealed = vault::seal_note_row(vault, note, ItemKind::Note, updated, bytes_of(text));
   if (!sealed) return sealed.failure();
-  if (auto put = db::tx_put_note_items(vault.connection(), snapshot, *sealed); !put) return put.failure();
+  if (auto put = sync_store::put_note_row_marked(vault, snapshot, *sealed, except); !put) return put.failure();
   return Replaced{true, snapshot.has_value()};
 }
 
@@ -124,7 +120,7 @@ Result<void> set_note_auto_checkpoint_enabled(AppState& state, const ItemId& not
     if (!meta) return meta.failure();
     if (!*meta) return fail("Note not found");
     (*meta)->auto_checkpoint = enabled;
-    auto written = vault::update_note_meta(vault, note, ItemKind::Note, **meta);
+    auto written = sync_store::update_unsynced_note_meta(vault, note, **meta);
     if (!written) return written;
     if (!enabled) return {};
     // Taken after the write and while "vault" is still held, the order every save also takes.

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <deque>
 #include <map>
-#include <set>
-#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -16,7 +14,7 @@
 #include "db/store.h"
 #include "notes/note_records.h"
 #include "notes/snapshots.h"
-#include "sync_store/bases.h"
+#include "sync_store/marked_writes.h"
 #include "vault/id_lists.h"
 
 namespace tsl::notes {
@@ -162,46 +160,14 @@ Result<std::string> create_note_item(vault::Vault& vault, std::string_view title
   const vault::NoteMeta meta = build_new_note_meta(title, parent, *sort, auto_checkpoint);
   auto id = new_item_id();
   if (!id) return id.failure();
-  if (auto bases = sync_store::record_sync_bases(vault, *id, "", ""); !bases) return bases.failure();
-  if (auto put = vault::put_note_item(vault, *id, meta, ""); !put) return put.failure();
+  if (auto put = sync_store::put_note_marked(vault, *id, meta, ""); !put) return put.failure();
   return item_id_hex(*id);
 }
 
 Result<std::vector<MetaUpdate>> plan_note_move(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
                                                const ItemId& note, std::optional<std::string_view> destination,
                                                std::int64_t sort) {
-  auto updates = plan_move_updates(vault, rows, note, destination, sort);
-  if (!updates) return updates.failure();
-  if (auto bases = record_sync_bases_for_updates(vault, rows, *updates); !bases) return bases.failure();
-  return updates;
-}
-
-Result<void> record_sync_bases_for_updates(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
-                                           const std::vector<MetaUpdate>& updates) {
-  std::map<ItemId, const vault::NoteMeta*> by_id;
-  for (const auto& [id, meta] : rows) by_id.emplace(id, &meta);
-  // A note updated twice (lifted, then renumbered) has one base: its title and text are the same.
-  std::set<ItemId> seen;
-  std::vector<std::pair<ItemId, const vault::NoteMeta*>> notes;
-  for (const MetaUpdate& update : updates) {
-    auto found = by_id.find(update.id);
-    if (found == by_id.end() || !seen.insert(update.id).second) continue;
-    notes.emplace_back(update.id, found->second);
-  }
-  std::vector<SecureString> texts;
-  texts.reserve(notes.size());
-  std::vector<sync_store::NoteBase> bases;
-  bases.reserve(notes.size());
-  for (const auto& [id, meta] : notes) {
-    auto text = stored_text(vault, id);
-    if (!text) return text.failure();
-    texts.push_back(std::move(*text));
-    bases.push_back(sync_store::NoteBase{id, meta->title, texts.back().view()});
-  }
-  if (bases.empty()) return {};
-  auto written = sync_store::record_sync_bases(vault, std::span<const sync_store::NoteBase>(bases));
-  if (!written) return written.failure();
-  return {};
+  return plan_move_updates(vault, rows, note, destination, sort);
 }
 
 Result<void> move_note_item(vault::Vault& vault, const ItemId& note, std::optional<std::string_view> destination,
@@ -210,7 +176,7 @@ Result<void> move_note_item(vault::Vault& vault, const ItemId& note, std::option
   if (!rows) return rows.failure();
   auto updates = plan_note_move(vault, *rows, note, destination, sort);
   if (!updates) return updates.failure();
-  return db::tx_update_item_metas(vault.connection(), *updates);
+  return sync_store::update_item_metas_marked(vault, *updates);
 }
 
 Result<void> move_note_item_as_leaf(vault::Vault& vault, const ItemId& note,
@@ -227,8 +193,7 @@ Result<void> move_note_item_as_leaf(vault::Vault& vault, const ItemId& note,
   auto moves = plan_move_updates(vault, *rows, note, destination, sort);
   if (!moves) return moves.failure();
   updates->insert(updates->end(), std::make_move_iterator(moves->begin()), std::make_move_iterator(moves->end()));
-  if (auto bases = record_sync_bases_for_updates(vault, *rows, *updates); !bases) return bases.failure();
-  return db::tx_update_item_metas(vault.connection(), *updates);
+  return sync_store::update_item_metas_marked(vault, *updates);
 }
 
 Result<void> delete_note_item(vault::Vault& vault, const ItemId& note) {
@@ -333,8 +298,7 @@ Result<std::string> recover_deleted_note_item(vault::Vault& vault, const ItemId&
   vault::NoteMeta meta = build_new_note_meta(snapshot.note_title, parent, *sort, true);
   meta.blobs = blobs::sorted_blob_refs(text->view());
 
-  if (auto bases = sync_store::record_sync_bases(vault, note, "", ""); !bases) return bases.failure();
-  if (auto put = vault::put_note_item(vault, note, meta, text->view()); !put) return put.failure();
+  if (auto put = sync_store::put_note_marked(vault, note, meta, text->view()); !put) return put.failure();
   if (auto cleared = vault.connection().delete_tombstone(note); !cleared) return cleared.failure();
   return note_hex;
 }

@@ -35,13 +35,10 @@ Result<std::string> create_note_item(vault::Vault& vault, std::string_view title
                                      std::optional<std::string_view> parent, bool auto_checkpoint);
 
 // The updates that put the note under `destination` at `sort`, later siblings moved up by one, the
-// note last; the bases of every updated note are recorded, nothing else is written.
+// note last; nothing is written.
 Result<std::vector<MetaUpdate>> plan_note_move(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
                                                const ItemId& note, std::optional<std::string_view> destination,
                                                std::int64_t sort);
-// The stored title and text of each updated note as its bases, in one transaction.
-Result<void> record_sync_bases_for_updates(vault::Vault& vault, const vault::ItemList<vault::NoteMeta>& rows,
-                                           const std::vector<MetaUpdate>& updates);
 
 // The note with its subtree.
 Result<void> move_note_item(vault::Vault& vault, const ItemId& note, std::optional<std::string_view> destination,

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "db/store.h"
-#include "db/transaction.h"
 #include "sync_store/codecs.h"
 #include "sync_store/records.h"
 
@@ -62,20 +61,6 @@ Result<std::uint64_t> record_sync_bases(vault::Vault& vault, const ItemId& note,
 
 Result<std::uint64_t> record_sync_bases_for(vault::Vault& vault, std::span<const PeerId> peers, const NoteBase& base) {
   return write_bases(vault, vault.connection(), peers, base);
-}
-
-Result<std::uint64_t> record_sync_bases(vault::Vault& vault, std::span<const NoteBase> notes) {
-  return db::with_transaction(vault.connection(), [&](db::Transaction& tx) -> Result<std::uint64_t> {
-    auto peers = paired_peers(vault, tx);
-    if (!peers) return peers.failure();
-    std::uint64_t written = 0;
-    for (const auto& base : notes) {
-      auto count = write_bases(vault, tx, *peers, base);
-      if (!count) return count.failure();
-      written += *count;
-    }
-    return written;
-  });
 }
 
 }  // namespace tsl::sync_store

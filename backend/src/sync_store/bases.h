@@ -36,7 +36,4 @@ Result<std::vector<PeerId>> paired_peers_except(vault::Vault& vault, const std::
 // The same rule for devices listed before by paired_peers_except.
 Result<std::uint64_t> record_sync_bases_for(vault::Vault& vault, std::span<const PeerId> peers, const NoteBase& base);
 
-// The same rule for several notes of one change, written in one transaction: all of them or none.
-Result<std::uint64_t> record_sync_bases(vault::Vault& vault, std::span<const NoteBase> notes);
-
 }  // namespace tsl::sync_store

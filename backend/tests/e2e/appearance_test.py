@@ -30,6 +30,9 @@ const place = groups.findIndex((g) => g.querySelector(':scope > summary').textCo
 return place < 0 ? null : `.css-var-picker__group:nth-of-type(${place + 1}) > summary`;
 """
 LATTE_BACKGROUND = "rgb(239, 241, 245)"  # #eff1f5
+LATTE_GUTTER = "rgb(230, 233, 239)"  # #e6e9ef
+CODE_NOTE = "# Code\n\n```js\nconst shown = 'light';\n// and read\n```\n"
+COLOUR_OF_ROW = "return document.querySelector(`.css-var-row[data-name='${arguments[0]}'] input[type=color]`).value"
 
 
 class AppearanceJourneyTest(LookCase):
@@ -98,10 +101,28 @@ class AppearanceJourneyTest(LookCase):
         self.body_background_becomes(LATTE_BACKGROUND)
         self.root_variable_becomes("--color-accent", "#1e66f5")
         self.screenshot("appearance-latte")
+        # The tree is read when the vault opens: the note is there after the restart.
+        note = self.app.call("create_note", {"title": "Code", "parentId": None})
+        self.app.call("update_note", {"id": note, "title": "Code", "content": CODE_NOTE})
 
         self.restart()
         self.body_background_becomes(LATTE_BACKGROUND)
+        # The code block is drawn light as well: its gutter and text in the light theme's colours.
+        self.click_row("Code")
+        self.shows(".milkdown .milkdown-code-block .cm-gutters")
+        gutter = self.style(".milkdown .milkdown-code-block .cm-gutters")
+        self.assertEqual(gutter["background"], LATTE_GUTTER)
+        block = self.style(".milkdown .milkdown-code-block .cm-editor")
+        for line in (".cm-line", ".cm-line span", ".cm-lineNumbers .cm-gutterElement"):
+            look = self.style(f".milkdown .milkdown-code-block {line}")
+            self.assertGreaterEqual(self.contrast(look["color"], block["background"]), 4.5, line)
+        self.screenshot("appearance-latte-code")
         self.open_panel()
+        # A mixed colour and a see-through one show as drawn, not black.
+        self.open_group("Buttons & toggles")
+        self.assertNotIn(self.app.session.execute(COLOUR_OF_ROW, "--color-button-bg-pressed"), ("#000000", ""))
+        self.open_group("Notes Tree")
+        self.assertEqual(self.app.session.execute(COLOUR_OF_ROW, "--color-tree-leaf-outline"), "#eff1f5")
         self.click(".appearance-panel__scale-ui .appearance-panel__larger")
         self.assertTrue(self.app.wait_for("return document.documentElement.style.zoom === '1.25'"))
         # Under a page zoom the driver places its pointer without the zoom, beside the buttons at

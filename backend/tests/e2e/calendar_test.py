@@ -1,7 +1,8 @@
 """The calendar in the real window: a note with two timed lines shows both on today's week; one
 is dragged three hours later, and the note's line, in the vault and in the open editor, holds the
 new window afterwards. A press that moves 2 px is a click; the item menu and the tags pop-over
-are opaque; a double click opens the line.
+are opaque; a double click opens the line. Two blocks of one note dragged in the same moment, and
+then one quickly after the other, both keep their new windows.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest calendar_test.CalendarJourneyTest
 """
@@ -17,6 +18,8 @@ from vault_test import ELEMENT
 
 TODAY = datetime.date.today().isoformat()
 TEXT = f"# Plan\n\n- Standup !when[{TODAY}T09:00-09:30]\n- Review !when[{TODAY}T11:00-12:00]\n"
+# A duration under today's bare day item: it waits in the unplaced lane.
+CALLS = f"# Calls\n\n- !when[{TODAY}]\n  - Call back +tnum[00:45]\n"
 MOVED = f"- Standup !when[{TODAY}T12:00-12:30]"
 # The titles of the blocks in today's column, top to bottom, as JSON.
 BLOCK_TITLES = f"""(() => {{
@@ -38,6 +41,8 @@ class CalendarJourneyTest(LookCase):
         first = cls.launch()
         cls.note_id = first.call("create_note", {"title": "Plan", "parentId": None})
         first.call("update_note", {"id": cls.note_id, "title": "Plan", "content": TEXT})
+        calls = first.call("create_note", {"title": "Calls", "parentId": None})
+        first.call("update_note", {"id": calls, "title": "Calls", "content": CALLS})
         first.close()
         cls.app = cls.launch()
 
@@ -98,6 +103,8 @@ class CalendarJourneyTest(LookCase):
         self.blocks_become(["Standup", "Review"])
         self.assertIn("Week", self.app.session.execute("return document.querySelector('.cal-range').textContent"))
         self.screenshot("calendar-week")
+        self.shows(".cal-lane[data-lane='unplaced'] .cal-chip")
+        self.assert_texts_fit(".cal-lane-label")
         self.assert_no_boxed_glyphs(".cal-header", ["◀", "▶", "▾"])
 
         # A press that moves 2 px is a click: nothing moves, the when form opens with the line's value.
@@ -161,6 +168,85 @@ class CalendarJourneyTest(LookCase):
         self.assert_no_boxed_glyphs(".cal-header", ["✕"])
         self.click(".cal-close")
         self.assertTrue(self.app.wait_for("return document.querySelector('.focused-overlay') === null"))
+
+
+def a_day_clear_of_midnight(margin=datetime.timedelta(minutes=5)):
+    """Today's date, once the day has `margin` left: the calendar shows the week of the day it
+    opened on, and a journey that began before midnight would look for its blocks in the other."""
+    now = datetime.datetime.now()
+    midnight = datetime.datetime.combine(now.date() + datetime.timedelta(days=1), datetime.time())
+    if midnight - now < margin:
+        time.sleep((midnight - now).total_seconds() + 1)
+    return datetime.date.today().isoformat()
+
+
+# Both blocks dragged one hour, their presses, moves and releases all in one turn of the page, as
+# two drags released in the same moment reach it: the second is made before the first is stored.
+DRAG_AT_ONCE = """
+const [selectors, dy] = arguments;
+const at = (x, y) => ({ clientX: x, clientY: y, button: 0, buttons: 1, pointerId: 1, isPrimary: true, pointerType: "mouse", bubbles: true, cancelable: true });
+for (const css of selectors) {
+  const block = document.querySelector(css);
+  block.scrollIntoView({ block: "center" });
+  const box = block.getBoundingClientRect();
+  const x = box.left + box.width / 2, y = box.top + box.height / 2;
+  block.dispatchEvent(new PointerEvent("pointerdown", at(x, y)));
+  window.dispatchEvent(new PointerEvent("pointermove", at(x, y + 8)));
+  window.dispatchEvent(new PointerEvent("pointermove", at(x, y + dy)));
+  window.dispatchEvent(new PointerEvent("pointerup", at(x, y + dy)));
+}
+"""
+
+
+class CalendarQuickEditsTest(LookCase):
+    """The default vault with one note of two timed lines today, at fixed hours."""
+
+    @classmethod
+    def start(cls):
+        cls.today = a_day_clear_of_midnight()
+        cls.text = f"# Day\n\n- Focus !when[{cls.today}T10:00-11:00]\n- Lunch !when[{cls.today}T12:00-13:00]\n"
+        first = cls.launch()
+        cls.note_id = first.call("create_note", {"title": "Day", "parentId": None})
+        first.call("update_note", {"id": cls.note_id, "title": "Day", "content": cls.text})
+        first.close()
+        cls.app = cls.launch()
+
+    def block(self, line):
+        return f'.cal-column[data-day="{self.today}"] .cal-block[data-line="{line}"]'
+
+    def stored_becomes(self, expected):
+        deadline = time.monotonic() + 10
+        while (content := self.app.session.execute_async(CONTENT, self.note_id)) != expected and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(content, expected)
+
+    def test_two_blocks_of_one_note_dragged_at_once_and_quickly_after_each_other_both_move(self):
+        self.click(".toolbar-view-calendar")
+        self.shows(self.block(2))
+        self.shows(self.block(3))
+
+        self.app.session.execute(DRAG_AT_ONCE, [self.block(2), self.block(3)], 48)
+        self.stored_becomes(f"# Day\n\n- Focus !when[{self.today}T11:00-12:00]\n- Lunch !when[{self.today}T13:00-14:00]\n")
+
+        # Then by the pointer, the second press right after the first release: Focus an hour up,
+        # Lunch an hour down.
+        self.assertTrue(self.app.wait_for("return document.querySelector(arguments[0]).textContent.includes('11:00')", self.block(2)))
+        self.app.session.execute("document.querySelector(arguments[0]).scrollIntoView({ block: 'center' })", self.block(2))
+        (fx, fy), (lx, ly) = (self.app.session.execute(CENTRE, self.block(line)) for line in (2, 3))
+        steps = []
+        for x, y, dy in ((fx, fy, -48), (lx, ly, 48)):
+            steps += [
+                {"type": "pointerMove", "origin": "viewport", "x": x, "y": y},
+                {"type": "pointerDown", "button": 0},
+                {"type": "pointerMove", "origin": "viewport", "x": x, "y": y + 8},
+                {"type": "pointerMove", "origin": "viewport", "x": x, "y": y + dy},
+                {"type": "pointerUp", "button": 0},
+            ]
+        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
+        self.app.session._call("POST", "/actions", {"actions": actions})
+        self.app.session._call("DELETE", "/actions")
+        self.stored_becomes(f"# Day\n\n- Focus !when[{self.today}T10:00-11:00]\n- Lunch !when[{self.today}T14:00-15:00]\n")
+        self.screenshot("calendar-quick-edits")
 
 
 if __name__ == "__main__":

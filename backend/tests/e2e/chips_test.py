@@ -19,6 +19,11 @@ RIGHT = "\ue014"
 ESCAPE = "\ue00c"
 INPUT_FOCUSED = "return document.activeElement?.classList.contains('tsl-num-chip__input') === true"
 CHIP_TEXT = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent === arguments[1]"
+# Each chip input's value and whether its box holds the whole value.
+CHIP_INPUT_ROOM = """
+return [...document.querySelectorAll(arguments[0] + ' .tsl-num-chip__input')].map((e) =>
+  ({value: e.value, scroll: e.scrollWidth, client: e.clientWidth}));
+"""
 
 
 class ValueChipsTest(LookCase):
@@ -67,6 +72,30 @@ class ValueChipsTest(LookCase):
         # As the editor writes a list that was typed: the first item apart from its nested list.
         expected = "* ShoppingList =sum[14]\n\n  * Milk +num[2]\n  * Eggs +num[12] =plan[..20]\n"
         self.assertEqual(self.stored_text(self.note_id("Shopping"), expected), expected)
+
+    def test_a_chip_input_is_as_wide_as_its_whole_value(self):
+        self.create("Measures")
+        self.click_row("Measures")
+        self.click(RICH)
+        self.assertTrue(self.app.wait_for(rich_test.CARET_IN_EDITOR, RICH))
+        self.type_keys("- ")
+        for trigger, value in (("+num ", "12345.678"), ("+num ", "2.5"), ("+tnum ", "51:15")):
+            self.type_keys(f"Value {trigger}")
+            self.number(value)
+            self.type_keys(ENTER)
+        inputs = self.app.session.execute(CHIP_INPUT_ROOM, RICH)
+        self.assertEqual([field["value"] for field in inputs], ["12345.678", "2.5", "51:15"])
+        for field in inputs:
+            self.assertGreater(field["client"], 0, field)
+            self.assertLessEqual(field["scroll"], field["client"], f"the chip cuts off {field['value']}")
+        self.screenshot("chips-wide-values")
+
+        # The deadline form's precision list is drawn by the theme, readable closed and open.
+        self.type_keys("!deadline ")
+        self.shows(".deadline-form .deadline-form__precision")
+        self.assert_themed_drop_downs(".deadline-form", 1)
+        self.screenshot("chips-deadline-form")
+        self.type_keys(ESCAPE)
 
 
 if __name__ == "__main__":

@@ -14,24 +14,12 @@ import unittest
 
 import webdriver
 from editing_tools_test import CONTROL, EditingCase
-from vault_test import ELEMENT, HIDES
+from vault_test import HIDES
 
 
 class ContextMenuTest(EditingCase):
     """The note context menu on the default vault. The titles are typed in lower case: after a
     right click the automation drops Shift from the text it types."""
-
-    def right_click(self, css):
-        self.shows(css)
-        target = self.app.session.find(css)
-        steps = [
-            {"type": "pointerMove", "origin": {ELEMENT: target}, "x": 0, "y": 0},
-            {"type": "pointerDown", "button": 2},
-            {"type": "pointerUp", "button": 2},
-        ]
-        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
-        self.app.session._call("POST", "/actions", {"actions": actions})
-        self.app.session._call("DELETE", "/actions")
 
     def clipboard_text(self, expected):
         """The X clipboard's text once it is `expected`, or as it last was."""

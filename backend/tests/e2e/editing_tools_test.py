@@ -16,6 +16,19 @@ from vault_test import TEXT, JourneyCase
 
 MARKED = "return [...document.querySelectorAll('.tsl-misspelled')].map((e) => e.textContent)"
 CONTROL = "\ue009"
+# How the first misspelled word and the spelling pill are drawn, beside the theme's error colour.
+MARK_LOOK = """
+const probe = document.createElement('span');
+probe.style.color = 'var(--color-error)';
+document.body.append(probe);
+const error = getComputedStyle(probe).color;
+probe.remove();
+const mark = getComputedStyle(document.querySelector('.tsl-misspelled'));
+const pill = document.querySelector('.spelling-pill'), look = getComputedStyle(pill);
+return {line: mark.textDecorationLine, style: mark.textDecorationStyle, colour: mark.textDecorationColor, error,
+        pillBorder: look.borderTopWidth, pillBorderColour: look.borderTopColor, pillColour: look.color,
+        pillIcon: getComputedStyle(pill, '::before').content, pillText: pill.textContent.trim()};
+"""
 
 
 class EditingCase(JourneyCase):
@@ -70,6 +83,13 @@ class EditingCase(JourneyCase):
 
     def fix_from_the_bar(self, word, note_id):
         self.assertIn(word, self.marked_words(word), f"{word} is not marked")
+        look = self.app.session.execute(MARK_LOOK)
+        self.assertEqual((look["line"], look["style"], look["colour"]), ("underline", "wavy", look["error"]),
+                         "the misspelled word is not drawn with a wavy line in the error colour")
+        self.assertNotEqual(look["pillBorder"], "0px")
+        self.assertEqual((look["pillBorderColour"], look["pillColour"], look["pillIcon"]),
+                         (look["error"], look["error"], '"✕"'), "the spelling pill is not drawn as the error pill")
+        self.assertTrue(look["pillText"].isdigit(), look)
         self.click(".spelling-pill")
         self.shows(".spelling-bar__suggestion")
         self.screenshot(f"spelling-bar-{word}")

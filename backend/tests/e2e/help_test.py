@@ -17,6 +17,22 @@ EXAMPLE = "Call the supplier about the invoice #tag[Ops]"
 TEXT_IS = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent.trim() === arguments[1]"
 # True once the toolbar's sheet has slid all the way up: a button still moving takes no click.
 SHEET_UP = "const s = document.querySelector('.toolbar-sheet.open'); return s !== null && getComputedStyle(s).transform === 'none'"
+# Every shown panel's box and the editor's width beside the page's width, in page pixels; and
+# whether the help panel's close button is inside the page and drawn on top.
+PANELS_IN_PAGE = """
+// Boxes are measured in page pixels, points are hit in window pixels.
+const zoom = parseFloat(document.documentElement.style.zoom) || 1;
+const page = document.documentElement.clientWidth / zoom;
+const shown = [...document.querySelectorAll('.side-panel, .focused-overlay, .main-area')]
+  .filter((e) => e.getClientRects().length > 0)
+  .map((e) => { const r = e.getBoundingClientRect(); return {name: e.className, left: r.left, right: r.right}; });
+const editor = document.querySelector('.layout-desktop .main-area--editor');
+const close = document.querySelector('.help-panel__close').getBoundingClientRect();
+const hit = document.elementFromPoint((close.left + close.width / 2) * zoom, (close.top + close.height / 2) * zoom);
+return {page, shown, editor: editor === null ? null : editor.getBoundingClientRect().width,
+        closeInside: close.left >= 0 && close.right <= page, closeOnTop: hit !== null && hit.closest('.help-panel__close') !== null,
+        focused: document.querySelector('.layout-focused') !== null};
+"""
 
 
 class HelpJourneyTest(LookCase):
@@ -58,6 +74,52 @@ class HelpJourneyTest(LookCase):
         self.screenshot("help-docked")
         self.click(".help-panel__close")
         self.assertTrue(self.app.wait_for(HIDES, ".help-panel"))
+
+    def assert_panels_in_page(self):
+        look = self.app.session.execute(PANELS_IN_PAGE)
+        for box in look["shown"]:
+            self.assertGreaterEqual(box["left"], 0, box)
+            self.assertLessEqual(box["right"], look["page"] + 0.5, box)
+        if look["editor"] is not None:
+            self.assertGreaterEqual(look["editor"], 240, "the docked panels crush the editor")
+        self.assertTrue(look["closeInside"] and look["closeOnTop"], f"the help panel's close button is out of reach: {look}")
+        return look
+
+    def test_history_and_help_together_leave_the_editor_readable_at_every_zoom(self):
+        self.create("Crowded")
+        self.click_row("Crowded")
+        automation = "return window.__tslAutomation.runCommand(arguments[0])"
+        self.assertTrue(self.app.session.execute(automation, "history"))
+        self.shows(".history-panel")
+        self.assertTrue(self.app.session.execute(automation, "open-help"))
+        self.shows(".help-panel .help-panel__close")
+        # The tree, the history and the help at their narrowest leave the editor under a readable
+        # width in an 800 px window: the focused layout shows the panels over the window.
+        self.assertTrue(self.assert_panels_in_page()["focused"])
+        self.screenshot("history-and-help-800")
+        self.app.session.set_window_size(1400, 900)
+        self.shows(".layout-desktop")
+        self.assertFalse(self.assert_panels_in_page()["focused"])
+        self.screenshot("history-and-help-1400")
+        self.click(".help-panel__close")
+        self.assertTrue(self.app.wait_for(HIDES, ".help-panel"))
+        self.click(".history-panel__close")
+        self.assertTrue(self.app.wait_for(HIDES, ".history-panel"))
+        self.app.session.set_window_size(800, 600)
+        self.shows(".layout-desktop")
+
+        # At 150 % the 800 px window holds 533 page pixels: focused, whatever is open.
+        self.app.session.execute("window.__tslAutomation.settings.uiScale = 150")
+        try:
+            self.shows(".layout-focused")
+            self.assertTrue(self.app.session.execute(automation, "open-help"))
+            self.shows(".help-panel .help-panel__close")
+            self.assertTrue(self.assert_panels_in_page()["focused"])
+            self.screenshot("help-150")
+            self.app.session.execute("document.querySelector('.help-panel__close').click()")
+            self.assertTrue(self.app.wait_for(HIDES, ".help-panel"))
+        finally:
+            self.app.session.execute("window.__tslAutomation.settings.uiScale = 100")
 
     def test_insert_examples_adds_one_examples_note_with_a_child_per_example(self):
         before = len(self.app.call("get_all_notes"))

@@ -96,6 +96,19 @@ context.font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
 const room = e.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
 return {text: context.measureText(e.placeholder).width, room};
 """
+# Each drop-down under the first match, with how it and its first option are drawn.
+DROP_DOWNS = """
+return [...document.querySelector(arguments[0]).querySelectorAll('select')].map((e) => {
+  const s = getComputedStyle(e), o = e.options.length > 0 ? getComputedStyle(e.options[0]) : s;
+  return {name: e.className, appearance: s.getPropertyValue('-webkit-appearance') || s.appearance,
+          color: s.color, background: s.backgroundColor, optionColor: o.color, optionBackground: o.backgroundColor};
+});
+"""
+# The elements matching a selector whose text runs past their box, with their text.
+CUT_TEXTS = """
+return [...document.querySelectorAll(arguments[0])].filter((e) => e.scrollWidth > e.clientWidth)
+  .map((e) => `${e.textContent.trim()} (${e.scrollWidth} > ${e.clientWidth})`);
+"""
 
 
 def opaque(colour):
@@ -128,6 +141,20 @@ class LookCase(JourneyCase):
         for glyph in expected:
             self.assertIn(glyph, answer["checked"])
         self.assertEqual(answer["boxes"], [], f"glyphs under {css} drawn as the missing-glyph box")
+
+    def assert_themed_drop_downs(self, css, count):
+        """Every drop-down under `css` drawn by the theme, closed and open, in readable colours."""
+        drop_downs = self.app.session.execute(DROP_DOWNS, css)
+        self.assertEqual(len(drop_downs), count, drop_downs)
+        for look in drop_downs:
+            self.assertEqual(look["appearance"], "none", f"the toolkit draws {look['name']}")
+            for text, ground in (("color", "background"), ("optionColor", "optionBackground")):
+                self.assertTrue(opaque(look[ground]), look)
+                self.assertGreaterEqual(self.contrast(look[text], look[ground]), 4.5, look)
+
+    def assert_texts_fit(self, css):
+        self.shows(css)
+        self.assertEqual(self.app.session.execute(CUT_TEXTS, css), [], f"texts cut in {css}")
 
     def assert_opaque_with_border(self, css):
         look = self.style(css)

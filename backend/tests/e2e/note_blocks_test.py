@@ -26,6 +26,7 @@ import zlib
 import app
 import editor_test
 import webdriver
+import x11
 from vault_test import JourneyCase
 
 RICH = ".milkdown .ProseMirror"
@@ -34,6 +35,9 @@ END = "\ue010"
 FAKE_KEEPASS = os.path.join(os.path.dirname(__file__), "..", "keepasshttp", "fake_keepass.py")
 # The client always asks the plug-in at its standard port.
 KEEPASS_PORT = 19455
+# A connection to the stand-in saved earlier, as the user would paste or type it back.
+SAVED_ID = "Saved-1"
+SAVED_KEY = base64.b64encode(bytes(range(32))).decode()
 TEXT = "const e = document.querySelector(arguments[0]); return e && e.textContent.trim()"
 VALUE = "const e = document.querySelector(arguments[0]); return e && e.value"
 # A file dropped on the element's centre, as a file manager's drag hands it over.
@@ -112,6 +116,20 @@ class BlocksCase(JourneyCase):
     def screenshot(self, name):
         self.app.session.screenshot(os.path.join(app.artifacts_dir(), f"{type(self).__name__}-{name}.png"))
 
+    def type_x_keys(self, text):
+        """Typed on the X keyboard, Shift and all, into whatever has the focus."""
+        x11.type_text(self.headless.display, self.app.session.browser_pid, text)
+
+    def value_becomes(self, css, expected):
+        """The input's value once it is `expected`, or as it last was: keys typed on X reach the
+        page a moment after they are sent."""
+        self.app.wait_for("return document.querySelector(arguments[0]).value === arguments[1]", css, expected)
+        return self.app.session.execute(VALUE, css)
+
+    def focused(self, css):
+        """Whether the element comes to have the keyboard focus."""
+        return self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", css) is True
+
 
 def jpeg_turned(width, height):
     """A JPEG of that size whose EXIF says the camera was turned a quarter (orientation 6)."""
@@ -136,6 +154,10 @@ class ImagePasteTest(BlocksCase):
                 check=True,
                 timeout=10,
             )
+            # The server behind it may take a moment to own the clipboard; a paste before finds none.
+            deadline = time.monotonic() + webdriver.STEP_SECONDS
+            while self.clipboard(mime) != data and time.monotonic() < deadline:
+                time.sleep(0.05)
             self.keys((CONTROL, "v"))
             self.shows(f"{RICH} .tsl-image-block img[src^='data:image/png']")
 
@@ -159,6 +181,31 @@ class ImagePasteTest(BlocksCase):
         self.assertFalse(self.app.session.execute("return document.querySelector('.tsl-image-block .caption-input').offsetParent !== null"))
         self.assertEqual(png_size(self.stored_image("Pictures")), (1600, 1200))
         self.screenshot("pasted")
+
+
+    def test_a_caption_typed_under_a_pasted_image_is_stored_with_it_and_its_keys_change_nothing_else(self):
+        self.open_note("Captioned")
+        self.type_keys("Intro")
+        self.keys(("\ue007",))  # Enter
+        self.paste_image(png(40, 30), "image/png")
+        note_id = self.note_id("Captioned")
+        blob = self.stored_matching(note_id, r"Intro\n\n!\[1\.00,center\]\(tsl-blob:([0-9a-f]{32})\)\n").group(1)
+
+        # As the paste left the block: its caption's letters go into the caption.
+        # The bar shows while the pointer is over the picture.
+        self.hover(".tsl-image-block img")
+        self.click(".tsl-image-block .operation-item[title='Caption']")
+        self.assertTrue(self.focused(".tsl-image-block .caption-input"), "the caption has no focus")
+        self.type_x_keys("Cat")
+        self.assertEqual(self.value_becomes(".tsl-image-block .caption-input", "Cat"), "Cat")
+        # With the caret in another paragraph: Enter and Tab in the caption are the caption's.
+        self.click(f"{RICH} p")
+        self.click(".tsl-image-block .caption-input")
+        self.assertTrue(self.focused(".tsl-image-block .caption-input"), "the caption has no focus")
+        self.type_x_keys("\n\t")
+        self.stored_matching(note_id, rf'Intro\n\n!\[1\.00,center\]\(tsl-blob:{blob} "Cat"\)\n')
+        self.assertEqual(self.app.session.execute(TEXT, f"{RICH} p"), "Intro")
+        self.screenshot("captioned")
 
 
 class SnippetFillTest(BlocksCase):
@@ -205,7 +252,7 @@ class SecretRevealTest(BlocksCase):
         config = os.path.join(folder, "config.json")
         entry = {"Name": "Site", "Login": "alice", "Password": "s3cret", "StringFields": []}
         with open(config, "w", encoding="utf-8") as out:
-            json.dump({"associations": {}, "entries": {"site": [entry]}}, out)
+            json.dump({"associations": {SAVED_ID: SAVED_KEY}, "entries": {"site": [entry]}}, out)
         cls.keepass = subprocess.Popen(
             ["/usr/bin/python3", FAKE_KEEPASS, str(KEEPASS_PORT), config, cls.keepass_log],
             stdin=subprocess.PIPE,
@@ -227,11 +274,34 @@ class SecretRevealTest(BlocksCase):
         self.open_note("Config", "```\nPASS=\n```")
         self.click(".milkdown .cm-content")
         self.keys((CONTROL, END))
-        self.type_keys("@secret ")
+        self.type_x_keys("@secret ")
         self.shows(".tsl-secret-form .tsl-secret-form__entry")
         self.keys(("\ue00c",))
         self.assertTrue(self.app.wait_for("return document.querySelector('.tsl-secret-form') === null"))
         self.assertEqual(self.app.session.execute(TEXT, ".milkdown .cm-content"), "PASS=")
+
+    def test_a_credential_typed_after_copy_with_secrets_goes_into_the_gate_and_the_note_keeps_its_text(self):
+        text = "user @secret[provider=keepasshttp;vault=KeePass;entry=site;field=login] pass\n"
+        self.open_note("Logins", text)
+        note_id = self.note_id("Logins")
+        self.keys((CONTROL, "a"))
+        # The real pointer's right button: the automation's would drop Shift from later typing.
+        x, y = self.app.session.execute("const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(r.left + 20), Math.round(r.top + 10)]", RICH)
+        x11.right_click(self.headless.display, self.app.session.browser_pid, x, y)
+        self.click("[data-item='copy-with-secrets']")
+        self.shows(".tsl-secret-gate__input")
+        # Typed as the user does once the gate shows, without a click into it.
+        gate_focused = self.focused(".tsl-secret-gate__input")
+        self.type_x_keys(f"{SAVED_ID}:{SAVED_KEY}")
+        self.assertEqual(self.value_becomes(".tsl-secret-gate__input", f"{SAVED_ID}:{SAVED_KEY}"), f"{SAVED_ID}:{SAVED_KEY}")
+        self.assertTrue(gate_focused, "the gate's input did not get the focus")
+        self.screenshot("gate-typed")
+        self.type_x_keys("\n")
+        self.assertEqual(self.app.wait_for(VALUE, ".tsl-secret-reveal__text"), "user alice pass")
+        self.click(".tsl-secret-reveal__close")
+        # Leaving the note stores what its editor holds: the text as it was.
+        self.click_row("Logins (other)")
+        self.assertEqual(self.stored_text(note_id, text), text)
 
     def requests(self):
         with open(self.keepass_log, encoding="utf-8") as log:
@@ -240,7 +310,7 @@ class SecretRevealTest(BlocksCase):
     def test_a_chip_checked_after_pairing_reveals_with_its_neighbour_after_one_prompt_and_the_clipboard_forgets(self):
         self.open_note("Accounts", "user @secret[entry=site;field=login] pass")
         self.keys((CONTROL, END))
-        self.type_keys(" @secret ")
+        self.type_x_keys(" @secret ")
         self.type_into(".tsl-secret-form__entry", "site")
         self.click(".tsl-secret-form__check")
         self.click(".tsl-secret-gate__pair")

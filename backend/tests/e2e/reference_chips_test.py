@@ -12,7 +12,7 @@ import unittest
 import app
 import editor_test
 from rich_test import CARET_IN_EDITOR, RICH
-from vault_test import JourneyCase
+from look_test import LookCase
 
 ENTER = "\ue007"
 TAB = "\ue004"
@@ -25,7 +25,7 @@ HAS_CLASS = "return document.querySelector(arguments[0])?.classList.contains(arg
 SELECTED_TITLE = "return document.querySelector('.tree-row.selected .tree-row__title')?.textContent === arguments[0]"
 
 
-class ChipsJourneyTest(JourneyCase):
+class ChipsJourneyTest(LookCase):
     """The entry and relation chips on a fresh vault, one window for the class."""
 
     @classmethod
@@ -59,7 +59,15 @@ class ChipsJourneyTest(JourneyCase):
         # The alias follows the name until it is typed.
         self.assertTrue(self.app.wait_for("return document.querySelector('.ref-entry-form__alias').value === 'A.L.'"))
         self.type_into(".ref-entry-form input[placeholder='Short summary']", "Analyst")
+        self.assert_themed_drop_downs(".ref-entry-form", 1)
         self.screenshot("entry-form")
+        # An alias the marker cannot hold is refused with the whole reason.
+        self.type_into(".ref-entry-form__alias", "|")
+        self.click(".ref-entry-form__confirm")
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-entry-form__error",
+                                          "An alias cannot hold “|”, “]” or a line break: the card's #ref[…] marker would break."))
+        self.type_into(".ref-entry-form__alias", "A.L.")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.ref-entry-form__alias').value === 'A.L.'"))
         self.click(".ref-entry-form__confirm")
         self.shows(f"{RICH} .tsl-ref-entry")
         self.assertTrue(self.app.wait_for(TEXT_OF, f"{RICH} .tsl-ref-entry__alias", "(A.L.)"))

@@ -5,7 +5,8 @@ looks like a marker, stored escaped, is stored escaped again after an edit elsew
 a chip's remove control, reached by the pointer, shows its title and opens the unknown tag's card,
 and pressing it takes the marker out of the stored text; reference links, front matter, fences
 with an info string, empty items, images described in words and real package READMEs come back as
-written after an edit at their end.
+written after an edit at their end; keys typed into a big note's first screen, before the rest of
+it is read, are stored with the whole note.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest rich_test.RichEditorTest
 """
@@ -30,6 +31,16 @@ REMOVE_CONTROL = (
     "const c = document.querySelector(arguments[0]);"
     "return c !== null && c.tagName === 'BUTTON' && c.title === 'Remove tag' && c.textContent === '\u00d7'"
 )
+# The page's frames held and let go again: a big note's rest is read only after its first screen's frame.
+HOLD_FRAMES = (
+    "window.__tslHeldFrames = []; window.__tslFrame = window.requestAnimationFrame;"
+    "window.requestAnimationFrame = (callback) => window.__tslHeldFrames.push(callback)"
+)
+RELEASE_FRAMES = (
+    "window.requestAnimationFrame = window.__tslFrame;"
+    "for (const callback of window.__tslHeldFrames.splice(0)) window.requestAnimationFrame(callback)"
+)
+HOLDS_TEXT = "return document.querySelector(arguments[0]).textContent.includes(arguments[1])"
 PICKER_ROW = (
     "return [...document.querySelectorAll('.tag-picker-item')].some((row) => row.textContent.includes(arguments[0]))"
 )
@@ -183,6 +194,29 @@ class RichEditorTest(JourneyCase):
                     stored = readme.read()
                 expected = stored.rstrip("\n") + "!\n"
                 self.assertEqual(self.edited_at_the_end(f"Readme {name}", stored, expected), expected)
+
+    def test_keys_typed_into_a_big_note_before_the_rest_is_read_are_stored_with_the_whole_note(self):
+        # Typed right after opening, while the rest of the note was still being read, keys were dropped.
+        items = "".join(f"* item {i} of the list\n" for i in range(3000))
+        stored = f"# Big\n\n{items}\nlast paragraph\n"
+        self.create("Big note")
+        self.create("Big note beside")
+        note_id = self.note_id("Big note")
+        self.app.call("update_note", {"id": note_id, "title": "Big note", "content": stored})
+        self.app.session.execute(HOLD_FRAMES)
+        try:
+            self.click_row("Big note")
+            self.click(f"{RICH} > h1")
+            self.assertTrue(self.app.wait_for("return document.activeElement === document.querySelector(arguments[0])", RICH))
+            self.assertFalse(self.app.session.execute(HOLDS_TEXT, RICH, "last paragraph"), "the whole note was in before the keys")
+            self.type_keys(END + " note")
+        finally:
+            self.app.session.execute(RELEASE_FRAMES)
+        self.assertTrue(self.app.wait_for(HOLDS_TEXT, RICH, "last paragraph"), "the rest of the note never came in")
+        self.assertEqual(self.app.session.execute(f"return document.querySelector('{RICH} > h1').textContent"), "Big note")
+        self.click_row("Big note beside")
+        expected = stored.replace("# Big\n", "# Big note\n")
+        self.assertEqual(self.stored_text(note_id, expected), expected)
 
 
 if __name__ == "__main__":

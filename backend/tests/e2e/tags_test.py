@@ -48,7 +48,7 @@ class TagsJourneyTest(LookCase):
         self.type_into(".template-manager__new-name", "Contact")
         self.type_into(".template-manager__new-fields", "Phone, notes")
         self.click(".template-manager__add")
-        self.texts_become(".template-manager__error", ["“notes” is a reserved field name."])
+        self.texts_become(".template-manager__error", ['"notes" is a reserved field name.'])
         self.type_into(".template-manager__new-fields", "Phone, , Email")
         self.click(".template-manager__add")
         self.texts_become(".template-manager__fields", ["Phone, Email"])

@@ -56,6 +56,19 @@ class JourneyCase(DriverTestCase):
         self.shows(css)
         self.app.session.click(self.app.session.find(css))
 
+    def right_click(self, css):
+        """A press of the pointer's second button on the element, as a context menu asks."""
+        self.shows(css)
+        target = self.app.session.find(css)
+        steps = [
+            {"type": "pointerMove", "origin": {ELEMENT: target}, "x": 0, "y": 0},
+            {"type": "pointerDown", "button": 2},
+            {"type": "pointerUp", "button": 2},
+        ]
+        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
+        self.app.session._call("POST", "/actions", {"actions": actions})
+        self.app.session._call("DELETE", "/actions")
+
     def type_into(self, css, text):
         self.shows(css)
         element = self.app.session.find(css)

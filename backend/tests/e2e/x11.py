@@ -63,7 +63,10 @@ def close_window(display_name, pid, dialog=False, timeout=30):
 
 
 # Keysym names of the characters that are not their own.
-_KEYSYM_NAMES = {" ": "space", "/": "slash", "-": "minus", ".": "period", "_": "underscore", "~": "asciitilde"}
+_KEYSYM_NAMES = {
+    " ": "space", "/": "slash", "-": "minus", ".": "period", "_": "underscore", "~": "asciitilde",
+    ":": "colon", "=": "equal", "+": "plus", "@": "at", "\n": "Return", "\t": "Tab",
+}
 
 
 def _press(connection, keysym):
@@ -147,6 +150,20 @@ def _focus_dialog(connection, pid, timeout):
 def _type(connection, text):
     for char in text:
         _press(connection, XK.string_to_keysym(_KEYSYM_NAMES.get(char, char)))
+
+
+def type_text(display_name, pid, text):
+    """Types the text into the process's main window as its user's keyboard would, Shift held
+    for capitals ("\n" is Return, "\t" Tab); the keys go to whatever has the page's focus."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        main = next(w for w in _toplevels(connection, pid) if not _transient(w))
+        main.set_input_focus(X.RevertToParent, X.CurrentTime)
+        connection.sync()
+        _type(connection, text)
+    finally:
+        connection.close()
 
 
 def _popups(connection):

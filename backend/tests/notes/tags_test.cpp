@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "fixture.h"
 #include "json/record.h"
+#include "notes/field_checks.h"
 #include "notes/templates.h"
 
 namespace tsl::notes {
@@ -114,6 +115,50 @@ TEST_F(TagsTest, AnUpdateThatTakesAnotherTagsNameChangesNothing) {
   EXPECT_EQ(stored(work), before);
   EXPECT_EQ(update_tag(state(), hex(9), "Other", "#333").error(), "Tag not found");
   EXPECT_EQ(update_tag(state(), "abc", "Other", "#333").error(), "item id must be 32 hex characters, got 3");
+}
+
+TEST_F(TagsTest, RefusesANameOrColourThePageCannotShowAndStoresNothing) {
+  struct Refused {
+    std::string name;
+    std::string color;
+    std::string error;
+  };
+  const std::string long_name(kMaxNameChars + 1, 'n');
+  const Refused cases[] = {
+      {"", "#cdd6f4", "Tag name cannot be empty"},
+      {long_name, "#cdd6f4", "Tag name cannot exceed 256 characters"},
+      {std::string(5'000'000, 'n'), "#cdd6f4", "Tag name cannot exceed 256 characters"},
+      {"Work", "<img src=x onerror=alert(1)>", "\"<img src=x onerror=alert(1)>\" is not a colour"},
+      {"Work", "#cdd6f4;background:url(x)", "\"#cdd6f4;background:url(x)\" is not a colour"},
+      {"Work", "#ggg", "\"#ggg\" is not a colour"},
+      {"Work", "#12345", "\"#12345\" is not a colour"},
+      {"Work", "rgb(1, 2)", "\"rgb(1, 2)\" is not a colour"},
+      {"Work", "rgb(1, 2, 3) url(x)", "\"rgb(1, 2, 3) url(x)\" is not a colour"},
+      {"Work", "bluish", "\"bluish\" is not a colour"},
+  };
+  const std::string kept = create("Kept", "#111");
+  const vault::TagMeta before = stored(kept);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.substr(0, 20) + " " + c.color);
+    EXPECT_EQ(create_tag(state(), c.name, c.color).error(), c.error);
+    EXPECT_EQ(update_tag(state(), kept, c.name, c.color).error(), c.error);
+  }
+  EXPECT_EQ(names(), (std::vector<std::string>{"Kept"}));
+  EXPECT_EQ(stored(kept), before);
+}
+
+TEST_F(TagsTest, TakesEveryColourFormThePageDraws) {
+  const std::string name_at_limit = std::string(kMaxNameChars - 1, 'n') + "é";
+  create(name_at_limit, "#cdd6f4");
+  const std::string_view colours[] = {"", "#abc", "#ABCD", "#89b4fa", "#89b4fa80", "red", "RebeccaPurple",
+                                      "transparent", "rgb(137, 180, 250)", "rgba(137,180,250,0.5)",
+                                      "rgb(137 180 250 / 50%)", "hsl(210deg 80% 60%)", "hsla(210, 80%, 60%, .5)"};
+  int n = 0;
+  for (const std::string_view colour : colours) {
+    SCOPED_TRACE(colour);
+    const std::string id = create("tag " + std::to_string(++n), colour);
+    EXPECT_EQ(stored(id).color, colour);
+  }
 }
 
 TEST_F(TagsTest, DeletionLeavesOneTombstoneOfKindFourAndNotesKeepTheId) {

@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "json/record.h"
+#include "notes/field_checks.h"
 #include "notes/tags.h"
 
 namespace tsl::notes {
@@ -81,6 +82,31 @@ TEST_F(TemplatesTest, AnUpdateReplacesNameAndFieldsAndKeepsCreation) {
     EXPECT_GT(meta.updated, old.updated);
   });
   EXPECT_EQ(update_template(state(), hex(9), "New", Fields{}).error(), "Template not found");
+}
+
+TEST_F(TemplatesTest, RefusesAnEmptyOrOverlongNameOrFieldAndStoresNothing) {
+  struct Refused {
+    std::string name;
+    Fields fields;
+    std::string error;
+  };
+  const std::string too_long(kMaxNameChars + 1, 'x');
+  const Refused cases[] = {
+      {"", Fields{"a"}, "Template name cannot be empty"},
+      {too_long, Fields{}, "Template name cannot exceed 256 characters"},
+      {"Entry", Fields{"a", too_long}, "Template field cannot exceed 256 characters"},
+  };
+  const std::string kept = create("Kept", Fields{"a"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(create_template(state(), c.name, c.fields).error(), c.error);
+    EXPECT_EQ(update_template(state(), kept, c.name, c.fields).error(), c.error);
+  }
+  const auto listed = get_templates(state()).value();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].name, "Kept");
+  EXPECT_EQ(listed[0].fields, (Fields{"a"}));
+  create(std::string(kMaxNameChars, 'x'), Fields{"", std::string(kMaxNameChars, 'f')});
 }
 
 TEST_F(TemplatesTest, DeletionLeavesOneTombstoneOfKindFive) {

@@ -195,7 +195,8 @@ inline std::pair<ReconcileCounts, ReconcileCounts> reconcile(Device& a, Device& 
       auto applied = apply_note_body(self.vault(), sender.id(), note, first_reconcile, *others, counts);
       EXPECT_TRUE(applied) << applied.error();
     }
-    auto snapshots = apply_snapshots(self.vault(), in.snapshots, counts);
+    SnapshotRun run;
+    auto snapshots = apply_snapshots(self.vault(), in.snapshots, run, counts);
     EXPECT_TRUE(snapshots) << snapshots.error();
     counts.sent = mine.notes.size();
     return counts;

@@ -159,7 +159,7 @@ describe("opening a big note", () => {
     };
   }
 
-  it("takes no typing and reports nothing until the whole text is in, and keeps it out of the undo history", async () => {
+  it("takes typing at once, reports nothing of its own until the whole text is in, and keeps it out of the undo history", async () => {
     const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
     const release = holdFrames();
     wrapper = mount(MilkdownEditor, { attachTo: document.body, props: richEditorProps(big, callbacks) });
@@ -168,7 +168,7 @@ describe("opening a big note", () => {
     const editable = wrapper.find(".ProseMirror");
     expect(editable.text()).toContain("item 0 of the list");
     expect(editable.text()).not.toContain("last paragraph");
-    expect(editable.attributes("contenteditable")).toBe("false");
+    expect(editable.attributes("contenteditable")).toBe("true");
     // The operations wait for the whole text too.
     expect(exposed.editorView()).toBeNull();
     exposed.selectAll();
@@ -184,6 +184,29 @@ describe("opening a big note", () => {
     expect(callbacks.onChange).not.toHaveBeenCalled();
     expect(callbacks.onSave).not.toHaveBeenCalled();
   });
+
+  it("keeps a key pressed before the whole text is in, and the cursor where it was pressed", async () => {
+    const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };
+    const release = holdFrames();
+    const props = richEditorProps(big, { ...callbacks, viewState: '{"position":{"milkdown":9}}' });
+    wrapper = mount(MilkdownEditor, { attachTo: document.body, props });
+    const exposed = wrapper.vm as unknown as { editorView(): EditorView | null };
+    await vi.waitFor(() => expect(wrapper!.find(".ProseMirror").exists()).toBe(true));
+    const editable = wrapper.find(".ProseMirror").element as HTMLElement;
+    editable.focus();
+    // Enter at the start of the note: an empty paragraph before the heading.
+    expect(editable.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }))).toBe(false);
+    release();
+    await vi.waitFor(() => expect(exposed.editorView()).not.toBeNull(), { timeout: 20_000 });
+    const view = exposed.editorView()!;
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    expect(view.state.doc.firstChild!.type.name).toBe("paragraph");
+    expect(view.state.doc.lastChild!.textContent).toBe("last paragraph");
+    // At the start of the heading the Enter moved down, not at the stored position.
+    expect(view.state.selection.from).toBe(3);
+    expect(callbacks.onChange).toHaveBeenCalledTimes(1);
+    expect(callbacks.onChange.mock.calls[0]![0]).toMatch(/^<br \/>\n\n# Big\n[^]*last paragraph\n$/);
+  }, 30_000);
 
   it("going away before the whole text is in hands over nothing", async () => {
     const callbacks = { onChange: vi.fn(), onSave: vi.fn(), onPositionChange: vi.fn() };

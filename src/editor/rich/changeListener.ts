@@ -13,7 +13,7 @@ const quietMs = 200;
 
 /** Whether the undo history records the transaction: what a plug-in appended goes with the
  * transaction it was appended to, as the history judges it. */
-function recorded(tr: Transaction): boolean {
+export function recorded(tr: Transaction): boolean {
   const root = tr.getMeta("appendedTransaction") as Transaction | undefined;
   return tr.getMeta("addToHistory") !== false && root?.getMeta("addToHistory") !== false;
 }
@@ -42,6 +42,9 @@ export function changeListener(onChanged: (doc: ProseNode) => void) {
             timer = null;
             return;
           }
+          // A report still to come hands on the document as it stands, with what came in since
+          // unrecorded (the rest of a big note).
+          if (tr.docChanged && timer !== null) latest = tr.doc;
           if (!(tr.docChanged || tr.storedMarksSet) || !recorded(tr)) return;
           latest = tr.doc;
           if (timer !== null) clearTimeout(timer);

@@ -12,7 +12,7 @@ import { placeholder } from "@milkdown/crepe/feature/placeholder";
 import { table } from "@milkdown/crepe/feature/table";
 import { listener } from "@milkdown/kit/plugin/listener";
 import { languages } from "@codemirror/language-data";
-import { oneDark } from "@codemirror/theme-one-dark";
+import { codeBlockTheme } from "./codeBlockTheme";
 
 /** `codeExtensions` go into the code editor of every code block. */
 export function crepeEditor(root: HTMLElement | null, markdown: string, codeExtensions: Extension[] = []): CrepeBuilder {
@@ -23,7 +23,7 @@ export function crepeEditor(root: HTMLElement | null, markdown: string, codeExte
     .addFeature(cursor, { virtual: false })
     .addFeature(linkTooltip)
     .addFeature(placeholder)
-    .addFeature(codeMirror, { languages, theme: oneDark, extensions: codeExtensions })
+    .addFeature(codeMirror, { languages, theme: codeBlockTheme, extensions: codeExtensions })
     .addFeature(table)
     .addFeature(latex);
 }

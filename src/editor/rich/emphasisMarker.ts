@@ -28,13 +28,16 @@ export function lastCharacter(text: string): string {
   return text.slice(low >= 0xdc00 && low <= 0xdfff ? -2 : -1);
 }
 
-/** Whether the mark's own text, at its first or last end, is a letter as written; a "*" mark
- * there joins its run, so its own text counts; a lone letter that the mark beside it inside
+/** Whether the mark's own text, at its first or last end, is a letter as written; a "*" mark of
+ * another kind there joins its run, so its own text counts; a lone letter that the mark beside it inside
  * has written as a character reference does not. */
 export function letterInside(mark: Content, end: "first" | "last"): boolean {
   const children = "children" in mark ? (mark.children as Content[]) : [];
   const index = end === "first" ? 0 : children.length - 1;
   const edge = children[index];
+  // A mark of its own kind at its edge joins its run into one of four, which pairs with neither
+  // side's run when a letter stands beside it.
+  if (isMark(edge) && edge.type === mark.type && (edge as { inner?: boolean }).inner === true) return false;
   if (isMark(edge) && (edge as { marker?: string }).marker !== "_") return letterInside(edge, end);
   if (edge?.type !== "text" || !LETTER.test(end === "first" ? firstCharacter(edge.value) : lastCharacter(edge.value))) return false;
   const lone = firstCharacter(edge.value).length === edge.value.length;
@@ -42,10 +45,12 @@ export function letterInside(mark: Content, end: "first" | "last"): boolean {
 }
 
 /** Whether a letter beside the mark at `index`, next to the mark's `end`, is written as a
- * character reference, lest it keep the mark from forming (flankingText.ts). */
+ * character reference, lest it keep the mark from forming (flankingText.ts). A mark inside one of
+ * its own kind (nestedMarks.ts) opens only where its run cannot close: after no letter. */
 export function encodesLetterBeside(siblings: readonly Content[], index: number, end: "first" | "last"): boolean {
   const mark = siblings[index];
-  return isMark(mark) && (!letterInside(mark, end) || keepsUnderscore(siblings, index));
+  const inner = (mark as { inner?: boolean } | undefined)?.inner === true;
+  return isMark(mark) && (!letterInside(mark, end) || keepsUnderscore(siblings, index) || (inner && end === "first"));
 }
 
 /** Whether the "_" mark at `index` keeps its marker beside a letter, as a "*" run written for it
@@ -53,6 +58,8 @@ export function encodesLetterBeside(siblings: readonly Content[], index: number,
 export function keepsUnderscore(siblings: readonly Content[], index: number): boolean {
   const mark = siblings[index];
   if (!isMark(mark) || (mark as { marker?: string }).marker !== "_") return false;
+  // An inner emphasis at its outer one's edge took "_" so as not to join the outer's run.
+  if ((mark as { edge?: boolean }).edge === true) return true;
   const joins = (neighbour: Content | undefined, end: "first" | "last", ownEnd: "first" | "last") =>
     isMark(neighbour) && (neighbour.type === mark.type || !letterInside(neighbour, end) || !letterInside(mark, ownEnd));
   return joins(siblings[index - 1], "last", "first") || joins(siblings[index + 1], "first", "last");

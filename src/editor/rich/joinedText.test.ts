@@ -175,6 +175,24 @@ describe("joined text round trip", () => {
     ["***a*\\\nb**", "***a*\\\nb**"],
     ["***a*\nb**", "***a*\nb**"],
     ["***a*.b**", "***a*.b**"],
+    // Strong text or emphasis inside its own kind keeps both marks; an inner emphasis at its outer
+    // one's edge takes the other marker, an inner mark after a letter has the letter encoded.
+    ["**Note: call **init** before use**, always.", "**Note: call **init** before use**, always."],
+    ["*a *b* c*", "*a *b* c*"],
+    ["__a __b__ c__", "__a __b__ c__"],
+    ["**a *b **c** d* e**", "**a *b **c** d* e**"],
+    ["****a** b**", "****a** b**"],
+    ["**a****a****a**", "**&#x61;**a**a**"],
+    ["&#120;****a** b**", "&#x78;****a** b**"],
+    ["**a **b****&#120;", "**a **b****&#x78;"],
+    ["**a* b*", "*_a_ b*"],
+    ["_a _b__", "_a *b*_"],
+    // Counterexamples of the round trip above: a letter once became "*", the marks' extents crossed.
+    ["**aa`a`***a*\na*a**a*", "\\**aa`a`***a*\na\\*a**a*"],
+    ["**a****aa`a`****a***a*_c!_ ", "\\*\\*a\\*\\**_aa`a`\\*\\***a**_&#x61;*_c!_"],
+    ["*a**(b)***", "*a*\\*(b)\\*\\*\\*"],
+    ["**a\\# `a`**a\\# __a__", "\\*\\*a# `a`\\*\\*a# __a__"],
+    ["**a\\# `a`***a*~~a~~**a**", "**a# `a`***a*~~a~~**&#x61;**"],
     // An empty item or quote ending a tight item's block before a paragraph keeps the item tight.
     ["1. - \n   x", "1. *\n   x"],
     ["- > \n  x", "* > <br />\n  x"],

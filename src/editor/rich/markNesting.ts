@@ -5,10 +5,11 @@
 // still reads as the marks it closes and opens ("***a*****b**"); next to punctuation or a line
 // break it no longer does. There such a mark, written twice in a row with the marker of the mark
 // around its first half, is written once around both halves instead ("***a*\nb**"). Every other
-// nesting is written as before.
+// nesting is written as before. An emphasis inside its own kind gets its marker here too (nestedMarks.ts).
 import { paragraphSchema } from "@milkdown/kit/preset/commonmark";
 import { isMark, letterInside } from "./emphasisMarker";
 import type { TextHandler } from "./leadingWhitespace";
+import { innerMarksWritten } from "./nestedMarks";
 
 type Parent = NonNullable<Parameters<TextHandler>[1]>;
 type Content = Parent["children"][number];
@@ -57,9 +58,10 @@ export const markNesting = paragraphSchema.extendSchema((previous) => (ctx) => {
       runner: (state, node) => {
         schema.toMarkdown.runner(state, node);
         const written = (state.top()?.children as Content[] | undefined)?.at(-1);
-        if (written) rejoinDeep(written);
+        if (!written) return;
+        rejoinDeep(written);
+        innerMarksWritten(written);
       },
     },
   };
 });
-

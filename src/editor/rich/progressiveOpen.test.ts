@@ -1,5 +1,7 @@
 // A big note opened piece by piece is the note read whole, and its opening is no edit.
 import { undo } from "@milkdown/kit/prose/history";
+import { TextSelection } from "@milkdown/kit/prose/state";
+import type { EditorView } from "@milkdown/kit/prose/view";
 import { describe, expect, it } from "vitest";
 import { headlessEditor } from "../../testing/headlessEditor";
 
@@ -40,6 +42,83 @@ describe("a big note opened piece by piece", () => {
     } finally {
       await opened.destroy();
       await whole.destroy();
+    }
+  });
+});
+
+describe("keys typed while a big note comes in", () => {
+  const items = Array.from({ length: 600 }, (_, i) => `- entry ${i} of the list`).join("\n");
+  const paragraphs = Array.from({ length: 300 }, (_, i) => `paragraph ${i} of words`).join("\n\n");
+  const enter = (view: EditorView) => view.someProp("handleKeyDown", (f) => f(view, new KeyboardEvent("keydown", { key: "Enter" })));
+  const typeText = (view: EditorView, text: string) => {
+    for (const char of text) view.dispatch(view.state.tr.insertText(char));
+  };
+  /** The last textblock of the first screen that holds text: its text and the position of its end. */
+  const lastLine = (view: EditorView) => {
+    let found = { text: "", end: 0 };
+    view.state.doc.descendants((node, pos) => {
+      if (node.isTextblock && node.textContent !== "") found = { text: node.textContent, end: pos + node.nodeSize - 1 };
+    });
+    return found;
+  };
+  const at = (view: EditorView, position: number) => view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, position)));
+
+  // Each types into the first screen and answers the note it should make once all is in.
+  it.each([
+    ["at the start", `# Start\n\n${paragraphs}\n`, (view: EditorView, note: string) => {
+      at(view, 1);
+      typeText(view, "Now ");
+      return note.replace("# Start", "# Now Start");
+    }],
+    ["at the end of the first screen's last item, whose list goes on", `${items}\n\nend\n`, (view: EditorView, note: string) => {
+      const line = lastLine(view);
+      at(view, line.end);
+      typeText(view, "!");
+      return note.replace(`${line.text}\n`, `${line.text}!\n`);
+    }],
+    ["as a new paragraph after the first screen's last one", `${paragraphs}\n`, (view: EditorView, note: string) => {
+      const line = lastLine(view);
+      at(view, line.end);
+      enter(view);
+      typeText(view, "typed");
+      return note.replace(`${line.text}\n`, `${line.text}\n\ntyped\n`);
+    }],
+    ["in the empty line the editor adds after the first screen", `${items}\n`, (view: EditorView, note: string) => {
+      // The editor adds the line with the first transaction, as the click that puts the cursor there.
+      at(view, 1);
+      at(view, view.state.doc.content.size - 1);
+      typeText(view, "after");
+      return `${note}\nafter\n`;
+    }],
+  ])("%s land in the text and are reported once it is all in", async (_where, note, typing) => {
+    const written = async (markdown: string) => {
+      const editor = await headlessEditor("");
+      const text = editor.write(editor.read(markdown));
+      await editor.destroy();
+      return text;
+    };
+    let expected = "";
+    let typed = "";
+    const opened = await headlessEditor(note, {
+      whileLoading: (view) => {
+        expect(view.state.doc.textContent.length).toBeLessThan(note.length / 2);
+        expected = typing(view, note);
+        const { from } = view.state.selection;
+        typed = view.state.doc.textBetween(from - 3, from);
+      },
+    });
+    try {
+      expect(opened.markdown()).toBe(await written(expected));
+      // The cursor stays after the keys.
+      const { from } = opened.view.state.selection;
+      expect(opened.view.state.doc.textBetween(from - 3, from)).toBe(typed);
+      expect(opened.changes).toStrictEqual([opened.markdown()]);
+      expect(opened.session.missing).toStrictEqual([]);
+      // Undo takes back the keys and nothing of the note.
+      while (undo(opened.view.state, opened.view.dispatch));
+      expect(opened.markdown()).toBe(await written(note));
+    } finally {
+      await opened.destroy();
     }
   });
 });

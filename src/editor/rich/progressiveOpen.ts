@@ -2,7 +2,10 @@
 // once; the rest is read in slices between the page's other work, piece by piece at the places
 // markdownChunks.ts finds, and appended once it is all read. Reading in pieces also costs less
 // than reading the whole: the Markdown reader's time grows faster than the text. The appended
-// text is not in the undo history, and until the whole text is in the editor takes no typing.
+// text is not in the undo history. What the user types into the first screen meanwhile stays:
+// the rest goes in after the blocks the first screen was read into, wherever the typing moved
+// their end, and the note as loaded (for the integrity check and the first report) is the one
+// without the typing.
 // A note that may hold a block the note syntax reads from blocks in sequence, which a cut would
 // split, is read whole: a snippet ("::: snippet" … ":::"), an entry card (its heading's "#ref[…]"
 // between two breaks), a character reference, which may write any of their characters, or a
@@ -10,9 +13,10 @@
 // lines read as rules and headings where a piece starts among them.
 import type { Editor } from "@milkdown/kit/core";
 import { editorViewCtx, parserCtx } from "@milkdown/kit/core";
-import type { Node as ProseNode } from "@milkdown/kit/prose/model";
-import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
+import { Fragment, type Node as ProseNode } from "@milkdown/kit/prose/model";
+import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
 import { $prose } from "@milkdown/kit/utils";
+import { recorded } from "./changeListener";
 import { splitFrontMatter } from "./frontMatter";
 import { mayHoldDefinition } from "./linkReferences";
 import { markdownChunks, type MarkdownChunk } from "./markdownChunks";
@@ -64,34 +68,52 @@ export const noPauses: LoadPauses = { firstPaint: async () => {}, turn: async ()
 export interface ProgressiveOpen {
   /** The text the editor is made with. */
   first: string;
-  /** Keeps the editor from taking typing while the text is coming in; use before creating it. */
+  /** Follows the end of the first screen's blocks through the typing; use before creating it. */
   plugin: ReturnType<typeof $prose>;
   /** Appends the rest; answers true once the whole text is in, false when stopped before. */
   load(editor: Editor, pauses?: LoadPauses): Promise<boolean>;
+  /** The whole note as loaded when the user typed while it came in; else null, the editor's
+   * document being that. */
+  untyped(): ProseNode | null;
   /** Stops the loading (the editor goes away). */
   stop(): void;
 }
 
-const firstScreenBlocks = new PluginKey<number>("tslProgressiveOpen");
+/** Where the first screen's blocks end, and whether the user changed the document yet. */
+interface FirstScreen {
+  end: number;
+  typed: boolean;
+}
+
+/** A piece of the note as read, and whether its first items continue the list before it. */
+interface Piece {
+  doc: ProseNode;
+  continuesList: boolean;
+}
+
+const firstScreenKey = new PluginKey<FirstScreen>("tslProgressiveOpen");
 
 export function progressiveOpen(markdown: string): ProgressiveOpen {
   const chunks = holdsSequence(markdown) ? [{ text: markdown, continuesList: false }] : markdownChunks(markdown, firstScreenChars, pieceChars);
   let loading = chunks.length > 1;
   let stopped = false;
+  let firstDoc: ProseNode | null = null;
+  let untyped: ProseNode | null = null;
   const plugin = $prose(
     () =>
       new Plugin({
-        key: firstScreenBlocks,
-        // The blocks the first screen was read into, before the editor adds any of its own.
-        state: { init: (_config, state) => state.doc.childCount, apply: (_tr, count: number) => count },
-        props: { editable: () => !loading },
+        key: firstScreenKey,
+        state: {
+          init: (_config, state) => {
+            firstDoc = state.doc;
+            return { end: state.doc.content.size, typed: false };
+          },
+          // A block the editor adds after the first screen (the trailing paragraph) lies after its end.
+          apply: (tr: Transaction, screen: FirstScreen) =>
+            loading && tr.docChanged ? { end: tr.mapping.map(screen.end, -1), typed: screen.typed || recorded(tr) } : screen,
+        },
       }),
   );
-  const lastLoaded = (editor: Editor) =>
-    editor.action((ctx) => {
-      const { state } = ctx.get(editorViewCtx);
-      return state.doc.child(firstScreenBlocks.getState(state)! - 1);
-    });
 
   const load = async (editor: Editor, pauses = pagePauses): Promise<boolean> => {
     if (!loading) return !stopped;
@@ -100,7 +122,7 @@ export function progressiveOpen(markdown: string): ProgressiveOpen {
     await pauses.firstPaint();
     // The open's steps are marked for the benchmarks' account of where its time goes.
     performance.mark("tessaline:open-painted");
-    const blocks: ProseNode[] = [];
+    const pieces: Piece[] = [];
     let next = 1;
     while (next < chunks.length) {
       await pauses.turn();
@@ -108,19 +130,20 @@ export function progressiveOpen(markdown: string): ProgressiveOpen {
       const started = performance.now();
       do {
         const chunk: MarkdownChunk = chunks[next]!;
-        // The first piece read here goes after the last block of the first screen.
-        if (blocks.length === 0) blocks.push(lastLoaded(editor));
-        appendBlocks(blocks, parse(chunk.text), chunk.continuesList);
+        pieces.push({ doc: parse(chunk.text), continuesList: chunk.continuesList });
         next += 1;
       } while (next < chunks.length && performance.now() - started < sliceMs);
     }
     performance.mark("tessaline:open-read");
-    // One append: each costs a pass of the view and of the page's layout over the whole note.
     loading = false;
     const view = editor.action((ctx) => ctx.get(editorViewCtx));
-    const { doc } = view.state;
-    const from = doc.content.size - tailSize(doc, firstScreenBlocks.getState(view.state)! - 1);
-    view.dispatch(view.state.tr.replaceWith(from, doc.content.size, blocks).setMeta("addToHistory", false));
+    const screen = firstScreenKey.getState(view.state)!;
+    if (screen.typed) {
+      const { own, rest } = joined(firstDoc!, firstDoc!.content.size, pieces);
+      untyped = firstDoc!.copy(Fragment.from([...own.slice(0, -1), ...rest]));
+    }
+    // One transaction: each costs a pass of the view and of the page's layout over the whole note.
+    view.dispatch(appended(view.state.tr, screen.end, pieces).setMeta("addToHistory", false));
     performance.mark("tessaline:open-appended");
     return true;
   };
@@ -129,17 +152,44 @@ export function progressiveOpen(markdown: string): ProgressiveOpen {
     first: chunks[0]!.text,
     plugin,
     load,
+    untyped: () => untyped,
     stop: () => {
       stopped = true;
     },
   };
 }
 
-/** The size of the document from its child at `index` to its end. */
-function tailSize(doc: ProseNode, index: number): number {
-  let size = 0;
-  for (let at = index; at < doc.childCount; at += 1) size += doc.child(at).nodeSize;
-  return size;
+/** The document's blocks that end by `end`, and what follows the first of them once the pieces
+ * are in: the last of them (a list grown by the items that continue it) and the pieces' blocks. */
+function joined(doc: ProseNode, end: number, pieces: readonly Piece[]) {
+  const own: ProseNode[] = [];
+  let at = 0;
+  doc.forEach((child) => {
+    at += child.nodeSize;
+    if (at <= end) own.push(child);
+  });
+  const rest = own.slice(-1);
+  for (const piece of pieces) appendBlocks(rest, piece.doc, piece.continuesList);
+  return { own, rest };
+}
+
+/** The transaction that puts the pieces after the first screen's blocks (ending at `end`) by
+ * insertions alone, so that the cursor and the typing stay where they are: items that continue
+ * the last list go into it, the other blocks after it. The editor's own empty blocks after the
+ * first screen go; whatever was typed there stays, after the whole note. */
+function appended(tr: Transaction, end: number, pieces: readonly Piece[]): Transaction {
+  const { own, rest } = joined(tr.doc, end, pieces);
+  const ownEnd = own.reduce((size, child) => size + child.nodeSize, 0);
+  let emptyTail = true;
+  tr.doc.content.cut(ownEnd).forEach((child) => (emptyTail &&= child.isTextblock && child.content.size === 0));
+  if (emptyTail) tr.delete(ownEnd, tr.doc.content.size);
+  const last = own.at(-1);
+  const grown = rest[0];
+  if (last && grown && grown !== last) {
+    tr.insert(ownEnd - 1, grown.content.cut(last.content.size));
+    if (grown.attrs.spread !== last.attrs.spread) tr.setNodeMarkup(ownEnd - last.nodeSize, undefined, grown.attrs);
+  }
+  return tr.insert(tr.mapping.map(ownEnd), last ? rest.slice(1) : rest);
 }
 
 /** Waits for the page's other work: a task of its own, after what is queued. */

@@ -1,7 +1,8 @@
 // What the rich editor and the headless editor do alike once the editor exists: write the note's
 // Markdown once as loaded (reused by the integrity check and the change reports), decide the
 // integrity lock once, route the change reports, written through the per-block store, and take a
-// text changed elsewhere in place.
+// text changed elsewhere in place. Typing done before the session starts (while a big note came
+// in) is reported as soon as it starts.
 import type { Editor } from "@milkdown/kit/core";
 import { editorViewCtx, parserCtx, serializerCtx } from "@milkdown/kit/core";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
@@ -38,13 +39,14 @@ export interface RichSession {
   replaceText(markdown: string): boolean;
 }
 
-/** Starts the session on a created editor over the stored text. */
-export function startSession(editor: Editor, stored: string, callbacks: ChangeCallbacks): RichSession {
+/** Starts the session on a created editor over the stored text; `untyped` is the document as
+ * loaded when the user typed into it before (else the editor's document is that). */
+export function startSession(editor: Editor, stored: string, callbacks: ChangeCallbacks, untyped: ProseNode | null = null): RichSession {
   // Called only while the editor exists: the owner disposes the reports before destroying it.
   const blocks = new BlockMarkdown((doc) => editor.action((ctx) => ctx.get(serializerCtx)(doc)), quickBlock);
   const write = (doc: ProseNode) => blocks.write(doc);
   const serialize = () => write(editor.action((ctx) => ctx.get(editorViewCtx).state.doc));
-  const loaded = serialize();
+  const loaded = untyped ? write(untyped) : serialize();
   performance.mark("tessaline:open-written");
   const reports = new ChangeReports(loaded, callbacks, serialize);
   const missing = missingWords(stored, loaded);
@@ -53,7 +55,7 @@ export function startSession(editor: Editor, stored: string, callbacks: ChangeCa
     reports.lock();
     editor.action((ctx) => ctx.get(editorViewCtx).setProps({ editable: () => false }));
     announceIntegrityLock(missing);
-  }
+  } else if (untyped) reports.report(serialize());
   const replaceText = (markdown: string) => {
     if (reports.locked) return false;
     const next = editor.action((ctx) => ctx.get(parserCtx)(markdown));

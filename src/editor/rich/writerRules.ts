@@ -3,8 +3,9 @@
 // which marker emphasis is written with beside a word (emphasisMarker.ts) and how a letter beside it is written
 // (flankingText.ts), how a chip's marker is written (chipMarkerNode.ts), how a list item that opens with a block other than a paragraph is
 // written (listItemOpening.ts) and how an empty one is (emptyListItem.ts), how an empty line joins the text after it (emptyLineJoin.ts), and
-// how a mark split by the nesting of marks is written once (markNesting.ts) and a link over
-// marks nested as read (linkNesting.ts), and how a "<br>" line is (emptyLineAsWritten.ts).
+// how a mark split by the nesting of marks is written once (markNesting.ts), a mark inside a mark
+// of its own kind read and written (nestedMarks.ts) and a link over marks nested as read
+// (linkNesting.ts), and how a "<br>" line is (emptyLineAsWritten.ts).
 import { ConfigReady, initTimerCtx, remarkStringifyOptionsCtx } from "@milkdown/kit/core";
 import type { MilkdownPlugin } from "@milkdown/kit/ctx";
 import { CHIP_MARKER, writeChipMarker } from "./chipMarkerNode";
@@ -20,6 +21,7 @@ import { definitionAfterDefinition } from "./linkReferences";
 import { listItemOpening } from "./listItemOpening";
 import { linkNesting } from "./linkNesting";
 import { markNesting } from "./markNesting";
+import { nestedMarks } from "./nestedMarks";
 import { pluginStep } from "./pluginStep";
 import { quickEscaping } from "./quickEscape";
 
@@ -43,4 +45,4 @@ const writerHandlers = pluginStep("WriterRulesReady", initTimerCtx, ConfigReady,
 });
 
 /** Every writer rule of the rich view, as Milkdown plug-ins. */
-export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting, linkNesting, heldLineFeeds, emptyLineAsWritten].flat();
+export const writerRules: MilkdownPlugin[] = [writerHandlers, listItemOpening, emptyListItem, markNesting, nestedMarks, linkNesting, heldLineFeeds, emptyLineAsWritten].flat();

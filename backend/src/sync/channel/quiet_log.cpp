@@ -23,8 +23,7 @@ void QuietLog::warn(const std::string& line) {
     ++written_;
   }
   if (left_out > 0) {
-    log::warn(target_, "sync: {} more lines about failed connections were left out in {} s", left_out,
-              interval_.count());
+    log::warn(target_, "sync: {} more lines about {} were left out in {} s", left_out, subject_, interval_.count());
   }
   log::warn(target_, "{}", line);
 }

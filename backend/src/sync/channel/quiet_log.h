@@ -1,7 +1,8 @@
 #pragma once
-// Warnings about connections that have not proved who they are, at most a few per interval: the
-// rest of an interval are counted and told in one line when the next interval's first one comes,
-// so that a flood of connections cannot push the log's older lines out. Safe from any thread.
+// Warnings that someone outside can cause as often as they like (connections that have not proved
+// who they are, records a paired device sends), at most a few per interval: the rest of an interval
+// are counted and told in one line when the next interval's first one comes, so that a flood cannot
+// push the log's older lines out. Safe from any thread.
 #include <chrono>
 #include <cstddef>
 #include <mutex>
@@ -12,13 +13,15 @@ namespace tsl::sync {
 
 class QuietLog {
  public:
-  QuietLog(std::string_view target, std::size_t lines, std::chrono::seconds interval)
-      : target_(target), lines_(lines), interval_(interval) {}
+  // `subject` completes the summary line: "… more lines about {subject} were left out …".
+  QuietLog(std::string_view target, std::string_view subject, std::size_t lines, std::chrono::seconds interval)
+      : target_(target), subject_(subject), lines_(lines), interval_(interval) {}
 
   void warn(const std::string& line);
 
  private:
   std::string_view target_;
+  std::string_view subject_;
   std::size_t lines_;
   std::chrono::seconds interval_;
   std::mutex mutex_;

@@ -11,6 +11,7 @@
 #include "crypto/crypto.h"
 #include "db/changes.h"
 #include "db/store.h"
+#include "notes/field_checks.h"
 #include "sync/wire/pages.h"
 #include "vault/codecs.h"
 #include "vault/item_records.h"
@@ -30,6 +31,9 @@ std::string stored_mime(const std::string& received) {
 Result<void> apply_blob(vault::Vault& vault, const BlobPayload& payload) {
   auto id = parse_item_id(payload.id);
   if (!id) return id.failure();
+  if (auto checked = notes::check_time("created", payload.meta.created); !checked) {
+    return fail("image {}: {}", payload.id.substr(0, 64), checked.error());
+  }
   auto bytes = base64_decode(payload.bytes_base64);
   if (!bytes) return fail("image {} is not valid base64: {}", payload.id, bytes.error());
   if (auto fits = blobs::check_blob_size(bytes->size()); !fits) return fits;

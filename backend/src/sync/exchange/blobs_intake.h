@@ -27,9 +27,9 @@ Result<std::vector<BlobPayload>> next_blob_page(vault::Vault& vault, std::span<c
                                                 std::size_t& next);
 
 // Stores the page's blobs that are new here, each in its own transaction, keeping the received
-// MIME type only for PNG, JPEG, GIF and WebP images. "image {} is not valid base64: {}", the
-// too-large text of a local save and "image {} does not hash to the id it claims" end it at that
-// blob; those before it stay stored.
+// MIME type only for PNG, JPEG, GIF and WebP images. "image {}: its created \"{}\" is not a
+// time", "image {} is not valid base64: {}", the too-large text of a local save and "image {} does
+// not hash to the id it claims" end it at that blob; those before it stay stored.
 Result<void> apply_blobs(vault::Vault& vault, std::span<const BlobPayload> page);
 
 }  // namespace tsl::sync

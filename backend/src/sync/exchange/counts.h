@@ -10,7 +10,7 @@ struct ReconcileCounts {
   std::uint64_t merged = 0;      // notes, fields, tags and templates taken or combined
   std::uint64_t conflicted = 0;  // notes whose versions conflicted
   std::uint64_t deleted = 0;     // items deleted because the other device deleted them
-  std::uint64_t sent = 0;        // notes sent to the other device
+  std::uint64_t sent = 0;        // notes and deletions sent to the other device
 
   bool operator==(const ReconcileCounts&) const = default;
   // Count by count, wrapping past 2^64: results of several runs with one device add up.

@@ -119,6 +119,33 @@ std::uint64_t counted_bytes(std::span<const BlobPayload> blobs) {
   return bytes;
 }
 
+// The images that the notes held alike link and this vault lacks. After an offer of every note
+// its links stand for the stored texts, which a first exchange would otherwise read all again;
+// otherwise the few notes offered are read.
+Result<std::vector<std::string>> images_missing_for(vault::Vault& vault, std::span<const std::string> held,
+                                                    const OfferedNotes& mine) {
+  if (!mine.every_note) {
+    auto notes = notes_for_want(vault, held);
+    if (!notes) return notes.failure();
+    return blobs_to_fetch(vault, *notes);
+  }
+  std::set<std::string> missing;
+  for (const std::string& id_text : held) {
+    auto id = parse_item_id(id_text);
+    if (!id) return id.failure();
+    const auto links = mine.links.find(item_id_hex(*id));
+    if (links == mine.links.end()) continue;
+    for (const std::string& ref : links->second) {
+      auto blob = parse_item_id(ref);
+      if (!blob) return blob.failure();
+      auto exists = vault.connection().item_exists(*blob);
+      if (!exists) return exists.failure();
+      if (!*exists) missing.insert(ref);
+    }
+  }
+  return std::vector<std::string>(missing.begin(), missing.end());
+}
+
 Result<std::uint64_t> max_tombstone(vault::Vault& vault) {
   auto max = vault.connection().max_tombstone_seq();
   if (!max) return max.failure();
@@ -178,8 +205,9 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   if (!offered) co_return local(offered.failure());
   const std::vector<std::string> offered_list = offered_ids(offered->notes);
   // Every message is a named local: GCC 12 destroys a temporary of a co_await expression twice.
-  const Message offer = message::Offer{1, std::move(offered->notes), record.applied_watermark,
-                                       record.applied_snapshot_seq, sync_port};
+  // An offer of every note keeps its list: its fingerprints are this device's for the wants.
+  const Message offer = message::Offer{1, offered->every_note ? offered->notes : std::move(offered->notes),
+                                       record.applied_watermark, record.applied_snapshot_seq, sync_port};
   auto their_offer = co_await step<message::Offer>(channel, initiator, offer, "Offer");
   if (!their_offer) co_return std::move(their_offer).error();
   if (their_port != nullptr) *their_port = their_offer->sync_port;
@@ -187,7 +215,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     co_return sync_error::Unexpected{checked.error()};
   }
 
-  auto wanted = want_ids(vault, their_offer->notes);
+  auto wanted = want_ids(vault, their_offer->notes, &*offered);
   if (!wanted) co_return local(wanted.failure());
   const std::vector<std::string> held_alike = offered_but_not_wanted(their_offer->notes, *wanted);
   const std::uint64_t wanted_count = wanted->size();
@@ -211,13 +239,21 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   counts.sent = order->size();
   auto snapshots = snapshots_since(vault, their_offer->applied_snapshot_seq);
   if (!snapshots) co_return local(snapshots.failure());
+  // The history travels in the same pages and counts with the notes, so that the line moves while
+  // it goes: a first exchange sends every snapshot, which can take longer than the notes. Those the
+  // other device sends are counted as they come, as no message says beforehand how many.
+  progress.to_send += snapshots->size();
   auto deletions = deletions_since(vault, their_offer->applied_watermark);
   if (!deletions) co_return local(deletions.failure());
   const std::unordered_set<std::string> deleted_there = deleted_notes(*deletions);
+  // A deletion is sent as much as a note is: a run that only deleted says so on this side too.
+  counts.sent += deletions->size();
   auto catalogue = catalogue_entries(vault);
   if (!catalogue) co_return local(catalogue.failure());
   std::uint64_t received_deletion_seq = 0;
   std::uint64_t received_snapshot_seq = 0;
+  SnapshotRun snapshot_run;
+  snapshot_run.announced = record.applied_snapshot_seq;
   // The images the received notes link and this vault lacks, gathered page by page.
   std::set<std::string> to_fetch;
 
@@ -226,7 +262,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   struct ReadyPage {
     SecureString text;
     bool more = false;
-    std::uint64_t notes = 0;
+    std::uint64_t items = 0;  // notes and snapshots
     std::uint64_t credited = 0;  // what the page brings the exchange's bound
   };
   bool first_page = true;
@@ -243,10 +279,10 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     }
     page.more = next_note < order->size() || next_snapshot < snapshots->size();
     const bool page_more = page.more;
-    const std::uint64_t notes = page.notes.size();
+    const std::uint64_t items = page.notes.size() + page.snapshots.size();
     // This device's own history counts as well: what it sends is bounded by what it holds.
     const std::uint64_t credited = counted_bytes(page.notes) + counted_bytes(page.snapshots);
-    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, notes, credited};
+    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, items, credited};
   };
   std::optional<ReadyPage> ready;  // the next page, when read before the last one's answer came
   bool applied_one = false;
@@ -261,7 +297,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     const ReadyPage page = std::move(*ready);
     ready.reset();
     more = page.more;
-    const std::uint64_t sent_now = page.notes;
+    const std::uint64_t sent_now = page.items;
     channel.stream().credit_exchange(page.credited);
     std::optional<Result<Message, SyncError>> received;
     if (initiator) {
@@ -291,7 +327,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     // The notes asked for, each once; snapshots are the other device's to announce and are not
     // counted, so that forged ones cannot stretch the run.
     channel.stream().credit_exchange(counted_bytes(theirs->notes));
-    auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts);
+    auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts, snapshot_run);
     if (!applied) co_return local(applied.failure());
     applied_one = true;
     received_deletion_seq = std::max(received_deletion_seq, applied->deletion_seq);
@@ -300,7 +336,8 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     if (!linked) co_return local(linked.failure());
     to_fetch.insert(linked->begin(), linked->end());
     if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());
-    progress.received += theirs->notes.size();
+    progress.received += theirs->notes.size() + theirs->snapshots.size();
+    progress.to_receive += theirs->snapshots.size();
     progress.sent += sent_now;
     report(progress);
     their_more = theirs->more;
@@ -315,9 +352,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   // An exchange that failed after the pages and before the images left those images missing
   // here; the other device, which still holds the notes' bases, offers them again, and this
   // device, holding them alike, wants none of them: their links are looked at once more now.
-  auto held = notes_for_want(vault, held_alike);
-  if (!held) co_return local(held.failure());
-  auto held_links = blobs_to_fetch(vault, *held);
+  auto held_links = images_missing_for(vault, held_alike, *offered);
   if (!held_links) co_return local(held_links.failure());
   to_fetch.insert(held_links->begin(), held_links->end());
   const std::uint64_t fetch_count = to_fetch.size();
@@ -368,7 +403,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
 
   const std::uint64_t applied_watermark = std::max(record.applied_watermark, received_deletion_seq);
   const std::uint64_t applied_snapshot_seq =
-      std::max(record.applied_snapshot_seq, received_snapshot_seq);
+      std::max(record.applied_snapshot_seq, snapshot_run.acknowledged(received_snapshot_seq));
   // On disk before the other device hears of it: it forgets its bases once acknowledged.
   if (auto committed = writes.commit(); !committed) co_return local(committed.failure());
   if (auto opened = writes.open(); !opened) co_return local(opened.failure());

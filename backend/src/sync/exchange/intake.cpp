@@ -1,17 +1,26 @@
 #include "sync/exchange/intake.h"
 
 #include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+
+#include <fmt/format.h>
 
 #include "base/bytes.h"
-#include "base/log.h"
 #include "base/orders.h"
 #include "blobs/blobs.h"
 #include "db/changes.h"
 #include "db/store.h"
 #include "json/writer.h"
+#include "notes/field_checks.h"
+#include "notes/tags.h"
+#include "notes/templates.h"
 #include "notes/tree_operations.h"
+#include "sync/channel/quiet_log.h"
 #include "sync/devices/peers.h"
 #include "sync/exchange/fingerprint.h"
 #include "vault/codecs.h"
@@ -21,6 +30,21 @@ namespace tsl::sync {
 namespace {
 
 constexpr std::string_view kLogTarget = "tessaline_lib::sync::reconcile";
+
+// A paired device decides how many of these warnings one page causes; as many lines a minute as
+// a stranger's connects may write.
+constexpr std::size_t kPeerWarningLines = 10;
+constexpr auto kPeerWarningInterval = std::chrono::seconds(60);
+
+QuietLog& peer_warnings() {
+  static QuietLog log(kLogTarget, "a paired device's records", kPeerWarningLines, kPeerWarningInterval);
+  return log;
+}
+
+template <class... Args>
+void warn_of_peer(fmt::format_string<Args...> format, Args&&... args) {
+  peer_warnings().warn(fmt::format(format, std::forward<Args>(args)...));
+}
 
 // Deletes the item because the sender deleted it; answers whether it counts as deleted.
 Result<bool> delete_received(vault::Vault& vault, const ItemId& id, ItemKind kind) {
@@ -35,7 +59,7 @@ Result<bool> delete_received(vault::Vault& vault, const ItemId& id, ItemKind kin
       return true;
     }
     case ItemKind::Blob:
-      log::warn(kLogTarget, "sync: ignoring a blob deletion, which is derived rather than exchanged");
+      warn_of_peer("sync: ignoring a blob deletion, which is derived rather than exchanged");
       return false;
     case ItemKind::Tag:
       if (auto deleted = db::tx_delete_tag_item(vault.connection(), id); !deleted) return deleted.failure();
@@ -62,18 +86,29 @@ std::uint64_t updated_of(const json::Value& meta) {
   return found->value().as_u64().value_or(0);
 }
 
+// The first failure of the checks, for the skip's log line.
+std::optional<std::string> first_fault(std::initializer_list<Result<void>> checks) {
+  for (const auto& checked : checks) {
+    if (!checked) return ": " + checked.error();
+  }
+  return std::nullopt;
+}
+
 // A tag or template is kept only when it reads as its record: stored as any value, one malformed
-// entry would make every later listing of its kind fail, in each exchange and in the page.
-Result<void> reads_as_record(ItemKind kind, const json::Value& meta) {
+// entry would make every later listing of its kind fail, in each exchange and in the page. And
+// only when a local command would store its fields: a name it can list, a colour the page can
+// draw, a time. Answers the end of the skip's log line, or nothing for a record that is kept.
+std::optional<std::string> skip_reason(ItemKind kind, const json::Value& meta) {
   const std::string text = canonical_text(meta);
   if (kind == ItemKind::Tag) {
     auto tag = vault::tag_meta_from_json(bytes_of(text));
-    if (!tag) return tag.failure();
-    return {};
+    if (!tag) return " that does not read as one: " + tag.error();
+    return first_fault({notes::check_tag_fields(tag->name, tag->color), notes::check_time("created", tag->created)});
   }
   auto template_meta = vault::template_meta_from_json(bytes_of(text));
-  if (!template_meta) return template_meta.failure();
-  return {};
+  if (!template_meta) return " that does not read as one: " + template_meta.error();
+  return first_fault({notes::check_template_fields(template_meta->name, template_meta->fields),
+                      notes::check_time("created", template_meta->created)});
 }
 
 // Whether the received version replaces the local one: the later "updated" wins, and on equal
@@ -92,9 +127,8 @@ Result<void> take_entry(vault::Vault& vault, const CatalogueEntry& entry, ItemKi
   if (!id) return id.failure();
   // A tag or template deleted here does not come back.
   if (deleted_here.contains(*id)) return {};
-  if (auto readable = reads_as_record(kind, entry.meta); !readable) {
-    log::warn(kLogTarget, "sync: skipping a received {} {} that does not read as one: {}", item_kind_name(kind),
-              entry.id, readable.error());
+  if (auto skipped = skip_reason(kind, entry.meta)) {
+    warn_of_peer("sync: skipping a received {} {}{}", item_kind_name(kind), entry.id, *skipped);
     return {};
   }
   if (auto same = check_stored_kind(vault, *id, kind); !same) return same;
@@ -143,7 +177,7 @@ Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
     if (!id) return id.failure();
     const auto kind = item_kind_from_int(deletion.kind);
     if (!kind) {
-      log::warn(kLogTarget, "sync: ignoring a deletion of unknown kind {}", deletion.kind);
+      warn_of_peer("sync: ignoring a deletion of unknown kind {}", deletion.kind);
       continue;
     }
     if (*kind == ItemKind::Note) {
@@ -172,11 +206,11 @@ Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry
   for (const auto& entry : entries) {
     const auto kind = item_kind_from_int(entry.kind);
     if (!kind) {
-      log::warn(kLogTarget, "sync: ignoring a catalogue entry of unknown kind {}", entry.kind);
+      warn_of_peer("sync: ignoring a catalogue entry of unknown kind {}", entry.kind);
       continue;
     }
     if (*kind != ItemKind::Tag && *kind != ItemKind::Template) {
-      log::warn(kLogTarget, "sync: ignoring a catalogue entry of kind {}", item_kind_log_form(*kind));
+      warn_of_peer("sync: ignoring a catalogue entry of kind {}", item_kind_log_form(*kind));
       continue;
     }
     if (auto taken = take_entry(vault, entry, *kind, deleted_here, counts); !taken) return taken.failure();
@@ -184,8 +218,13 @@ Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry
   return remove_duplicate_tag_names(vault, counts);
 }
 
+std::uint64_t SnapshotRun::acknowledged(std::uint64_t highest) const {
+  if (!lowest_left) return highest;
+  return std::min(highest, *lowest_left == 0 ? 0 : *lowest_left - 1);
+}
+
 Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads,
-                                      ReconcileCounts& counts) {
+                                      SnapshotRun& run, ReconcileCounts& counts) {
   std::uint64_t highest = 0;
   for (const auto& payload : payloads) {
     highest = std::max(highest, payload.meta.seq);
@@ -195,6 +234,17 @@ Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const Snaps
     auto exists = vault.connection().item_exists(*id);
     if (!exists) return exists.failure();
     if (*exists) continue;
+    if (payload.meta.seq <= run.announced) {
+      warn_of_peer("sync: skipping a received snapshot {} numbered {}, not above the {} this device holds up to",
+                   payload.id, payload.meta.seq, run.announced);
+      continue;
+    }
+    std::size_t& stored = run.stored_per_note[payload.meta.note];
+    if (stored == kMaxSnapshotsPerNoteAndRun) {
+      run.lowest_left = std::min(run.lowest_left.value_or(payload.meta.seq), payload.meta.seq);
+      continue;
+    }
+    ++stored;
     const std::string meta = vault::encode_snapshot_meta(payload.meta);
     auto row = vault::seal_item_row(vault, *id, ItemKind::Snapshot, bytes_of(meta), bytes_of(payload.content));
     if (!row) return row.failure();

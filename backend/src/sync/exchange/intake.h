@@ -7,8 +7,12 @@
 // Deletions travel on: deleting an item because a peer deleted it records a tombstone here too,
 // numbered by this device. A note changed here since the last agreement with the sender survives
 // its deletion there. Blobs are never deleted by a peer; only the orphan sweep removes them.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/ids.h"
@@ -36,11 +40,30 @@ Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
 Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry> entries,
                              ReconcileCounts& counts);
 
-// Stores each snapshot this vault lacks; answers the highest seq of the list (0 for none),
-// skipped snapshots included. A conflict snapshot new here, of a note here, adds to conflicted:
-// the other device found the conflict after its run, in text typed there.
+// New snapshots of one note stored in one exchange. A device sends those made since the last
+// exchange, a handful a note; a first exchange may carry a long history, which then comes in over
+// several exchanges. A paired device cannot bury a note's history under forged ones in one go.
+inline constexpr std::size_t kMaxSnapshotsPerNoteAndRun = 256;
+
+// What the snapshots of one exchange have stored so far.
+struct SnapshotRun {
+  // The seq this device's Offer said it holds every snapshot up to: the other device sends only
+  // those above it, so one at or below it is none that it sends.
+  std::uint64_t announced = 0;
+  std::unordered_map<std::string, std::size_t> stored_per_note;  // by note id text
+  std::optional<std::uint64_t> lowest_left;  // the lowest seq of those left for a later exchange
+
+  // The snapshot seq to acknowledge when `highest` came: below every one left, so that the
+  // other device sends them again.
+  std::uint64_t acknowledged(std::uint64_t highest) const;
+};
+
+// Stores each snapshot this vault lacks that is numbered above `run.announced`, up to
+// kMaxSnapshotsPerNoteAndRun new ones of a note in the run; answers the highest seq of the list
+// (0 for none), skipped snapshots included. A conflict snapshot new here, of a note here, adds to
+// conflicted: the other device found the conflict after its run, in text typed there.
 Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads,
-                                      ReconcileCounts& counts);
+                                      SnapshotRun& run, ReconcileCounts& counts);
 
 // The tombstones as deletions, in their order, without those of blobs.
 std::vector<Deletion> deletions_from_tombstones(std::span<const db::Tombstone> tombstones);

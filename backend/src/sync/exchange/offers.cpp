@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/orders.h"
@@ -23,20 +25,23 @@ Result<OfferedNotes> offer_all_notes(vault::Vault& vault) {
     std::int64_t sort = 0;
     std::string fingerprint;
     std::optional<std::string> parent;
+    std::vector<std::string> blobs;
   };
   std::vector<Listed> listed;
   auto walked = vault::visit_notes_with_texts(
       vault, ItemKind::Note, [&](const ItemId& id, vault::NoteMeta&& meta, std::string_view text) -> Result<void> {
-        listed.push_back(Listed{id, meta.sort, note_fingerprint(meta, text), std::move(meta.parent)});
+        listed.push_back(Listed{id, meta.sort, note_fingerprint(meta, text), std::move(meta.parent), std::move(meta.blobs)});
         return {};
       });
   if (!walked) return walked.failure();
   stable_sort_by(listed, [](const Listed& note) { return NoteOrderKey{note.sort, note.id.view()}; }, note_order);
   OfferedNotes offered;
+  offered.every_note = true;
   offered.notes.reserve(listed.size());
   offered.parents.reserve(listed.size());
   for (auto& note : listed) {
     std::string id = item_id_hex(note.id);
+    if (!note.blobs.empty()) offered.links.emplace(id, std::move(note.blobs));
     offered.parents.emplace(id, std::move(note.parent));
     offered.notes.emplace_back(std::move(id), std::move(note.fingerprint));
   }
@@ -44,7 +49,7 @@ Result<OfferedNotes> offer_all_notes(vault::Vault& vault) {
 }
 
 Result<std::vector<OfferedNote>> offer_changed_notes(vault::Vault& vault, const PeerId& peer) {
-  auto ids = vault.connection().sync_base_notes_of_peer(peer);
+  auto ids = changed_notes_for(vault, peer);
   if (!ids) return ids.failure();
   std::vector<OfferedNote> offered;
   for (const auto& id : *ids) {
@@ -57,11 +62,26 @@ Result<std::vector<OfferedNote>> offer_changed_notes(vault::Vault& vault, const 
 
 }  // namespace
 
+Result<std::vector<ItemId>> changed_notes_for(vault::Vault& vault, const PeerId& peer) {
+  auto ids = vault.connection().sync_base_notes_of_peer(peer);
+  if (!ids) return ids.failure();
+  std::vector<ItemId> present;
+  present.reserve(ids->size());
+  for (const ItemId& id : *ids) {
+    auto exists = vault.connection().item_exists(id);
+    if (!exists) return exists.failure();
+    if (*exists) present.push_back(id);
+  }
+  return present;
+}
+
 Result<OfferedNotes> offer_notes(vault::Vault& vault, const PeerId& peer, bool first_reconcile) {
   if (first_reconcile) return offer_all_notes(vault);
   auto changed = offer_changed_notes(vault, peer);
   if (!changed) return changed.failure();
-  return OfferedNotes{std::move(*changed), {}};
+  OfferedNotes offered;
+  offered.notes = std::move(*changed);
+  return offered;
 }
 
 std::vector<std::string> offered_ids(std::span<const OfferedNote> offered) {
@@ -71,11 +91,22 @@ std::vector<std::string> offered_ids(std::span<const OfferedNote> offered) {
   return ids;
 }
 
-Result<std::vector<std::string>> want_ids(vault::Vault& vault, std::span<const OfferedNote> offered) {
+Result<std::vector<std::string>> want_ids(vault::Vault& vault, std::span<const OfferedNote> offered,
+                                          const OfferedNotes* mine) {
+  std::unordered_map<std::string_view, std::string_view> known;
+  if (mine && mine->every_note) {
+    known.reserve(mine->notes.size());
+    for (const auto& [id, fingerprint] : mine->notes) known.emplace(id, fingerprint);
+  }
   std::vector<std::string> wanted;
   for (const auto& [id_text, fingerprint] : offered) {
     auto id = parse_item_id(id_text);
     if (!id) return id.failure();
+    if (mine && mine->every_note) {
+      const auto found = known.find(item_id_hex(*id));
+      if (found == known.end() || found->second != fingerprint) wanted.push_back(id_text);
+      continue;
+    }
     auto local = stored_note_fingerprint(vault, *id);
     if (!local) return local.failure();
     if (!*local || **local != fingerprint) wanted.push_back(id_text);
@@ -207,7 +238,7 @@ Result<std::vector<SnapshotPayload>> snapshots_since(vault::Vault& vault, std::u
 }
 
 Result<bool> has_changes_for(vault::Vault& vault, const PeerId& peer, const sync_store::PeerRecord& record) {
-  auto changed = vault.connection().sync_base_notes_of_peer(peer);
+  auto changed = changed_notes_for(vault, peer);
   if (!changed) return changed.failure();
   if (!changed->empty()) return true;
   auto max = vault.connection().max_tombstone_seq();

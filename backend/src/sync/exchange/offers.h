@@ -31,7 +31,17 @@ using NoteParents = std::unordered_map<std::string, std::optional<std::string>>;
 struct OfferedNotes {
   std::vector<OfferedNote> notes;
   NoteParents parents;
+  // Set when the offer read every note of the vault (a first exchange): `notes` then holds each
+  // local fingerprint, and `links` the images each note links (notes that link none are left out),
+  // so that neither the wants nor the images of the notes held alike read the notes again.
+  bool every_note = false;
+  std::unordered_map<std::string, std::vector<std::string>> links;
 };
+
+// The notes changed here since the last agreement with the peer (those with a base for it) that
+// still exist, by id bytes: what an exchange offers it after the first. A deleted note's base
+// stays behind, but the note travels as its tombstone.
+Result<std::vector<ItemId>> changed_notes_for(vault::Vault& vault, const PeerId& peer);
 
 // On the first exchange with the peer every note, by sort number and then id bytes, read in one
 // pass; afterwards the notes changed here since the last agreement (those with a base for the
@@ -41,7 +51,9 @@ std::vector<std::string> offered_ids(std::span<const OfferedNote> offered);
 
 // The offered ids, in their order, whose note this vault lacks or holds with another fingerprint.
 // An id that is not 32 hex digits ends it with parse_item_id's text.
-Result<std::vector<std::string>> want_ids(vault::Vault& vault, std::span<const OfferedNote> offered);
+// With `mine`, an offer that read every note here, its fingerprints stand for the stored notes.
+Result<std::vector<std::string>> want_ids(vault::Vault& vault, std::span<const OfferedNote> offered,
+                                          const OfferedNotes* mine = nullptr);
 
 // The wanted notes as records, each under the id text as asked; a note gone is skipped.
 Result<std::vector<NoteBody>> notes_for_want(vault::Vault& vault, std::span<const std::string> wanted);

@@ -6,7 +6,6 @@
 
 #include <fmt/format.h>
 
-#include "base/clock.h"
 #include "db/store.h"
 #include "db/transaction.h"
 #include "notes/field_checks.h"
@@ -24,11 +23,6 @@ std::optional<std::string_view> view_of(const OptionalText& text) {
   return std::string_view(*text);
 }
 
-Result<void> check_time(std::string_view field, std::string_view text) {
-  if (is_time_text(text)) return {};
-  return fail("its {} \"{}\" is not a time", field, text.substr(0, 64));
-}
-
 Result<void> check_id(std::string_view field, std::string_view text) {
   if (auto id = parse_item_id(text); !id) return fail("its {}: {}", field, id.error());
   return {};
@@ -44,8 +38,8 @@ Result<void> check_note_fields(const NoteBody& note) {
       if (auto checked = check_id("tag", tag); !checked) return checked;
     }
   }
-  if (auto checked = check_time("created", note.created); !checked) return checked;
-  if (auto checked = check_time("updated", note.updated); !checked) return checked;
+  if (auto checked = notes::check_time("created", note.created); !checked) return checked;
+  if (auto checked = notes::check_time("updated", note.updated); !checked) return checked;
   if (auto checked = notes::check_color(view_of(note.leaf_color)); !checked) return checked;
   if (auto checked = notes::check_color(view_of(note.note_color)); !checked) return checked;
   if (auto checked = notes::check_color_treatment(view_of(note.note_color_treatment)); !checked) return checked;
@@ -58,7 +52,7 @@ Result<void> check_snapshot_fields(const SnapshotPayload& snapshot) {
   if (snapshot.meta.parent) {
     if (auto checked = check_id("parent", *snapshot.meta.parent); !checked) return checked;
   }
-  if (auto checked = check_time("created", snapshot.meta.created); !checked) return checked;
+  if (auto checked = notes::check_time("created", snapshot.meta.created); !checked) return checked;
   return notes::check_note_size(snapshot.meta.note_title, snapshot.content);
 }
 
@@ -106,7 +100,7 @@ Result<void> check_page(vault::Vault& vault, const message::Send& page, AwaitedN
 }
 
 Result<PageApplied> apply_page(vault::Vault& vault, const PeerId& peer, const message::Send& page,
-                               bool first_reconcile, ReconcileCounts& counts) {
+                               bool first_reconcile, ReconcileCounts& counts, SnapshotRun& snapshot_run) {
   // Counted apart, so that a page rolled back counts for nothing.
   ReconcileCounts page_counts = counts;
   auto applied = db::with_transaction(vault.connection(), [&](db::Transaction&) -> Result<PageApplied> {
@@ -122,7 +116,7 @@ Result<PageApplied> apply_page(vault::Vault& vault, const PeerId& peer, const me
         return done.failure();
       }
     }
-    auto snapshots = apply_snapshots(vault, page.snapshots, page_counts);
+    auto snapshots = apply_snapshots(vault, page.snapshots, snapshot_run, page_counts);
     if (!snapshots) return snapshots.failure();
     applied.snapshot_seq = *snapshots;
     return applied;

@@ -12,6 +12,7 @@
 #include "base/ids.h"
 #include "base/result.h"
 #include "sync/exchange/counts.h"
+#include "sync/exchange/intake.h"
 #include "sync/wire/messages.h"
 #include "vault/vault.h"
 
@@ -31,8 +32,8 @@ struct PageApplied {
 };
 
 // Deletions, catalogue, notes, snapshots, in one transaction: on an error nothing of the page
-// stays. `first_reconcile` as apply_note_body takes it.
+// stays. `first_reconcile` as apply_note_body takes it; `snapshots` as apply_snapshots does.
 Result<PageApplied> apply_page(vault::Vault& vault, const PeerId& peer, const message::Send& page,
-                               bool first_reconcile, ReconcileCounts& counts);
+                               bool first_reconcile, ReconcileCounts& counts, SnapshotRun& snapshots);
 
 }  // namespace tsl::sync

@@ -163,7 +163,7 @@ struct Attempts {
 };
 
 QuietLog& attempts_log() {
-  static QuietLog log(kLogTarget, kAttemptLines, kAttemptLinesInterval);
+  static QuietLog log(kLogTarget, "failed connections", kAttemptLines, kAttemptLinesInterval);
   return log;
 }
 

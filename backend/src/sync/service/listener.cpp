@@ -330,7 +330,7 @@ asio::awaitable<std::optional<Ending>> serve(AppState& state, Connections& conne
 }
 
 QuietLog& unproven_log() {
-  static QuietLog log(kLogTarget, kUnprovenLines, kUnprovenInterval);
+  static QuietLog log(kLogTarget, "failed connections", kUnprovenLines, kUnprovenInterval);
   return log;
 }
 

@@ -16,6 +16,7 @@
 #include "sync/devices/device_id.h"
 #include "sync/devices/identity.h"
 #include "sync/devices/peers.h"
+#include "sync/exchange/offers.h"
 #include "sync/pairing/pairing_join.h"
 #include "sync/pairing/qr_svg.h"
 #include "sync/service/app_sync.h"
@@ -47,7 +48,7 @@ Result<VaultPart> read_vault_part(vault::Vault& vault) {
   for (const PairedPeer& peer : *peers) {
     auto pending_deletions = vault.connection().tombstones_since(peer.record.ack_watermark);
     if (!pending_deletions) return pending_deletions.failure();
-    auto pending_changes = vault.connection().sync_base_notes_of_peer(peer.id);
+    auto pending_changes = changed_notes_for(vault, peer.id);
     if (!pending_changes) return pending_changes.failure();
     std::optional<std::string> address;
     if (auto endpoint = peer_socket_addr(peer.record)) address = socket_address_text(*endpoint);

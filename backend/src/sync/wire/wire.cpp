@@ -90,7 +90,10 @@ asio::awaitable<Result<void, SyncError>> send_message(SecureChannel& channel,
 
 asio::awaitable<Result<Message, SyncError>> recv_message(SecureChannel& channel) {
   auto bytes = co_await recv_bytes(channel);
-  if (!bytes) co_return sync_error::Link{std::move(bytes).error()};
+  if (!bytes) {
+    Result<Message, SyncError> failed = sync_error::Link{std::move(bytes).error()};
+    co_return failed;
+  }
   const bool large = bytes->size() >= kLargeMessage;
   auto message = message_from_json(bytes->view());
   *bytes = SecureBytes{};

@@ -15,7 +15,7 @@ namespace {
 TEST(QuietLog, WritesAFewLinesAnIntervalAndThenHowManyWereLeftOut) {
   std::vector<std::string> lines;
   log::Sink before = log::set_sink([&](const log::Record& record) { lines.emplace_back(record.message); });
-  QuietLog quiet("test", 3, std::chrono::seconds(1));
+  QuietLog quiet("test", "failed connections", 3, std::chrono::seconds(1));
   for (int n = 0; n < 25; ++n) quiet.warn("line " + std::to_string(n));
   EXPECT_EQ(lines, (std::vector<std::string>{"line 0", "line 1", "line 2"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));

@@ -122,6 +122,18 @@ TEST_F(BlobStep, RefusesTextThatIsNotBase64) {
             fmt::format("image {} is not valid base64: {}", hex(1), base64_decode("QU*=").error()));
 }
 
+TEST_F(BlobStep, RefusesAnImageWhoseCreationIsNoTime) {
+  const std::string id = stored_on_b("picture");
+  for (const std::string_view created : {"not a date", "", "2024-01-01 00:00:00"}) {
+    SCOPED_TRACE(created);
+    auto undated = payload(id, "picture");
+    undated.meta.created = created;
+    EXPECT_EQ(apply_blobs(a_.vault(), std::vector{undated}).error(),
+              fmt::format("image {}: its created \"{}\" is not a time", id, created));
+  }
+  EXPECT_FALSE(a_.store().item_exists(parse_item_id(id).value()).value());
+}
+
 TEST_F(BlobStep, AcceptsABlobThatIsHereWithoutWritingIt) {
   const std::string id = blobs::store_blob(a_.vault(), bytes_of("same"), "image/webp").value();
   ASSERT_TRUE(apply_blobs(a_.vault(), std::vector{payload(id, "same", "image/png")}));

@@ -10,10 +10,12 @@
 
 #include "base/hex.h"
 #include "blobs/blobs.h"
+#include "diagnostics/capture.h"
 #include "notes/text_updates.h"
 #include "notes/tree_operations.h"
 #include "support/items.h"
 #include "sync/devices/peers.h"
+#include "sync/exchange/intake.h"
 #include "sync/fixture.h"
 #include "sync/holdings.h"
 #include "sync/loopback.h"
@@ -99,6 +101,7 @@ TEST_F(Exchange, TwoVaultsConvergeOverTheChannelAndLaterChangesFollow) {
   ASSERT_TRUE(vault::put_tag_item(a_.vault(), id_of(5), ItemKind::Tag, tag, std::nullopt));
   vault::TemplateMeta template_meta;
   template_meta.name = "Meeting";
+  template_meta.created = "2024-01-01T00:00:00Z";
   ASSERT_TRUE(vault::put_template_item(b_.vault(), id_of(6), ItemKind::Template, template_meta, std::nullopt));
   vault::SnapshotMeta snapshot = notes::testing::snapshot_meta(hex(1), "2024-01-02T00:00:00Z", 1, vault::SnapshotKind::Manual);
   auto row = vault::seal_item_row(a_.vault(), id_of(7), ItemKind::Snapshot,
@@ -161,6 +164,40 @@ TEST_F(Exchange, PagesOfSixtyFourAndTheirProgress) {
   EXPECT_EQ(run.responder_progress, (std::vector{notes(0, 130, 0, 0), notes(64, 130, 0, 0),
                                                  notes(128, 130, 0, 0), notes(130, 130, 0, 0)}));
   expect_converged(a_, b_);
+}
+
+// Both hold the note alike, so only its history travels: 70 snapshots from the laptop in pages of
+// 64 and 6, which both lines count as they go, the receiving one as each page arrives.
+TEST_F(Exchange, HistoryAloneMovesBothProgressLines) {
+  for (Device* device : {&a_, &b_}) device->put_note(id_of(1), note_meta("Kept"), "same\n");
+  for (std::uint8_t i = 0; i < 70; ++i) {
+    const vault::SnapshotMeta snapshot =
+        notes::testing::snapshot_meta(hex(1), "2024-01-02T00:00:00Z", i + 1u, vault::SnapshotKind::Manual);
+    auto row = vault::seal_item_row(a_.vault(), id_of(i, 0x33), ItemKind::Snapshot,
+                                    bytes_of(vault::encode_snapshot_meta(snapshot)), bytes_of("older\n"));
+    ASSERT_TRUE(row && a_.store().put_item_row(*row));
+  }
+  const BothSides run = reconcile();
+  ASSERT_TRUE(run.initiator && run.responder);
+  auto notes = [](std::uint64_t received, std::uint64_t to_receive, std::uint64_t sent, std::uint64_t to_send) {
+    return TransferProgress{TransferPhase::Notes, received, to_receive, sent, to_send};
+  };
+  EXPECT_EQ(run.initiator_progress, (std::vector{notes(0, 0, 0, 0), notes(0, 0, 64, 70), notes(0, 0, 70, 70)}));
+  EXPECT_EQ(run.responder_progress, (std::vector{notes(0, 0, 0, 0), notes(64, 64, 0, 0), notes(70, 70, 0, 0)}));
+  EXPECT_EQ(run.initiator->sent, 0u) << "no note and no deletion was sent";
+  expect_converged(a_, b_);
+}
+
+// A deletion alone is what the sender sent, on its side of the run as on the other.
+TEST_F(Exchange, ADeletionAloneCountsAsSent) {
+  a_.put_note(id_of(1), note_meta("Gone soon"), "text");
+  ASSERT_TRUE(reconcile().initiator);
+  ASSERT_TRUE(notes::delete_note_item(a_.vault(), id_of(1)));
+  const BothSides run = reconcile();
+  ASSERT_TRUE(run.initiator && run.responder);
+  EXPECT_EQ(run.initiator->sent, 1u);
+  EXPECT_EQ(run.responder->deleted, 1u);
+  EXPECT_FALSE(b_.meta(id_of(1)).has_value());
 }
 
 TEST_F(Exchange, AnImageFetchReportsTheImagesPhase) {
@@ -296,6 +333,49 @@ TEST_F(Exchange, AWantedNoteWithABadFieldIsRefusedWithThePageAndNothingIsStored)
             "the other device sent something unexpected: note " + hex(6) + ": \"<script>\" is not a colour");
   EXPECT_FALSE(a_.meta(id_of(6)).has_value());
   EXPECT_FALSE(a_.meta(id_of(7)).has_value()) << "refused whole";
+}
+
+json::Value meta_of(const vault::TagMeta& tag) {
+  return vault::meta_value_from_json(tsl::testing::bytes_of(vault::encode_tag_meta(tag))).value();
+}
+
+TEST_F(Exchange, ForgedTagsInAPushedPageAreNotStored) {
+  message::Send page;
+  const vault::TagMeta forged[] = {
+      {1, "xss", "<img src=x onerror=alert(1)>", "2024-01-01T00:00:00Z", 1},
+      {1, "undated", "#000", "not a date", 1},
+      {1, std::string(5'000'000, 'n'), "#000", "2024-01-01T00:00:00Z", 1},
+      {1, "", "#000", "2024-01-01T00:00:00Z", 1},
+  };
+  std::uint8_t id = 0x40;
+  for (const auto& tag : forged) {
+    page.catalogue.push_back(CatalogueEntry{hex(++id), static_cast<std::int64_t>(ItemKind::Tag), meta_of(tag)});
+  }
+  (void)against_pushed_page(message::Offer{}, std::move(page));
+  EXPECT_TRUE(vault::list_tags(a_.vault(), ItemKind::Tag).value().empty());
+}
+
+TEST_F(Exchange, TwoThousandForgedSnapshotsOfOneNoteStoreNoMoreThanTheLimit) {
+  a_.put_note(id_of(1), note_meta("Kept"), "kept text\n");
+  message::Send page;
+  for (std::uint64_t n = 0; n < 2'000; ++n) {
+    SnapshotPayload forged{item_id_hex(new_item_id().value()), {}, "forged\n"};
+    forged.meta = notes::testing::snapshot_meta(hex(1), "2024-01-02T00:00:00Z", 1'000 + n, vault::SnapshotKind::Manual);
+    page.snapshots.push_back(std::move(forged));
+  }
+  (void)against_pushed_page(message::Offer{}, std::move(page));
+  EXPECT_EQ(a_.snapshots().size(), kMaxSnapshotsPerNoteAndRun);
+}
+
+TEST_F(Exchange, APageOfItemsOfAnUnknownKindWritesAFewWarnings) {
+  message::Send page;
+  for (std::uint64_t n = 0; n < 200'000; ++n) page.deletions.push_back(Deletion{hex(1), n + 1, 77});
+  diagnostics::testing::CapturedLog log;
+  (void)against_pushed_page(message::Offer{}, std::move(page));
+  const auto about_the_page = std::ranges::count_if(
+      log.lines, [](const std::string& line) { return line.find("of unknown kind") != std::string::npos; });
+  EXPECT_GE(about_the_page, 1);
+  EXPECT_LE(about_the_page, 10);
 }
 
 TEST(AckWatermark, CountsThisExchangesOwnTombstonesOnceEverythingBeforeIsAcknowledged) {

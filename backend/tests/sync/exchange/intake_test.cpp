@@ -192,6 +192,69 @@ TEST_F(Intake, LogsEntriesOfOtherKindsAndEntriesThatAreNoTag) {
   EXPECT_TRUE(notes::list_tag_records(a_.vault())) << "the tag list still reads";
 }
 
+CatalogueEntry template_entry(const ItemId& id, std::string name, std::vector<std::string> fields,
+                              std::string created = "2024-01-01T00:00:00Z") {
+  vault::TemplateMeta meta{1, std::move(name), std::move(fields), std::move(created), 1};
+  return CatalogueEntry{item_id_hex(id), 5,
+                        vault::meta_value_from_json(bytes_of(vault::encode_template_meta(meta))).value()};
+}
+
+// A paired device's tag or template is held to what create_tag or create_template would store; a
+// record that falls short is skipped with a warning, and the records beside it are taken.
+TEST_F(Intake, SkipsAReceivedTagOrTemplateALocalCommandWouldRefuse) {
+  const vault::TagMeta undated{1, "dated", "#000", "not a date", 1};
+  const CatalogueEntry undated_tag{hex(4), 4,
+                                   vault::meta_value_from_json(bytes_of(vault::encode_tag_meta(undated))).value()};
+  struct Forged {
+    CatalogueEntry entry;
+    std::string fault;
+  };
+  const Forged cases[] = {
+      {tag_entry(id_of(1), "xss", 1, "<img src=x onerror=alert(1)>"), "\"<img src=x onerror=alert(1)>\" is not a colour"},
+      {tag_entry(id_of(2), "", 1), "Tag name cannot be empty"},
+      {tag_entry(id_of(3), std::string(5'000'000, 'n'), 1), "Tag name cannot exceed 256 characters"},
+      {undated_tag, "its created \"not a date\" is not a time"},
+      {template_entry(id_of(5), "", {}), "Template name cannot be empty"},
+      {template_entry(id_of(6), "fields", {std::string(300, 'f')}), "Template field cannot exceed 256 characters"},
+      {template_entry(id_of(7), "dated", {}, "2024-13-01T00:00:00Z"), "its created \"2024-13-01T00:00:00Z\" is not a time"},
+  };
+  std::vector<CatalogueEntry> entries;
+  for (const auto& c : cases) entries.push_back(c.entry);
+  entries.push_back(tag_entry(id_of(8), "fine", 1, "#89b4fa"));
+  CapturedLog log;
+  ReconcileCounts counts;
+  ASSERT_TRUE(apply_catalogue(a_.vault(), entries, counts));
+  ASSERT_EQ(log.lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const CatalogueEntry& entry = cases[i].entry;
+    SCOPED_TRACE(cases[i].fault);
+    EXPECT_EQ(log.lines[i], fmt::format("WARN|{}|sync: skipping a received {} {}: {}", kTarget,
+                                        entry.kind == 4 ? "tag" : "template", entry.id, cases[i].fault));
+    EXPECT_FALSE(exists(a_, parse_item_id(entry.id).value()));
+  }
+  EXPECT_EQ(counts.merged, 1u);
+  EXPECT_TRUE(exists(a_, id_of(8)));
+}
+
+// One page of items of an unknown kind writes a few warnings and one count, not a line each, so
+// that the log keeps its older lines.
+TEST_F(Intake, AFloodOfUnknownItemsWritesAFewWarnings) {
+  constexpr std::size_t kItems = 300'000;
+  std::vector<Deletion> unknown_deletions;
+  std::vector<CatalogueEntry> unknown_entries;
+  for (std::size_t n = 0; n < kItems / 2; ++n) {
+    unknown_deletions.push_back(Deletion{hex(1), n + 1, 77});
+    unknown_entries.push_back(CatalogueEntry{hex(2), 77, json::Value::Object{}});
+  }
+  CapturedLog log;
+  ReconcileCounts counts;
+  deletions(unknown_deletions, counts);
+  ASSERT_TRUE(apply_catalogue(a_.vault(), unknown_entries, counts));
+  EXPECT_LE(log.lines.size(), 10u);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines[0], fmt::format("WARN|{}|sync: ignoring a deletion of unknown kind 77", kTarget));
+}
+
 // Both devices hold one tag in two versions with equal times, and each created a tag named alike.
 TEST_F(Intake, LeavesBothDevicesWithTheSameTagsAfterTiesAndDuplicateNames) {
   put_tag(a_, id_of(1), "shared", 5, "#111");
@@ -238,17 +301,59 @@ SnapshotPayload snapshot_payload(const ItemId& id, std::uint64_t seq, std::strin
 }
 
 TEST_F(Intake, StoresSnapshotsThisVaultLacksAndAnswersTheHighestSeq) {
+  SnapshotRun run;
   ReconcileCounts counts;
-  EXPECT_EQ(apply_snapshots(a_.vault(), {}, counts).value(), 0u);
-  ASSERT_TRUE(apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 5, "first")}, counts));
+  EXPECT_EQ(apply_snapshots(a_.vault(), {}, run, counts).value(), 0u);
+  ASSERT_TRUE(apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 5, "first")}, run, counts));
   const auto highest = apply_snapshots(
-      a_.vault(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")}, counts);
+      a_.vault(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")}, run,
+      counts);
   EXPECT_EQ(highest.value(), 50u);
   const auto stored = a_.snapshots();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(*vault::load_note_body(a_.vault(), id_of(1)).value(), "first") << "a snapshot here is not replaced";
   EXPECT_EQ(vault::load_snapshot_meta(a_.vault(), id_of(2)).value()->seq, 7u);
   EXPECT_EQ(counts, ReconcileCounts{});
+  EXPECT_EQ(run.acknowledged(50), 50u) << "nothing was left for later";
+}
+
+TEST_F(Intake, StoresNoSnapshotNumberedAtOrBelowWhatThisDeviceSaidItHolds) {
+  SnapshotRun run;
+  run.announced = 100;
+  ReconcileCounts counts;
+  const auto highest = apply_snapshots(
+      a_.vault(), std::vector{snapshot_payload(id_of(1), 99, "old"), snapshot_payload(id_of(2), 100, "old"),
+                              snapshot_payload(id_of(3), 101, "new")}, run, counts);
+  ASSERT_TRUE(highest) << highest.error();
+  EXPECT_EQ(*highest, 101u);
+  EXPECT_FALSE(exists(a_, id_of(1)));
+  EXPECT_FALSE(exists(a_, id_of(2)));
+  EXPECT_TRUE(exists(a_, id_of(3)));
+}
+
+// Forged snapshots of one note, more than a run takes: those past the limit are left, and the
+// acknowledged seq stays below them, so that a genuine history comes in over later exchanges.
+TEST_F(Intake, StoresAtMostTheLimitOfNewSnapshotsOfOneNoteInARun) {
+  constexpr std::size_t kSent = kMaxSnapshotsPerNoteAndRun + 44;
+  std::vector<SnapshotPayload> forged;
+  for (std::size_t n = 0; n < kSent; ++n) forged.push_back(snapshot_payload(new_item_id().value(), 1000 + n, "forged"));
+  forged.push_back(snapshot_payload(id_of(7), 5000, "another note"));
+  forged.back().meta.note = hex(0x98);
+  SnapshotRun run;
+  ReconcileCounts counts;
+  const std::size_t half = kSent / 2;
+  ASSERT_TRUE(apply_snapshots(a_.vault(), std::span(forged).first(half), run, counts));
+  const auto highest = apply_snapshots(a_.vault(), std::span(forged).subspan(half), run, counts);
+  ASSERT_TRUE(highest) << highest.error();
+  EXPECT_EQ(*highest, 5000u);
+  EXPECT_EQ(a_.snapshots().size(), kMaxSnapshotsPerNoteAndRun + 1) << "the limit holds across the pages of a run";
+  EXPECT_EQ(run.acknowledged(*highest), 1000 + kMaxSnapshotsPerNoteAndRun - 1);
+  EXPECT_TRUE(exists(a_, id_of(7))) << "another note's snapshot is not held back";
+
+  SnapshotRun next;
+  ASSERT_TRUE(apply_snapshots(a_.vault(), forged, next, counts));
+  EXPECT_EQ(a_.snapshots().size(), kSent + 1) << "the next run takes the rest; those stored count for nothing";
+  EXPECT_EQ(next.acknowledged(5000), 5000u);
 }
 
 // The other device found a conflict after its run, with text typed there: the snapshot it kept
@@ -275,8 +380,9 @@ TEST_F(Intake, CountsAConflictSnapshotNewHereOfANoteHere) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    SnapshotRun run;
     ReconcileCounts counts;
-    ASSERT_TRUE(apply_snapshots(a_.vault(), c.page, counts));
+    ASSERT_TRUE(apply_snapshots(a_.vault(), c.page, run, counts));
     EXPECT_EQ(counts.conflicted, c.conflicted);
     EXPECT_EQ(counts, (ReconcileCounts{.conflicted = c.conflicted}));
   }

@@ -118,7 +118,8 @@ TEST_F(PageIntake, APageThatFailsWhileAppliedLeavesNothingOfItself) {
   broken.id = "not an id";
   page.snapshots = {broken};
   ReconcileCounts counts;
-  auto applied = apply_page(a_.vault(), b_.id(), page, true, counts);
+  SnapshotRun run;
+  auto applied = apply_page(a_.vault(), b_.id(), page, true, counts, run);
   ASSERT_FALSE(applied);
   EXPECT_FALSE(a_.meta(id_of(1)).has_value());
   EXPECT_EQ(counts, ReconcileCounts{}) << "a page rolled back counts for nothing";
@@ -132,7 +133,8 @@ TEST_F(PageIntake, APageIsOneCommit) {
   sqlite3_commit_hook(
       a_.store().handle(), [](void* count) { return ++*static_cast<int*>(count), 0; }, &commits);
   ReconcileCounts counts;
-  auto applied = apply_page(a_.vault(), b_.id(), page, true, counts);
+  SnapshotRun run;
+  auto applied = apply_page(a_.vault(), b_.id(), page, true, counts, run);
   sqlite3_commit_hook(a_.store().handle(), nullptr, nullptr);
   ASSERT_TRUE(applied) << applied.error();
   EXPECT_EQ(counts.received, 5u);

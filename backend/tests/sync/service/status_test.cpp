@@ -14,6 +14,7 @@
 #include "sync/service/kept_conflict.h"
 #include "vault/codecs.h"
 #include "sync_store/codecs.h"
+#include "vault/codecs.h"
 
 namespace tsl::sync {
 namespace {
@@ -94,7 +95,14 @@ TEST_F(StatusOf, PairedDeviceWithPendingDeletionsAndChanges) {
     for (std::uint64_t seq = 1; seq <= 4; ++seq) {
       ASSERT_TRUE(vault.connection().put_tombstone(db::Tombstone{ItemId{{static_cast<std::uint8_t>(seq)}}, ItemKind::Note, seq}));
     }
-    for (std::uint8_t note : {1, 2}) {
+    // Two notes changed since the last agreement, and the base of a third deleted since: that one
+    // travels as its deletion, and the next run offers only the two.
+    for (std::uint8_t note : {1, 2, 3}) {
+      if (note != 3) {
+        vault::NoteMeta meta;
+        meta.title = "t";
+        ASSERT_TRUE(vault::put_note_item(vault, ItemId{{note}}, meta, "c"));
+      }
       auto row = sync_store::seal_sync_base(vault, ItemId{{note}}, peer_, sync_store::BaseRecord{1, "t", "c"});
       ASSERT_TRUE(row && vault.connection().put_sync_base_row(*row));
     }

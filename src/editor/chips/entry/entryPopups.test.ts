@@ -102,8 +102,8 @@ describe("the entry form", () => {
       await nextTick();
       return document.querySelector(".ref-entry-form__error")?.textContent ?? null;
     };
-    expect(await add("ALIAS")).toBe("“ALIAS” is a reserved field name.");
-    expect(await add("tags")).toBe("“tags” is a reserved field name.");
+    expect(await add("ALIAS")).toBe('"ALIAS" is a reserved field name.');
+    expect(await add("tags")).toBe('"tags" is a reserved field name.');
     expect(await add("Tagline")).toBeNull();
     expect(popover.emitted("confirm")).toBeUndefined();
     await confirmPress();

@@ -1,7 +1,7 @@
 // The image block in the rich editor, in plain DOM: the picture aligned left, centre or right at
 // its stored height ratio, an operations bar (alignment, caption), a caption input and a resize
 // handle. A vault image is loaded from its blob; a late answer for a source no longer shown, or
-// after the view is gone, is dropped.
+// after the view is gone, is dropped. Events aimed at the caption never reach the editor.
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { EditorView, NodeView } from "@milkdown/kit/prose/view";
 import { t } from "../../../i18n/messages";
@@ -151,7 +151,9 @@ export function imageBlockView(initial: ProseNode, view: EditorView, getPos: () 
       render();
       return true;
     },
-    stopEvent: () => false,
+    // The caption's keys, presses and text are the input's: the editor would act on its own
+    // selection with them (replace the block, split another paragraph).
+    stopEvent: (event) => event.target === caption,
     ignoreMutation: () => true,
     destroy() {
       destroyed = true;

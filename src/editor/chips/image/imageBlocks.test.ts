@@ -3,6 +3,7 @@
 import { flushPromises } from "@vue/test-utils";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { editorsOfTest } from "../../../testing/editorsOfTest";
+import { NodeSelection } from "@milkdown/kit/prose/state";
 import type { HeadlessEditor } from "../../../testing/headlessEditor";
 import { installFakeBridge, type RecordedCall } from "../../../testing/fakeBridge";
 import { prepareImage, preparedSize } from "./prepareImage";
@@ -103,6 +104,55 @@ describe("pasted image files", () => {
       { noteId, bytesBase64: "R0lGODlhAQABAAAAACw=", mime: "image/gif" },
     ]);
     expect(blocks(editor).map((attrs) => attrs.src)).toStrictEqual([`tsl-blob:${blobId(1)}`, `tsl-blob:${blobId(2)}`]);
+  });
+});
+
+describe("the caption input", () => {
+  const stored = "* one\n* two +num[3]\n\n![1.00,center](a.png)\n\nlast";
+  const selectImage = (editor: HeadlessEditor) => {
+    let at = -1;
+    editor.view.state.doc.descendants((node, pos) => void (node.type.name === "image_block" && (at = pos)));
+    editor.view.dispatch(editor.view.state.tr.setSelection(NodeSelection.create(editor.view.state.doc, at)));
+  };
+  const key = (type: string, key: string, charCode = 0) => {
+    const event = new KeyboardEvent(type, { key, bubbles: true, cancelable: true });
+    // The test DOM leaves a key press's character code out.
+    Object.defineProperty(event, "charCode", { value: charCode });
+    return event;
+  };
+  // Where the editor's selection stands while the caption is typed in, and what is typed.
+  const cases: [name: string, place: (editor: HeadlessEditor) => void, event: () => Event][] = [
+    ["a letter, the image selected", selectImage, () => key("keypress", "C", 67)],
+    ["Enter, the caret in another paragraph", (editor) => editor.cursorAfter("last"), () => key("keydown", "Enter")],
+    ["Tab, the caret in a list item", (editor) => editor.cursorAfter("two"), () => key("keydown", "Tab")],
+    ["Backspace, the image selected", selectImage, () => key("keydown", "Backspace")],
+    ["ArrowRight, the caret before a number chip", (editor) => editor.cursorAfter("two "), () => key("keydown", "ArrowRight")],
+    ["a pasted text, the image selected", selectImage, () => pasted("Cat")],
+  ];
+  const pasted = (text: string) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", text);
+    return new ClipboardEvent("paste", { clipboardData: data, cancelable: true, bubbles: true });
+  };
+  it.each(cases)("keeps %s from the editor", async (_name, place, event) => {
+    const editor = await editorOver(stored);
+    const caption = editor.view.dom.querySelector<HTMLInputElement>(".caption-input")!;
+    place(editor);
+    const before = editor.view.state.doc;
+    caption.focus();
+    caption.dispatchEvent(event());
+    expect(editor.view.state.doc.eq(before)).toBe(true);
+    expect(document.activeElement).toBe(caption);
+  });
+
+  it("stores what was typed when it is left, and nothing else", async () => {
+    const editor = await editorOver(stored);
+    const caption = editor.view.dom.querySelector<HTMLInputElement>(".caption-input")!;
+    selectImage(editor);
+    caption.focus();
+    caption.value = "Cat";
+    caption.blur();
+    expect(editor.markdown()).toBe('* one\n* two +num[3]\n\n![1.00,center](a.png "Cat")\n\nlast\n');
   });
 });
 

@@ -160,6 +160,23 @@ describe("SecretRevealPopup", () => {
     expect(document.querySelector(".tsl-secret-gate")).not.toBeNull();
   });
 
+  it("gives the gate's input the keys once the pop-up shows, and again after a refused connection", async () => {
+    // The pop-up is hidden until placed, and a hidden input takes no focus in the window.
+    const shownAtFocus: string[] = [];
+    const watching = new AbortController();
+    document.addEventListener("focusin", () => shownAtFocus.push(el(".tsl-secret-reveal").style.visibility), { signal: watching.signal });
+    wrapper = mount(SecretRevealPopup, { attachTo: document.body, props: { visible: true, x: 10, y: 10, markdown } });
+    await flushPromises();
+    expect(document.activeElement).toBe(el(".tsl-secret-gate__input"));
+    expect(shownAtFocus).toStrictEqual(["visible"]);
+    watching.abort();
+    await typeInto(".tsl-secret-gate__input", credential);
+    await press(".tsl-secret-gate__use");
+    await answer("keepass_authenticate", null, "KeePass refused the connection");
+    expect(el(".tsl-secret-gate__error").textContent).toBe("✗ KeePass refused the connection");
+    expect(document.activeElement).toBe(el(".tsl-secret-gate__input"));
+  });
+
   it("shows a failure of the whole resolution and offers only Close", async () => {
     await reveal();
     await answer("resolve_secrets", null, "KeePass is not running");

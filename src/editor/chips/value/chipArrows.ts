@@ -1,7 +1,6 @@
 // Left or Right next to a +num or +tnum chip moves the focus into its input, before the editor
 // handles the key; next to a total the editor keeps its own behaviour.
 import { Plugin, PluginKey, TextSelection } from "@milkdown/kit/prose/state";
-import { CHIP_INPUT_CLASS } from "./valueInputView";
 import { focusChipInput } from "./valueInsert";
 import { numKind, tnumKind } from "./valueKinds";
 
@@ -13,7 +12,8 @@ export function chipArrowsPlugin(): Plugin {
     view(view) {
       const onKey = (event: KeyboardEvent) => {
         if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
-        if ((event.target as HTMLElement | null)?.classList?.contains(CHIP_INPUT_CLASS)) return;
+        // Only keys typed in the editor's own text; a chip's or a block's input keeps its keys.
+        if (event.target !== view.dom) return;
         const { selection } = view.state;
         if (!(selection instanceof TextSelection) || !selection.empty) return;
         const $at = selection.$from;

@@ -5,6 +5,7 @@ import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { TextSelection } from "@milkdown/kit/prose/state";
 import { formatDuration, formatNumber, parseTypedDuration } from "../../../syntax";
 import type { ChipDom, ChipViewContext } from "../chipConstruction";
+import { canvasFont } from "./canvasFont";
 import type { ValueKind } from "./valueKinds";
 
 /** The class of the input inside an editable chip, which the arrow keys hand focus to. */
@@ -46,7 +47,7 @@ function fitWidth(input: HTMLInputElement, empty: string) {
     input.style.width = `calc(${text.length}ch + ${padding}px)`;
     return;
   }
-  measureContext.font = `${style.fontStyle} ${style.fontVariant} ${style.fontWeight} ${style.fontStretch} ${style.fontSize} ${style.fontFamily}`;
+  measureContext.font = canvasFont(style);
   measureContext.letterSpacing = style.letterSpacing === "normal" ? "0px" : style.letterSpacing;
   input.style.width = `${Math.ceil(measureContext.measureText(text).width) + padding}px`;
 }

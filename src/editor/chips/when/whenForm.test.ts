@@ -67,11 +67,16 @@ describe("when form", () => {
 });
 
 describe("when form pop-up", () => {
-  it("shows the Ends on row for a window past midnight, and confirms its stored form", async () => {
+  async function mountForm(initialValue: string) {
     const host = document.body.appendChild(document.createElement("div"));
     host.id = "tsl-popups";
-    const wrapper = mount(WhenFormPopover, { props: { visible: true, anchorRect: null, initialValue: "2026-10-19T22:00" }, attachTo: document.body });
+    const wrapper = mount(WhenFormPopover, { props: { visible: true, anchorRect: null, initialValue }, attachTo: document.body });
     await nextTick();
+    return wrapper;
+  }
+
+  it("shows the Ends on row for a window past midnight, and confirms its stored form", async () => {
+    const wrapper = await mountForm("2026-10-19T22:00");
     const form = () => document.querySelector<HTMLElement>(".when-form")!;
     form().querySelector(".when-form__add-end")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
     await nextTick();
@@ -85,6 +90,22 @@ describe("when form pop-up", () => {
     expect(form().querySelector<HTMLInputElement>(".when-form__end-date")!.value).toBe("2026-10-20");
     form().querySelector(".when-form__confirm")!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
     expect(wrapper.emitted("confirm")).toStrictEqual([["2026-10-19T22:00-2026-10-20T02:00"]]);
+    wrapper.unmount();
+  });
+
+  it("says open over an empty end until the end takes the focus, and shows a typed end", async () => {
+    const wrapper = await mountForm("2026-10-19T09:00-");
+    const end = () => document.querySelector<HTMLInputElement>(".when-form__end")!;
+    const said = () => document.querySelector(".when-form__open-end")?.textContent ?? null;
+    expect([said(), end().classList.contains("when-form__end--open")]).toStrictEqual(["open", true]);
+    end().dispatchEvent(new Event("focus"));
+    await nextTick();
+    expect([said(), end().classList.contains("when-form__end--open")]).toStrictEqual([null, false]);
+    end().value = "10:00";
+    end().dispatchEvent(new Event("input"));
+    end().dispatchEvent(new Event("blur"));
+    await nextTick();
+    expect([said(), end().value]).toStrictEqual([null, "10:00"]);
     wrapper.unmount();
   });
 });
