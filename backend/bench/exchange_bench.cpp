@@ -1,11 +1,16 @@
 // A whole sync between two vaults on loopback, handshake and exchange, each device on its own
-// thread: the first sync of 10,000 notes of 2 KB into an empty vault, and a sync after 10 notes
-// changed at 1,000 and at 10,000 notes. Beside the first, in each of its rounds, the bare floor:
-// the same notes sealed and inserted on an empty copy of the vault in one transaction, plus their
-// bytes moved through a secure channel on loopback in pages of 64 notes. Goals: the first sync
-// within 4 times the floor (x_floor); the process's resident memory, both devices together, at
-// most 100 MiB above where the sync began (rss_growth_both_MiB); the later sync at 10,000 notes
-// within 1.5 times the same at 1,000 (x_1000_notes).
+// thread: the first sync of 10,000 notes of 2 KB into an empty vault, plain and encrypted, with
+// the device holding the notes dialling and sending (push) and with the empty device dialling and
+// taking them in (pull, the first sync after a join), directly and through a relay that holds
+// every byte 10 ms each way; and a sync after 10 notes changed at 1,000 and at 10,000 notes.
+// Beside each first sync, in each of its rounds, the bare floor: the same notes sealed and
+// inserted on an empty copy of the vault in one transaction, plus their bytes moved through a
+// secure channel over the same link in pages of 64 notes. Goals: every first sync within 4 times
+// the floor (x_floor) and the pull within 1.25 times the push of the same kind (x_push); the
+// process's resident memory, both devices together, at most 100 MiB above where the sync began
+// (rss_growth_both_MiB); the later sync at 10,000 notes within 1.5 times the same at 1,000
+// (x_1000_notes). And the longest time either device's progress line stands still in a first sync
+// of 10,000 notes, beside a pass that reads every note once.
 #include <sodium.h>
 #include <sqlite3.h>
 #include <malloc.h>
@@ -28,6 +33,7 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "../tests/sync/delay_relay.h"
 #include "bare_listing.h"
 #include "bare_sealing.h"
 #include "base/hex.h"
@@ -83,12 +89,17 @@ struct Device {
   PeerId id() const { return peer_id_of_key(key.public_key()); }
 };
 
-// A sealed vault file, the same vault as `like` when given (its addressing key), else a new one.
-vault::Vault fresh_vault(const fs::path& path, const vault::Vault* like = nullptr) {
+// A vault file, sealed or plain as `like` is when given (and with its addressing key), else a new
+// one, sealed when asked.
+vault::Vault fresh_vault(const fs::path& path, const vault::Vault* like = nullptr, bool sealed = true) {
   fs::remove(path);
   std::optional<ByteView> addressing;
-  if (like) addressing = ByteView(like->header().addressing_key);
-  auto made = vault::create_vault(path, "bench", std::nullopt, addressing);
+  if (like) {
+    addressing = ByteView(like->header().addressing_key);
+    sealed = like->encrypted();
+  }
+  auto made = vault::create_vault(path, sealed ? std::optional<std::string_view>("bench") : std::nullopt,
+                                  std::nullopt, addressing);
   if (!made) std::abort();
   return std::move(*made);
 }
@@ -121,15 +132,24 @@ asio::awaitable<Side> answer(asio::ip::tcp::socket socket, Device& self, const D
   co_return co_await run_reconcile(self.vault, *channel, other.id(), std::nullopt, false, report);
 }
 
-// A fresh loopback connection: `dialler` runs on this thread with the dialled socket, `answerer`
-// on a thread of its own with the accepted one; answers both results, the dialler's first.
+using std::chrono::milliseconds;
+
+// A fresh loopback connection, through a relay that holds every byte `delay` each way when that is
+// not zero: `dialler` runs on this thread with the dialled socket, `answerer` on a thread of its
+// own with the accepted one; answers both results, the dialler's first.
 template <class Dialler, class Answerer>
-auto over_loopback(Dialler dialler, Answerer answerer) {
+auto over_loopback(Dialler dialler, Answerer answerer, milliseconds delay = milliseconds(0)) {
   asio::io_context dialler_io;
   asio::io_context answerer_io;
   asio::ip::tcp::acceptor acceptor(answerer_io, {asio::ip::make_address_v4("127.0.0.1"), 0});
+  std::optional<testing::DelayRelay> relay;
+  asio::ip::tcp::endpoint dialled_at = acceptor.local_endpoint();
+  if (delay.count() > 0) {
+    relay.emplace(acceptor.local_endpoint(), delay);
+    dialled_at.port(relay->port());
+  }
   asio::ip::tcp::socket dialled(dialler_io);
-  dialled.connect(acceptor.local_endpoint());
+  dialled.connect(dialled_at);
   asio::ip::tcp::socket accepted = acceptor.accept();
   std::optional<decltype(run(answerer_io, answerer(std::move(accepted))))> answered;
   std::thread answerer_thread([&] { answered.emplace(run(answerer_io, answerer(std::move(accepted)))); });
@@ -138,39 +158,56 @@ auto over_loopback(Dialler dialler, Answerer answerer) {
   return std::pair{std::move(dialler_result), std::move(*answered)};
 }
 
+// Which device dials: the one holding the notes, or the empty one.
+enum class Dialling { Push, Pull };
+
 // One sync as a real pair of devices runs it: a fresh connection, the handshake and the exchange,
-// the laptop dialling; answers what the laptop sent.
-std::uint64_t sync_once(Device& laptop, Device& desktop, const ProgressReporter& laptop_report = kNoProgress,
+// the laptop dialling (push) or the desktop (pull), each device's progress told to its reporter;
+// answers what the laptop sent.
+std::uint64_t sync_once(Device& laptop, Device& desktop, Dialling dialling = Dialling::Push,
+                        milliseconds delay = milliseconds(0), const ProgressReporter& laptop_report = kNoProgress,
                         const ProgressReporter& desktop_report = kNoProgress) {
   const VaultId vault = laptop.vault.vault_id();
+  const bool push = dialling == Dialling::Push;
+  Device& dialler = push ? laptop : desktop;
+  Device& answerer = push ? desktop : laptop;
+  const ProgressReporter& dialler_report = push ? laptop_report : desktop_report;
+  const ProgressReporter& answerer_report = push ? desktop_report : laptop_report;
   auto [dialled_side, answered] = over_loopback(
-      [&](asio::ip::tcp::socket socket) { return dial(std::move(socket), laptop, desktop, vault, laptop_report); },
-      [&](asio::ip::tcp::socket socket) { return answer(std::move(socket), desktop, laptop, vault, desktop_report); });
+      [&](asio::ip::tcp::socket socket) { return dial(std::move(socket), dialler, answerer, vault, dialler_report); },
+      [&](asio::ip::tcp::socket socket) { return answer(std::move(socket), answerer, dialler, vault, answerer_report); },
+      delay);
   if (!dialled_side || !answered) {
     std::fprintf(stderr, "sync failed: %s\n",
                  error_text(dialled_side ? answered.error() : dialled_side.error()).c_str());
     std::abort();
   }
-  return dialled_side->sent;
+  return push ? dialled_side->sent : answered->sent;
+}
+
+std::string laptop_name(std::size_t count, bool sealed) {
+  return fmt::format("laptop-{}-{}.vault", count, sealed ? "sealed" : "plain");
 }
 
 // The bench's vault files go when the run ends.
 struct RemovedAtExit {
   ~RemovedAtExit() {
-    for (std::size_t count : {kNotes, kFewNotes}) fs::remove(bench_path(fmt::format("laptop-{}.vault", count)));
+    for (std::size_t count : {kNotes, kFewNotes}) {
+      for (bool sealed : {true, false}) fs::remove(bench_path(laptop_name(count, sealed)));
+    }
     for (const char* name : {"desktop.vault", "floor.vault", "joined.vault", "laptop-history.vault"}) {
       fs::remove(bench_path(name));
     }
   }
 };
 
-// A laptop with `count` notes, made once for the whole run.
-Device& laptop(std::size_t count = kNotes) {
+// A laptop with `count` notes in a sealed or a plain vault, made once for the whole run.
+Device& laptop(std::size_t count = kNotes, bool sealed = true) {
   static RemovedAtExit files;  // made first, so destroyed after the laptops' vaults are closed
-  static std::map<std::size_t, Device> made;
-  if (auto found = made.find(count); found != made.end()) return found->second;
-  const fs::path path = bench_path(fmt::format("laptop-{}.vault", count));
-  Device device{path, fresh_vault(path)};
+  static std::map<std::pair<std::size_t, bool>, Device> made;
+  if (auto found = made.find({count, sealed}); found != made.end()) return found->second;
+  const fs::path path = bench_path(laptop_name(count, sealed));
+  Device device{path, fresh_vault(path, nullptr, sealed)};
   std::vector<db::ItemRow> rows;
   for (std::size_t i = 0; i < count; ++i) {
     auto row = vault::seal_item_row(device.vault, new_item_id().value(), ItemKind::Note,
@@ -179,7 +216,7 @@ Device& laptop(std::size_t count = kNotes) {
     rows.push_back(std::move(*row));
   }
   if (!db::tx_put_items(device.vault.connection(), rows)) std::abort();
-  return made.emplace(count, std::move(device)).first->second;
+  return made.emplace(std::pair{count, sealed}, std::move(device)).first->second;
 }
 
 // A laptop of kNotes notes whose every note has one checkpoint in its history, made once.
@@ -232,32 +269,42 @@ std::uint64_t status_kib(std::string_view field) {
   return 0;
 }
 
-// The first floor: on an empty copy of the vault every note sealed and inserted, all in one
-// transaction. Answers the seconds taken.
-double bare_insert_seconds() {
+// The first floor: on an empty copy of the vault every note sealed (in a sealed vault) and
+// inserted, all in one transaction. Answers the seconds taken.
+double bare_insert_seconds(bool sealed) {
   std::vector<ItemId> ids;
   for (std::size_t i = 0; i < kNotes; ++i) ids.push_back(new_item_id().value());
   const std::string meta = vault::encode_note_meta(meta_of(0));
   const std::string body = note_text(0);
-  vault::Vault desktop = fresh_vault(bench_path("floor.vault"), &laptop().vault);
+  vault::Vault desktop = fresh_vault(bench_path("floor.vault"), &laptop(kNotes, sealed).vault);
   sqlite3* db = desktop.connection().handle();
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db,
                      "INSERT INTO items (id, kind, enc, meta_nonce, meta, body_nonce, body) "
-                     "VALUES (?1, 1, 1, ?2, ?3, ?4, ?5)",
+                     "VALUES (?1, 1, ?6, ?2, ?3, ?4, ?5)",
                      -1, &insert, nullptr);
   const auto start = std::chrono::steady_clock::now();
   std::uint8_t meta_nonce[24];
   std::uint8_t body_nonce[24];
   sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   for (const ItemId& id : ids) {
-    const auto sealed_meta = bench::bare_seal(meta, desktop, id, 0, 256, meta_nonce);
-    const auto sealed_body = bench::bare_seal(body, desktop, id, 1, 4096, body_nonce);
     sqlite3_bind_blob(insert, 1, id.bytes.data(), 16, SQLITE_STATIC);
-    sqlite3_bind_blob(insert, 2, meta_nonce, 24, SQLITE_STATIC);
-    sqlite3_bind_blob(insert, 3, sealed_meta.data(), static_cast<int>(sealed_meta.size()), SQLITE_STATIC);
-    sqlite3_bind_blob(insert, 4, body_nonce, 24, SQLITE_STATIC);
-    sqlite3_bind_blob(insert, 5, sealed_body.data(), static_cast<int>(sealed_body.size()), SQLITE_STATIC);
+    sqlite3_bind_int(insert, 6, sealed ? 1 : 0);
+    std::vector<std::uint8_t> sealed_meta;
+    std::vector<std::uint8_t> sealed_body;
+    if (sealed) {
+      sealed_meta = bench::bare_seal(meta, desktop, id, 0, 256, meta_nonce);
+      sealed_body = bench::bare_seal(body, desktop, id, 1, 4096, body_nonce);
+      sqlite3_bind_blob(insert, 2, meta_nonce, 24, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 3, sealed_meta.data(), static_cast<int>(sealed_meta.size()), SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 4, body_nonce, 24, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 5, sealed_body.data(), static_cast<int>(sealed_body.size()), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_zeroblob(insert, 2, 0);
+      sqlite3_bind_blob(insert, 3, meta.data(), static_cast<int>(meta.size()), SQLITE_STATIC);
+      sqlite3_bind_zeroblob(insert, 4, 0);
+      sqlite3_bind_blob(insert, 5, body.data(), static_cast<int>(body.size()), SQLITE_STATIC);
+    }
     if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
     sqlite3_reset(insert);
   }
@@ -293,44 +340,72 @@ asio::awaitable<bool> receive_pages(asio::ip::tcp::socket socket, const Device& 
   co_return true;
 }
 
-// The second floor: the notes' bytes through a secure channel on loopback, pages of 64 notes,
-// handshake included. Answers the seconds taken.
-double bare_channel_seconds(const Device& laptop, const Device& desktop) {
+// The second floor: the notes' bytes through a secure channel over the same link, pages of 64
+// notes, handshake included. Answers the seconds taken.
+double bare_channel_seconds(const Device& laptop, const Device& desktop, milliseconds delay) {
   const VaultId vault = laptop.vault.vault_id();
   const auto start = std::chrono::steady_clock::now();
   auto [sent, received] = over_loopback(
       [&](asio::ip::tcp::socket socket) { return send_pages(std::move(socket), laptop, desktop, vault); },
-      [&](asio::ip::tcp::socket socket) { return receive_pages(std::move(socket), desktop, laptop, vault); });
+      [&](asio::ip::tcp::socket socket) { return receive_pages(std::move(socket), desktop, laptop, vault); }, delay);
   if (!sent || !received) std::abort();
   return seconds_since(start);
 }
 
+// The push's mean seconds by (sealed, delay), for the pull's ratio.
+std::map<std::pair<bool, std::int64_t>, double> push_seconds;
+
 // Each round measures the floor just before the sync, so that both meet the same load on the
 // machine: the figure is the sync's time, beside it the floor's and the ratio of the two, and the
-// peak of resident memory above where the sync began.
+// peak of resident memory above where the sync began. Arguments: pull (0 or 1), sealed (0 or 1),
+// the delay each way in ms.
 void BM_FirstSyncOf10000Notes(benchmark::State& state) {
+  const Dialling dialling = state.range(0) != 0 ? Dialling::Pull : Dialling::Push;
+  const bool sealed = state.range(1) != 0;
+  const milliseconds delay(state.range(2));
+  Device& holder = laptop(kNotes, sealed);
   double synced = 0;
   double floor = 0;
   double growth_mib = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    Device desktop = fresh_desktop(laptop());
-    floor += bare_insert_seconds() + bare_channel_seconds(laptop(), desktop);
+    Device desktop = fresh_desktop(holder);
+    floor += bare_insert_seconds(sealed) + bare_channel_seconds(holder, desktop, delay);
     ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM measures from here
     const std::uint64_t before = status_kib("VmRSS:");
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    if (sync_once(laptop(), desktop) != kNotes) state.SkipWithError("not every note was sent");
+    if (sync_once(holder, desktop, dialling, delay) != kNotes) state.SkipWithError("not every note was sent");
     synced += seconds_since(start);
     growth_mib = std::max(growth_mib, static_cast<double>(status_kib("VmHWM:") - before) / 1024);
   }
   const auto rounds = static_cast<double>(state.iterations());
+  state.SetLabel(fmt::format("{} {}{}", dialling == Dialling::Push ? "push" : "pull", sealed ? "sealed" : "plain",
+                             delay.count() > 0 ? fmt::format(" {} ms each way", delay.count()) : ""));
   state.counters["floor_ms"] = 1000 * floor / rounds;
   state.counters["x_floor"] = synced / floor;
   state.counters["rss_growth_both_MiB"] = growth_mib;
+  const std::pair<bool, std::int64_t> kind{sealed, delay.count()};
+  if (dialling == Dialling::Push) {
+    push_seconds[kind] = synced / rounds;
+  } else if (push_seconds.contains(kind)) {
+    state.counters["x_push"] = synced / rounds / push_seconds[kind];
+  }
 }
-BENCHMARK(BM_FirstSyncOf10000Notes)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Each push before its pull.
+BENCHMARK(BM_FirstSyncOf10000Notes)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->ArgNames({"pull", "sealed", "delay_ms"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 10})
+    ->Args({1, 0, 10})
+    ->Args({0, 1, 10})
+    ->Args({1, 1, 10});
 
 std::map<std::size_t, double> later_sync_seconds;  // by vault size, for the larger one's ratio
 
@@ -436,7 +511,7 @@ void BM_FirstSyncLongestStandstill(benchmark::State& state) {
     ProgressClock laptop_line;
     ProgressClock desktop_line;
     const auto start = std::chrono::steady_clock::now();
-    sync_once(from, desktop, laptop_line.reporter(), desktop_line.reporter());
+    sync_once(from, desktop, Dialling::Push, milliseconds(0), laptop_line.reporter(), desktop_line.reporter());
     const auto end = std::chrono::steady_clock::now();
     longest = std::max({longest, laptop_line.longest_standstill_seconds(start, end),
                         desktop_line.longest_standstill_seconds(start, end)});

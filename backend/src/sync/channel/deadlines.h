@@ -9,8 +9,8 @@ struct Deadlines {
   std::chrono::milliseconds handshake{10000};  // for the whole handshake, on either side
   std::chrono::milliseconds read{30000};       // for each read of a frame, fresh every time
   // For a whole message, all its pieces, and for a whole exchange: each bound grows by
-  // kMillisecondsPerMebibyte for every MiB that moved, so that only a peer slower than that
-  // runs into it.
+  // kMillisecondsPerMebibyte for every MiB that moved (for the exchange: every MiB of the notes
+  // and images asked for), so that only a peer slower than that runs into it.
   std::chrono::milliseconds message{60000};
   std::chrono::milliseconds exchange{120000};
 };

@@ -29,6 +29,9 @@ FramedStream::FramedStream(asio::ip::tcp::socket socket, std::chrono::millisecon
       pending_(kFrameHeaderBytes + kMaxFrameBody + kReadChunk) {
   std::error_code ignored;  // a socket that refuses only costs the faster path
   socket_.non_blocking(true, ignored);
+  // Messages go in lock step, each answered before the next: without this every small last frame
+  // would wait out the other end's delayed acknowledgement.
+  socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
 std::chrono::steady_clock::time_point FramedStream::Bound::until() const {
@@ -52,7 +55,6 @@ std::pair<std::chrono::steady_clock::time_point, LinkError> FramedStream::next_e
 
 void FramedStream::moved(std::size_t bytes) {
   if (message_) message_->bytes += bytes;
-  if (exchange_) exchange_->bytes += bytes;
 }
 
 asio::awaitable<Result<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(

@@ -26,7 +26,8 @@ class FramedStream {
  public:
   // Each read of the stream waits at most `read_deadline` for bytes (then Silent), and so does
   // each write for the other end to take its bytes. The socket is put in non-blocking mode:
-  // bytes already waiting are taken without arming the deadline. `message_deadline` is the
+  // bytes already waiting are taken without arming the deadline, and its writes go out at once
+  // (no_delay), on both ends of every sync and pairing connection. `message_deadline` is the
   // bound of begin_message.
   explicit FramedStream(asio::ip::tcp::socket socket,
                         std::chrono::milliseconds read_deadline = Deadlines{}.read,
@@ -38,9 +39,14 @@ class FramedStream {
   // the bytes they bring (see Deadlines); past it a read fails with MessageTimeout.
   void begin_message();
   void end_message() { message_.reset(); }
-  // Every read and write from now on comes within `base`, grown by the bytes moved both ways;
-  // past it they fail with ExchangeTimeout.
+  // Every read and write from now on comes within `base`, grown by the bytes credited; past it
+  // they fail with ExchangeTimeout. Only what both devices agreed on is credited (the notes and
+  // images asked for, as they come and go), so a peer that sends what was not asked for, or
+  // pads its messages, cannot stretch the run.
   void bound_exchange(std::chrono::milliseconds base);
+  void credit_exchange(std::uint64_t bytes) {
+    if (exchange_) exchange_->bytes += bytes;
+  }
 
  private:
   friend asio::awaitable<Result<std::span<const std::uint8_t>, LinkError>> read_frame_in_place(

@@ -17,15 +17,19 @@ bool HandshakeStage::Place::ended() const {
   return stage_ != nullptr && std::find(stage_->ended_.begin(), stage_->ended_.end(), number_) != stage_->ended_.end();
 }
 
-HandshakeStage::Place HandshakeStage::admit(asio::ip::tcp::socket& socket, const asio::ip::address& from) {
-  auto same = [&](const Entry& entry) { return entry.from == from; };
-  if (static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), same)) >= per_address_) {
+HandshakeStage::Place HandshakeStage::admit(asio::ip::tcp::socket& socket, const asio::ip::address& from,
+                                            bool known) {
+  known = known && known_.total > 0;
+  const Room room = known ? known_ : anywhere_;
+  auto tier = [&](const Entry& entry) { return entry.known == known; };
+  auto same = [&](const Entry& entry) { return entry.known == known && entry.from == from; };
+  if (static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), same)) >= room.per_address) {
     end(std::find_if(entries_.begin(), entries_.end(), same));
-  } else if (entries_.size() >= total_) {
-    end(entries_.begin());
+  } else if (static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(), tier)) >= room.total) {
+    end(std::find_if(entries_.begin(), entries_.end(), tier));
   }
   const std::uint64_t number = next_++;
-  entries_.push_back(Entry{number, socket.native_handle(), from});
+  entries_.push_back(Entry{number, socket.native_handle(), from, known});
   return Place(*this, number);
 }
 

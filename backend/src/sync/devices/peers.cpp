@@ -119,17 +119,21 @@ Result<std::optional<sync_store::BaseRecord>> load_sync_base(vault::Vault& vault
   return std::optional(std::move(*record));
 }
 
-Result<std::vector<PublicKey>> paired_static_keys(vault::Vault& vault) {
-  auto peers = list_paired_peers(vault);
-  if (!peers) return peers.failure();
+Result<std::vector<PublicKey>> paired_static_keys(std::span<const PairedPeer> peers) {
   std::vector<PublicKey> keys;
-  keys.reserve(peers->size());
-  for (const PairedPeer& peer : *peers) {
+  keys.reserve(peers.size());
+  for (const PairedPeer& peer : peers) {
     auto key = parse_device_key_hex(peer.record.static_key);
     if (!key) return key.failure();
     keys.push_back(*key);
   }
   return keys;
+}
+
+Result<std::vector<PublicKey>> paired_static_keys(vault::Vault& vault) {
+  auto peers = list_paired_peers(vault);
+  if (!peers) return peers.failure();
+  return paired_static_keys(*peers);
 }
 
 }  // namespace tsl::sync

@@ -4,6 +4,7 @@
 // the responder accepts, and trimming the tombstones every peer has acknowledged.
 #include <asio/ip/tcp.hpp>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/result.h"
@@ -64,5 +65,7 @@ Result<std::optional<sync_store::BaseRecord>> load_sync_base(vault::Vault& vault
 // The responder's allow list: every paired device's static key in ascending order of device id.
 // The first record that does not open or whose key does not decode fails the whole list.
 Result<std::vector<PublicKey>> paired_static_keys(vault::Vault& vault);
+// The same from a list already read.
+Result<std::vector<PublicKey>> paired_static_keys(std::span<const PairedPeer> peers);
 
 }  // namespace tsl::sync

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "db/gathered_transaction.h"
 #include "sync/devices/peers.h"
 #include "sync/exchange/blobs_intake.h"
+#include "sync/exchange/list_checks.h"
 #include "sync/exchange/offers.h"
 #include "sync/exchange/page_intake.h"
 #include "sync/wire/pages.h"
@@ -60,6 +62,61 @@ std::vector<std::string> offered_but_not_wanted(std::span<const OfferedNote> off
     if (!asked.contains(id)) held.push_back(id);
   }
   return held;
+}
+
+// The notes this device's deletions remove on the other device: a note of them that this device
+// wanted is not sent.
+std::unordered_set<std::string> deleted_notes(std::span<const Deletion> deletions) {
+  std::unordered_set<std::string> notes;
+  for (const auto& deletion : deletions) {
+    if (item_kind_from_int(deletion.kind) == ItemKind::Note) notes.insert(deletion.id);
+  }
+  return notes;
+}
+
+// A page that says more follow carries something: else a peer could send pages for ever.
+template <class Page>
+bool empty_yet_more(const Page& page) {
+  if constexpr (std::is_same_v<Page, message::Send>) {
+    return page.more && page.notes.empty() && page.snapshots.empty();
+  } else {
+    return page.more && page.blobs.empty();
+  }
+}
+
+constexpr std::string_view kEmptyYetMore = "a page with nothing on it said more pages would follow";
+
+// The wanted notes that never came, other than those this device's deletions removed there.
+Result<void> check_all_came(const AwaitedNotes& awaited, const std::unordered_set<std::string>& deleted,
+                            std::uint64_t wanted) {
+  std::uint64_t missing = 0;
+  const std::string* first = nullptr;
+  for (const std::string& id : awaited) {
+    if (deleted.contains(id)) continue;
+    ++missing;
+    if (first == nullptr || id < *first) first = &id;
+  }
+  if (missing == 0) return {};
+  return fail("it sent {} of the {} notes asked for; note {} never came", wanted - missing, wanted,
+              first->substr(0, 64));
+}
+
+std::uint64_t counted_bytes(std::span<const NoteBody> notes) {
+  std::uint64_t bytes = 0;
+  for (const auto& note : notes) bytes += page_size(note);
+  return bytes;
+}
+
+std::uint64_t counted_bytes(std::span<const SnapshotPayload> snapshots) {
+  std::uint64_t bytes = 0;
+  for (const auto& snapshot : snapshots) bytes += page_size(snapshot);
+  return bytes;
+}
+
+std::uint64_t counted_bytes(std::span<const BlobPayload> blobs) {
+  std::uint64_t bytes = 0;
+  for (const auto& blob : blobs) bytes += page_size(blob);
+  return bytes;
 }
 
 // The images that the notes held alike link and this vault lacks. After an offer of every note
@@ -154,6 +211,9 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   auto their_offer = co_await step<message::Offer>(channel, initiator, offer, "Offer");
   if (!their_offer) co_return std::move(their_offer).error();
   if (their_port != nullptr) *their_port = their_offer->sync_port;
+  if (auto checked = check_offer(vault, their_offer->notes); !checked) {
+    co_return sync_error::Unexpected{checked.error()};
+  }
 
   auto wanted = want_ids(vault, their_offer->notes, &*offered);
   if (!wanted) co_return local(wanted.failure());
@@ -163,6 +223,9 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   const Message want = message::Want{1, std::move(*wanted)};
   auto their_want = co_await step<message::Want>(channel, initiator, want, "Want");
   if (!their_want) co_return std::move(their_want).error();
+  if (auto checked = check_want(their_want->ids, offered_list); !checked) {
+    co_return sync_error::Unexpected{checked.error()};
+  }
 
   TransferProgress progress{TransferPhase::Notes, 0, wanted_count, 0, their_want->ids.size()};
   report(progress);
@@ -182,6 +245,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   progress.to_send += snapshots->size();
   auto deletions = deletions_since(vault, their_offer->applied_watermark);
   if (!deletions) co_return local(deletions.failure());
+  const std::unordered_set<std::string> deleted_there = deleted_notes(*deletions);
   // A deletion is sent as much as a note is: a run that only deleted says so on this side too.
   counts.sent += deletions->size();
   auto catalogue = catalogue_entries(vault);
@@ -199,6 +263,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     SecureString text;
     bool more = false;
     std::uint64_t items = 0;  // notes and snapshots
+    std::uint64_t credited = 0;  // what the page brings the exchange's bound
   };
   bool first_page = true;
   const auto build_page = [&]() -> Result<ReadyPage> {
@@ -215,7 +280,9 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     page.more = next_note < order->size() || next_snapshot < snapshots->size();
     const bool page_more = page.more;
     const std::uint64_t items = page.notes.size() + page.snapshots.size();
-    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, items};
+    // This device's own history counts as well: what it sends is bounded by what it holds.
+    const std::uint64_t credited = counted_bytes(page.notes) + counted_bytes(page.snapshots);
+    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, items, credited};
   };
   std::optional<ReadyPage> ready;  // the next page, when read before the last one's answer came
   bool applied_one = false;
@@ -231,6 +298,7 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     ready.reset();
     more = page.more;
     const std::uint64_t sent_now = page.items;
+    channel.stream().credit_exchange(page.credited);
     std::optional<Result<Message, SyncError>> received;
     if (initiator) {
       auto sent = co_await send_text(channel, page.text);
@@ -252,9 +320,13 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     if (!*received) co_return std::move(*received).error();
     auto theirs = expect<message::Send>(std::move(**received), "Send");
     if (!theirs) co_return std::move(theirs).error();
+    if (empty_yet_more(*theirs)) co_return sync_error::Unexpected{std::string(kEmptyYetMore)};
     if (auto checked = check_page(vault, *theirs, awaited); !checked) {
       co_return sync_error::Unexpected{checked.error()};
     }
+    // The notes asked for, each once; snapshots are the other device's to announce and are not
+    // counted, so that forged ones cannot stretch the run.
+    channel.stream().credit_exchange(counted_bytes(theirs->notes));
     auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts, snapshot_run);
     if (!applied) co_return local(applied.failure());
     applied_one = true;
@@ -270,6 +342,9 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     report(progress);
     their_more = theirs->more;
   } while (more || their_more);
+  if (auto all = check_all_came(awaited, deleted_there, wanted_count); !all) {
+    co_return sync_error::Unexpected{all.error()};
+  }
 
   auto b = max_tombstone(vault);
   if (!b) co_return local(b.failure());
@@ -284,10 +359,12 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   const Message fetch = message::Fetch{1, std::vector<std::string>(to_fetch.begin(), to_fetch.end())};
   auto their_fetch = co_await step<message::Fetch>(channel, initiator, fetch, "Fetch");
   if (!their_fetch) co_return std::move(their_fetch).error();
+  if (auto checked = check_fetch(their_fetch->blobs); !checked) co_return sync_error::Unexpected{checked.error()};
   progress = TransferProgress{TransferPhase::Images, 0, fetch_count, 0, their_fetch->blobs.size()};
   const bool report_images = progress.to_receive + progress.to_send != 0;
   if (report_images) report(progress);
   std::size_t next_blob = 0;
+  std::set<std::string> awaited_blobs = to_fetch;  // those not yet received
   do {
     message::Blobs page;
     auto read = next_blob_page(vault, their_fetch->blobs, next_blob);
@@ -296,14 +373,23 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     more = next_blob < their_fetch->blobs.size();
     page.more = more;
     const std::uint64_t sent_now = page.blobs.size();
+    channel.stream().credit_exchange(counted_bytes(page.blobs));
     const Message blobs = std::move(page);
     auto theirs = co_await step<message::Blobs>(channel, initiator, blobs, "Blobs");
     if (!theirs) co_return std::move(theirs).error();
+    if (empty_yet_more(*theirs)) co_return sync_error::Unexpected{std::string(kEmptyYetMore)};
+    std::unordered_set<std::string_view> on_page;
     for (const auto& blob : theirs->blobs) {
-      if (!to_fetch.contains(blob.id)) {
-        co_return sync_error::Unexpected{fmt::format("image {} was not asked for", blob.id.substr(0, 64))};
+      const std::string shown = blob.id.substr(0, 64);
+      if (!on_page.insert(blob.id).second) {
+        co_return sync_error::Unexpected{fmt::format("image {} came twice on one page", shown)};
+      }
+      if (awaited_blobs.erase(blob.id) == 0) {
+        const std::string_view fault = to_fetch.contains(blob.id) ? "came twice" : "was not asked for";
+        co_return sync_error::Unexpected{fmt::format("image {} {}", shown, fault)};
       }
     }
+    channel.stream().credit_exchange(counted_bytes(theirs->blobs));
     auto applied = apply_blobs(vault, theirs->blobs);
     if (!applied) co_return local(applied.failure());
     if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());

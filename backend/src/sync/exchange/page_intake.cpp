@@ -73,9 +73,8 @@ Result<void> named(std::string_view what, const Item& item, Result<void> checked
 Result<void> check_page(vault::Vault& vault, const message::Send& page, AwaitedNotes& awaited) {
   std::unordered_set<std::string_view> on_page;
   for (const auto& note : page.notes) {
-    if (!awaited.contains(note.id) || !on_page.insert(note.id).second) {
-      return fail("note {} was not asked for", note.id.substr(0, 64));
-    }
+    if (!on_page.insert(note.id).second) return fail("note {} came twice on one page", note.id.substr(0, 64));
+    if (!awaited.contains(note.id)) return fail("note {} was not asked for", note.id.substr(0, 64));
     if (auto checked = named("note", note, check_note_fields(note)); !checked) return checked;
   }
   for (const auto& snapshot : page.snapshots) {

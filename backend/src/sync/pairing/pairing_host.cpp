@@ -155,7 +155,7 @@ asio::awaitable<Result<PairedJoiner>> serve_attempt(asio::ip::tcp::socket socket
 // The attempts of one host on its strand: the few joiners' connections served at once, how the
 // host ended once one attempt has decided it, and whether a connection had to make room.
 struct Attempts {
-  HandshakeStage stage{kPairingStage, kPairingStagePerAddress};
+  HandshakeStage stage{HandshakeStage::Room{kPairingStage, kPairingStagePerAddress}};
   std::optional<Result<PairedJoiner>> outcome;
   bool decided = false;
   bool busy = false;

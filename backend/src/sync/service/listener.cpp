@@ -1,7 +1,11 @@
 // The listener's loop and one inbound exchange.
 #include "sync/service/listener.h"
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <utility>
 
 #include <asio/experimental/as_tuple.hpp>
@@ -40,6 +44,12 @@ constexpr auto kTurn = 200ms;
 // Connections in the handshake stage: in all, and from one address.
 constexpr std::size_t kHandshakeStage = 32;
 constexpr std::size_t kHandshakeStagePerAddress = 8;
+// The room of connections from addresses paired devices were reached at: a few devices, each with
+// a run or two under way, and a stranger sharing one of their addresses still bounded.
+constexpr std::size_t kKnownStage = 8;
+constexpr std::size_t kKnownStagePerAddress = 4;
+// The addresses of proven connections this listener remembers besides the paired devices' own.
+constexpr std::size_t kProvenAddresses = 64;
 constexpr std::string_view kEndedForRoom = "ended to make room for a newer connection";
 // Lines about connections that did not prove themselves: at most this many per interval.
 constexpr std::size_t kUnprovenLines = 10;
@@ -80,7 +90,16 @@ struct InboundKeys {
   VaultId vault;
   SecretKey secret;
   std::vector<PublicKey> paired;
+  std::vector<asio::ip::address> reached;  // where the paired devices were reached
 };
+
+std::vector<asio::ip::address> reached_addresses(std::span<const PairedPeer> peers) {
+  std::vector<asio::ip::address> reached;
+  for (const PairedPeer& peer : peers) {
+    if (auto address = peer_socket_addr(peer.record)) reached.push_back(address->address());
+  }
+  return reached;
+}
 
 Result<InboundKeys> read_inbound_keys(AppState& state) {
   auto slot = lock_open_vault(state, kNoDatabaseOpen);
@@ -89,9 +108,11 @@ Result<InboundKeys> read_inbound_keys(AppState& state) {
   auto secret = device_secret_for_vault(DeviceKeyStore{device_keys_file(state.config_path), vault});
   if (!secret) return secret.failure();
   if (!*secret) return fail("This device has no sync identity yet");
-  auto paired = paired_static_keys(vault);
+  auto peers = list_paired_peers(vault);
+  if (!peers) return peers.failure();
+  auto paired = paired_static_keys(*peers);
   if (!paired) return paired.failure();
-  return InboundKeys{vault.vault_id(), std::move(**secret), std::move(*paired)};
+  return InboundKeys{vault.vault_id(), std::move(**secret), std::move(*paired), reached_addresses(*peers)};
 }
 
 // The exchange lock for one inbound run, counted for a refused outbound run that waits on it.
@@ -112,12 +133,53 @@ class InboundTurn {
   ExchangeLock::Guard guard_;
 };
 
-// What the listener's connections share on its strand: the handshake stage and the connections
-// still served (the listener ends after them).
+// What the listener's connections share on its strand: the handshake stage, the connections
+// still served (the listener ends after them), the addresses connections proved from, and the
+// proven connections waiting for the exchange lock, in the order they came.
 struct Connections {
-  HandshakeStage stage{kHandshakeStage, kHandshakeStagePerAddress};
+  HandshakeStage stage{HandshakeStage::Room{kHandshakeStage, kHandshakeStagePerAddress},
+                       HandshakeStage::Room{kKnownStage, kKnownStagePerAddress}};
   std::size_t served = 0;
   std::shared_ptr<const InboundKeys> keys;  // as the vault last gave them
+  std::deque<asio::ip::address> proven;     // newest last
+  std::deque<std::pair<std::uint64_t, PeerId>> waiting;  // first in line first
+  std::uint64_t next_turn = 0;
+  std::optional<PeerId> last_run;  // the device whose run took the exchange lock last
+};
+
+bool known_address(const Connections& connections, const InboundKeys& keys, const asio::ip::address& from) {
+  return std::ranges::find(keys.reached, from) != keys.reached.end() ||
+         std::ranges::find(connections.proven, from) != connections.proven.end();
+}
+
+void remember_proven(Connections& connections, const asio::ip::address& from) {
+  if (std::ranges::find(connections.proven, from) != connections.proven.end()) return;
+  connections.proven.push_back(from);
+  if (connections.proven.size() > kProvenAddresses) connections.proven.pop_front();
+}
+
+// A proven connection's place in the line for the exchange lock, left when it goes. The first in
+// line goes next, passed over while it is the device that ran last and another device waits.
+class InLine {
+ public:
+  InLine(Connections& connections, const PeerId& peer) : connections_(connections), turn_(connections.next_turn++) {
+    connections_.waiting.emplace_back(turn_, peer);
+  }
+  InLine(const InLine&) = delete;
+  InLine& operator=(const InLine&) = delete;
+  ~InLine() {
+    std::erase_if(connections_.waiting, [&](const auto& waiting) { return waiting.first == turn_; });
+  }
+  bool first() const {
+    const auto& waiting = connections_.waiting;
+    const auto other = std::ranges::find_if(
+        waiting, [&](const auto& w) { return !connections_.last_run || !(w.second == *connections_.last_run); });
+    return (other != waiting.end() ? other->first : waiting.front().first) == turn_;
+  }
+
+ private:
+  Connections& connections_;
+  std::uint64_t turn_;
 };
 
 bool reconciling(AppState& state) {
@@ -169,9 +231,10 @@ asio::awaitable<Result<Proven, std::string>> prove(AppState& state, Connections&
                                                            asio::ip::tcp::socket socket,
                                                            const asio::ip::tcp::endpoint& remote) {
   const Deadlines deadlines = sync_slots(state).deadlines;
-  const HandshakeStage::Place place = connections.stage.admit(socket, remote.address());
   auto keys = inbound_keys(state, connections);
   if (!keys) co_return keys.error();
+  const HandshakeStage::Place place =
+      connections.stage.admit(socket, remote.address(), known_address(connections, **keys, remote.address()));
   const PeerId own = peer_id_of_key((*keys)->secret.public_key());
   FramedStream stream(std::move(socket), deadlines.read, deadlines.message);
   auto proven = co_await within_deadline(channel_then_begin(std::move(stream), **keys), deadlines.handshake);
@@ -180,27 +243,37 @@ asio::awaitable<Result<Proven, std::string>> prove(AppState& state, Connections&
     if (place.ended()) co_return std::string(kEndedForRoom);
     co_return error_text(proven->error());
   }
+  remember_proven(connections, remote.address());
   co_return Proven{std::move(**proven), own};
 }
 
 // The exchange lock for a proven connection, or none when this device's own run has it and the
-// other device is to try again later.
-asio::awaitable<std::optional<ExchangeLock::Guard>> take_exchange_lock(SyncSlots& slots, const PeerId& peer,
-                                                                       const PeerId& own) {
+// other device is to try again later. Proven connections take it in the order they came, so a
+// device that ends one run and dials again at once goes behind a device already waiting: no
+// device runs twice in a row while another waits.
+asio::awaitable<std::optional<ExchangeLock::Guard>> take_exchange_lock(SyncSlots& slots, Connections& connections,
+                                                                       const PeerId& peer, const PeerId& own) {
   auto inbound_holds = [&] { return slots.inbound_runs_started.load() != slots.inbound_runs_finished.load(); };
-  std::optional<ExchangeLock::Guard> guard = slots.exchange.try_lock();
-  // Another device's run here is waited for.
+  const InLine line(connections, peer);
+  std::optional<ExchangeLock::Guard> guard;
+  if (line.first()) guard = slots.exchange.try_lock();
+  // Another device's run here is waited for, and those that came before.
   asio::steady_timer poll(co_await asio::this_coro::executor);
-  while (!guard && inbound_holds()) {
+  while (!guard && (inbound_holds() || !line.first())) {
     poll.expires_after(kServedPoll);
     co_await poll.async_wait(asio::use_awaitable);
-    guard = slots.exchange.try_lock();
+    if (line.first()) guard = slots.exchange.try_lock();
   }
-  if (guard) co_return guard;
+  if (guard) {
+    connections.last_run = peer;
+    co_return guard;
+  }
   // This device's own run yields to a device of lower id (its run is refused there and gives the
   // lock up); a device of higher id is refused here and tries again later.
   if (!(peer < own)) co_return std::nullopt;
-  co_return co_await slots.exchange.lock();
+  ExchangeLock::Guard taken = co_await slots.exchange.lock();
+  connections.last_run = peer;
+  co_return std::move(taken);
 }
 
 // Ready, the exchange, and the address to dial the device at; the failure's text.
@@ -233,7 +306,7 @@ asio::awaitable<std::optional<Ending>> serve(AppState& state, Connections& conne
   auto proven = co_await prove(state, connections, std::move(socket), remote);
   if (!proven) co_return Ending{proven.error()};
   SecureChannel* const channel = &proven->channel;
-  auto guard = co_await take_exchange_lock(slots, channel->peer_id(), proven->own);
+  auto guard = co_await take_exchange_lock(slots, connections, channel->peer_id(), proven->own);
   if (!guard) co_return Ending{"this device is running a sync of its own", true};
   InboundTurn turn(slots, std::move(*guard));
   auto lease = begin_reconcile(state);
@@ -244,6 +317,8 @@ asio::awaitable<std::optional<Ending>> serve(AppState& state, Connections& conne
   slots.activity.record(activity::Started{SyncDirection::Incoming, name});
 
   auto outcome = co_await answer_run(state, slots, *channel, *lease, remote, name);
+  // The run's large messages grew the heap; its pages go back rather than stay with the process.
+  malloc_trim(0);
   PeerSyncResult result = outcome ? peer_result_ok(channel->peer_id(), name, *outcome)
                                   : peer_result_failed(channel->peer_id(), name, outcome.error());
   const bool changed = outcome && *outcome != ReconcileCounts{};

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "sync/loopback.h"
@@ -40,6 +41,17 @@ class FramingTest : public ::testing::Test {
   testing::SocketPair pair_;
   FramedStream stream_;
 };
+
+// Messages go in lock step: a small last frame held back for the delayed acknowledgement would
+// cost each page 40 ms. The dialled end and the accepted end alike.
+TEST_F(FramingTest, EitherEndOfAConnectionSendsItsFramesWithoutDelay) {
+  FramedStream accepted(std::move(pair_.far));
+  for (FramedStream* stream : {&stream_, &accepted}) {
+    asio::ip::tcp::no_delay option;
+    stream->socket().get_option(option);
+    EXPECT_TRUE(option.value());
+  }
+}
 
 TEST_F(FramingTest, TakesTheLargestFrameAndRefusesOneMoreAsSoonAsItsHeaderIsIn) {
   write_bytes(pair_.far, frame_of(65535, 65535));
@@ -127,6 +139,43 @@ TEST_F(FramingTest, AMessageAnExchangeAndAWriteNobodyTakesEndWithinTheirBounds) 
     }
     EXPECT_EQ(text, c.text);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  }
+}
+
+// The exchange's bound grows with what the exchange credits, never with bytes alone: a peer that
+// streams frames nobody asked for runs into it as soon as one that sends nothing would.
+TEST_F(FramingTest, AnExchangesBoundGrowsWithCreditedBytesAloneNotWithTheFramesThatMove) {
+  for (const std::uint64_t credited : {std::uint64_t{0}, std::uint64_t{1} << 20}) {
+    SCOPED_TRACE(credited);
+    testing::SocketPair pair = socket_pair(io_);
+    FramedStream stream(std::move(pair.near), 10000ms);
+    stream.bound_exchange(300ms);
+    stream.credit_exchange(credited);
+    const Bytes frame = frame_of(65535, 65535);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread flood([&] {
+      std::error_code error;
+      while (!error && std::chrono::steady_clock::now() - start < 1500ms) {
+        asio::write(pair.far, asio::buffer(frame), error);
+      }
+      pair.far.shutdown(asio::ip::tcp::socket::shutdown_send, error);
+    });
+    Result<Bytes, LinkError> read_back = Bytes{};
+    std::uint64_t frames = 0;
+    while (read_back) {
+      read_back = run_one(io_, read_frame(stream));
+      frames += read_back ? 1 : 0;
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    stream.socket().close();
+    flood.join();
+    EXPECT_GT(frames, 16u) << "the frames moved more than a MiB";
+    if (credited == 0) {
+      EXPECT_EQ(text_of(read_back), "the exchange took too long");
+      EXPECT_LT(took, 1200ms);
+    } else {
+      EXPECT_EQ(text_of(read_back), "the connection closed") << "a MiB credited is four seconds more";
+    }
   }
 }
 

@@ -90,7 +90,7 @@ TEST_F(PageIntake, RefusesANoteNotAskedForOrSentTwice) {
   EXPECT_EQ(check_page(a_.vault(), unasked, awaited_).error(), "note " + hex(7) + " was not asked for");
   message::Send twice;
   twice.notes = {wanted_note(), wanted_note()};
-  EXPECT_EQ(check_page(a_.vault(), twice, awaited_).error(), "note " + hex(1) + " was not asked for");
+  EXPECT_EQ(check_page(a_.vault(), twice, awaited_).error(), "note " + hex(1) + " came twice on one page");
   message::Send once;
   once.notes = {wanted_note()};
   ASSERT_TRUE(check_page(a_.vault(), once, awaited_));

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "base/log.h"
 #include "sync/app_devices.h"
 #include "sync/devices/device_key_store.h"
@@ -98,6 +100,38 @@ class HostilePeer : public ListeningPair {
     asio::ip::tcp::socket socket(io_);
     socket.connect(testing::loopback(desktop_.port()));
     return socket;
+  }
+
+  // The laptop's own channel to the desktop, past Begin and Ready: the exchange has the vault then.
+  std::optional<SecureChannel> open_run() {
+    SecretKey secret = laptop_.on_vault([&](vault::Vault& vault) {
+      auto stored = device_secret_for_vault(DeviceKeyStore{device_keys_file(laptop_.state().config_path), vault});
+      EXPECT_TRUE(stored && *stored);
+      return std::move(**stored);
+    });
+    const VaultId vault = laptop_.on_vault([](vault::Vault& v) { return v.vault_id(); });
+    std::optional<SecureChannel> channel;
+    testing::run_one(io_, [&]() -> asio::awaitable<int> {
+      auto opened = co_await open_secure_channel(FramedStream(dial_desktop()), secret, desktop_.public_key(), vault);
+      EXPECT_TRUE(opened) << error_text(opened.error());
+      if (!opened) co_return 0;
+      channel.emplace(std::move(*opened));
+      EXPECT_TRUE(co_await send_message(*channel, message::Begin{}));
+      auto ready = co_await recv_message(*channel);
+      EXPECT_TRUE(ready && std::holds_alternative<message::Ready>(*ready));
+      co_return 0;
+    }());
+    return channel;
+  }
+
+  // The one run the desktop reported, once its vault is back: how it ended.
+  std::optional<std::string> the_runs_error() {
+    desktop_.on_vault([](vault::Vault&) {});
+    expect_vault_usable();
+    const auto runs = finished();
+    EXPECT_EQ(runs.size(), 1u);
+    if (runs.size() != 1 || runs.front().results.size() != 1) return "not one run with one result";
+    return runs.front().results.front().error;
   }
 
   // What a vault command sees: the vault in its slot, not out on a lease.
@@ -189,24 +223,7 @@ TEST_F(HostilePeer, AFloodOfConnectAndCloseWritesOnlyAFewLogLines) {
 TEST_F(HostilePeer, APairedDeviceSendingAByteAtATimeIsEndedByTheMessageDeadline) {
   constexpr auto kMessage = 1500ms;
   sync_slots(desktop_.state()).deadlines.message = kMessage;
-  SecretKey secret = laptop_.on_vault([&](vault::Vault& vault) {
-    auto stored = device_secret_for_vault(DeviceKeyStore{device_keys_file(laptop_.state().config_path), vault});
-    EXPECT_TRUE(stored && *stored);
-    return std::move(**stored);
-  });
-  const VaultId vault = laptop_.on_vault([](vault::Vault& v) { return v.vault_id(); });
-
-  std::optional<SecureChannel> channel;
-  testing::run_one(io_, [&]() -> asio::awaitable<int> {
-    auto opened = co_await open_secure_channel(FramedStream(dial_desktop()), secret, desktop_.public_key(), vault);
-    EXPECT_TRUE(opened) << error_text(opened.error());
-    if (!opened) co_return 0;
-    channel.emplace(std::move(*opened));
-    EXPECT_TRUE(co_await send_message(*channel, message::Begin{}));
-    auto ready = co_await recv_message(*channel);
-    EXPECT_TRUE(ready && std::holds_alternative<message::Ready>(*ready));
-    co_return 0;
-  }());
+  std::optional<SecureChannel> channel = open_run();
   ASSERT_TRUE(channel);
   EXPECT_FALSE(desktop_.vault_in_slot());  // the exchange has the vault now
 
@@ -227,12 +244,59 @@ TEST_F(HostilePeer, APairedDeviceSendingAByteAtATimeIsEndedByTheMessageDeadline)
   }
   const auto took = Clock::now() - start;
   EXPECT_LT(took, kMessage + 1s);
-  desktop_.on_vault([](vault::Vault&) {});
-  expect_vault_usable();
-  const auto runs = finished();
-  ASSERT_EQ(runs.size(), 1u);
-  ASSERT_EQ(runs.front().results.size(), 1u);
-  EXPECT_EQ(runs.front().results.front().error, "the other device took too long to send a message");
+  EXPECT_EQ(the_runs_error(), "the other device took too long to send a message");
+}
+
+// A paired device that keeps its exchange going with a large snapshot page after page, each well
+// within the message deadline: what moves is not what was agreed, so the run's bound does not grow.
+TEST_F(HostilePeer, PagesOfWhatWasNotAskedForDoNotStretchTheExchangesBound) {
+  constexpr auto kExchange = 1500ms;
+  sync_slots(desktop_.state()).deadlines.exchange = kExchange;
+  const std::string note = "0123456789abcdef0123456789abcdef";
+  std::optional<SecureChannel> channel = open_run();
+  ASSERT_TRUE(channel);
+  testing::run_one(io_, [&]() -> asio::awaitable<int> {
+    message::Offer offered;
+    offered.notes.emplace_back(note, std::string(64, '0'));
+    const Message offer = std::move(offered);
+    const Message want = message::Want{};
+    for (const Message* ours : {&offer, &want}) {
+      EXPECT_TRUE(co_await send_message(*channel, *ours));
+      EXPECT_TRUE(co_await recv_message(*channel));
+    }
+    co_return 0;
+  }());
+
+  const auto start = Clock::now();
+  for (int page = 0; Clock::now() - start < kExchange + 3s; ++page) {
+    message::Send send;
+    if (page == 0) {
+      NoteBody body;
+      body.id = note;
+      body.title = "Stretched";
+      body.content = "text\n";
+      body.created = body.updated = "2024-01-01T00:00:00Z";
+      send.notes.push_back(std::move(body));
+    }
+    SnapshotPayload snapshot;
+    snapshot.id = fmt::format("{:032x}", page + 1);
+    snapshot.meta.note = note;
+    snapshot.meta.created = "2024-01-01T00:00:00Z";
+    snapshot.meta.note_title = "Stretched";
+    snapshot.content = std::string(std::size_t{1} << 20, 'x');
+    send.snapshots.push_back(std::move(snapshot));
+    send.more = true;
+    const Message page_message = std::move(send);
+    const bool sent = testing::run_one(io_, [&]() -> asio::awaitable<bool> {
+      if (!co_await send_message(*channel, page_message)) co_return false;
+      co_return static_cast<bool>(co_await recv_message(*channel));
+    }());
+    if (!sent) break;
+    std::this_thread::sleep_for(300ms);
+  }
+  const auto took = Clock::now() - start;
+  EXPECT_LT(took, kExchange + 1s);
+  EXPECT_EQ(the_runs_error(), "the exchange took too long");
 }
 
 }  // namespace
