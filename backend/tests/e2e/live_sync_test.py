@@ -102,8 +102,9 @@ class LiveSyncWindows(TwoWindows):
         port = webdriver.free_port()
         subprocess.run([os.environ["TSL_SYNC_PAIR_TOOL"], holder_dir, joiner_dir, str(port)], check=True)
         holder = Device(app.App(self.first, holder_dir))
-        self.assertEqual(holder.app.call("sync_set_listening", {"on": True}), port)
+        listened = holder.app.call("sync_set_listening", {"on": True})
         joiner = Device(app.App(self.second, joiner_dir))
+        self.point_at_listener(joiner.app, port, listened)
         created = joiner.app.call("create_note", {"title": "Shared"})
         note_id = created if isinstance(created, str) else created["id"]
         joiner.app.call("update_note", {"id": note_id, "title": "Shared", "content": base})

@@ -37,6 +37,16 @@ class TwoWindows(unittest.TestCase):
                     self.assertNotIn(marker, text, path)
 
 
+    @staticmethod
+    def point_at_listener(dialling, paired_port, listened):
+        """If a test beside this one took the port the pairing chose before the listener bound it,
+        the listener answered another one: the dialling device is told it, as a user would type
+        the new address."""
+        if listened != paired_port:
+            (peer,) = [device["id"] for device in dialling.call("sync_status")["peers"]]
+            dialling.call("sync_set_peer_address", {"peer": peer, "address": f"127.0.0.1:{listened}"})
+
+
 class SyncWindowTest(TwoWindows):
     def test_a_second_instance_syncs_and_the_listening_page_sees_the_run(self):
         listening_dir = os.path.join(self.first.home, "tessaline-data")
@@ -46,8 +56,9 @@ class SyncWindowTest(TwoWindows):
 
         listening = app.App(self.first, listening_dir)
         listening.session.execute(COLLECT)
-        self.assertEqual(listening.call("sync_set_listening", {"on": True}), port)
+        listened = listening.call("sync_set_listening", {"on": True})
         dialling = app.App(self.second, dialling_dir)
+        self.point_at_listener(dialling, port, listened)
         dialling.call("create_note", {"title": "Written on the second device"})
 
         results = dialling.call("sync_reconcile")

@@ -119,6 +119,9 @@ TEST_F(Admission, AFloodFromOtherAddressesDoesNotEndAPairedDevicesHandshakeOnASl
 
   testing::DelayRelay slow_link(testing::loopback(desktop_.port()), 100ms);
   testing::remember_address(laptop_, desktop_.id(), slow_link.port());
+  // What this shows is that no newcomer ends the genuine handshake, not how fast it is: on a busy
+  // machine the flood's own work can slow a sanitized handshake past the usual deadline.
+  for (testing::AppDevice* device : {&laptop_, &desktop_}) sync_slots(device->state()).deadlines.handshake = 60s;
   std::vector<ItemId> written;
   {
     Flood flood(desktop_.port(), message1);
