@@ -13,9 +13,8 @@ import json
 import time
 import unittest
 
-import x11
 from look_test import LookCase
-from vault_test import ELEMENT
+from vault_test import CENTRE, ELEMENT
 
 TODAY = datetime.date.today().isoformat()
 TEXT = f"# Plan\n\n- Standup !when[{TODAY}T09:00-09:30]\n- Review !when[{TODAY}T11:00-12:00]\n"
@@ -29,7 +28,6 @@ BLOCK_TITLES = f"""(() => {{
   return JSON.stringify(blocks.map((b) => b.querySelector('.cal-block-title').textContent.trim()));
 }})()"""
 MENU_ITEMS = "return [...document.querySelectorAll('.cal-menu .cal-menu-item')].map((e) => e.textContent.trim())"
-CENTRE = "const box = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]"
 # The raw editor's selected text once it is arguments[0], else false.
 RAW_SELECTION = "const s = String(getSelection()); return s === arguments[0] ? s : (arguments[0] === '' && s)"
 CONTENT = "const done = arguments[1]; window.__tsl.invoke('get_note', {id: arguments[0]}).then((n) => done(n.content));"
@@ -56,12 +54,6 @@ class CalendarJourneyTest(LookCase):
         expected = json.dumps(titles, separators=(",", ":"))
         if not self.app.wait_for(f"return {BLOCK_TITLES} === arguments[0]", expected):
             self.assertEqual(self.app.session.execute(f"return {BLOCK_TITLES}"), expected)
-
-    def right_click(self, css):
-        # With the real pointer: under load the automation's right press can end in a left
-        # release, whose click opens the block's when form over the menu.
-        x, y = self.app.session.execute(CENTRE, css)
-        x11.right_click(self.headless.display, self.app.session.browser_pid, x, y)
 
     def press_escape(self):
         keys = [{"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]

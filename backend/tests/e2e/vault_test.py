@@ -16,6 +16,7 @@ from window_test import DriverTestCase
 
 ELEMENT = "element-6066-11e4-a52e-4f735466cecf"
 SHOWS = "return document.querySelector(arguments[0]) !== null"
+CENTRE = "const box = document.querySelector(arguments[0]).getBoundingClientRect(); return [Math.round(box.left + box.width / 2), Math.round(box.top + box.height / 2)]"
 HIDES = "return document.querySelector(arguments[0]) === null"
 TEXT = "const e = document.querySelector(arguments[0]); return e && e.textContent.trim()"
 TREE_TITLES = "[...document.querySelectorAll('.tree-row .tree-row__title')].map((e) => e.textContent)"
@@ -57,17 +58,12 @@ class JourneyCase(DriverTestCase):
         self.app.session.click(self.app.session.find(css))
 
     def right_click(self, css):
-        """A press of the pointer's second button on the element, as a context menu asks."""
+        """A press of the pointer's second button on the element's middle, as a context menu asks.
+        With the real pointer: under load the automation's right press can end in a left release,
+        whose click moves the caret or opens what a click opens over the menu."""
         self.shows(css)
-        target = self.app.session.find(css)
-        steps = [
-            {"type": "pointerMove", "origin": {ELEMENT: target}, "x": 0, "y": 0},
-            {"type": "pointerDown", "button": 2},
-            {"type": "pointerUp", "button": 2},
-        ]
-        actions = [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": steps}]
-        self.app.session._call("POST", "/actions", {"actions": actions})
-        self.app.session._call("DELETE", "/actions")
+        x, y = self.app.session.execute(CENTRE, css)
+        x11.right_click(self.headless.display, self.app.session.browser_pid, x, y)
 
     def type_into(self, css, text):
         self.shows(css)
