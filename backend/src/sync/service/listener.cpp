@@ -1,7 +1,6 @@
 // The listener's loop and one inbound exchange.
 #include "sync/service/listener.h"
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -317,8 +316,6 @@ asio::awaitable<std::optional<Ending>> serve(AppState& state, Connections& conne
   slots.activity.record(activity::Started{SyncDirection::Incoming, name});
 
   auto outcome = co_await answer_run(state, slots, *channel, *lease, remote, name);
-  // The run's large messages grew the heap; its pages go back rather than stay with the process.
-  malloc_trim(0);
   PeerSyncResult result = outcome ? peer_result_ok(channel->peer_id(), name, *outcome)
                                   : peer_result_failed(channel->peer_id(), name, outcome.error());
   const bool changed = outcome && *outcome != ReconcileCounts{};

@@ -1,7 +1,6 @@
 // One outbound run: its passes, its targets, and the retry after a refusal.
 #include "sync/service/outbound.h"
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,8 +99,6 @@ asio::awaitable<TargetRun> reconcile_with(AppState& state, SyncSlots& slots, con
 
   const ProgressReporter report = slots.activity.progress_reporter(SyncDirection::Outgoing, target.name);
   auto counts = co_await run_reconcile(lease->vault(), *channel, target.peer, port, true, report);
-  // The run's large messages grew the heap; its pages go back rather than stay with the process.
-  malloc_trim(0);
   if (!counts) {
     TargetRun run = failed(error_text(counts.error()));
     run.exchange_began = true;
