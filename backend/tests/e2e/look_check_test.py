@@ -16,12 +16,13 @@ import os
 import unittest
 
 import app
+import rich_test
 from look_test import BOXED_GLYPHS, FRAMES, LookCase
 from vault_test import HIDES
 
 NOTE_TEXT = (
     "# Look over\n\nA paragraph with `inline code`, **bold** and the tag #tag[idea].\n\n"
-    "- [ ] A task to do\n- An item +num[12345.678]\n\n```\nlet shown = true;\n```\n"
+    "- [ ] A task to do\n- An item +num[12345.678]\n\n```\nlet shown = true;\n```\n\nForms\n"
 )
 RICH = ".milkdown .ProseMirror"
 
@@ -29,16 +30,16 @@ RICH = ".milkdown .ProseMirror"
 # stands; `arguments[0]` names the elements that must lie inside the window beside the pop-ups
 # and panels every screen has.
 #
-# - Text cut: an element that clips its overflow (or ends it with an ellipsis) holding text of its
-#   own whose content is wider than its box; a field or drop-down whose shown text (value, else placeholder;
+# - Text cut: an element whose own text, as its lines are laid out, runs past its box, cut off
+#   there or spilling over what is beside it (a box that scrolls is left alone); a field or drop-down whose shown text (value, else placeholder;
 #   the chosen option) measured on a canvas in the field's own font is wider than the room its
 #   padding leaves.
 # - Outside: a panel, pop-up, dialog or menu whose box leaves the window's by more than a pixel,
 #   unless a box around it clips or scrolls it.
-# - Contrast: each visible text in an enabled control or element, its colour (with its alpha and
-#   its ancestors' opacity) composed over the backgrounds behind it, nearest first until an opaque
-#   one (the page's own under all), against that background. A background image makes the ground
-#   unknown and the text is passed over.
+# - Contrast: each visible text (not in a control out of use), its colour (with its alpha and its
+#   ancestors' opacity) composed over the backgrounds behind it, nearest first until an opaque one
+#   (the page's own under all), against that background. A background image other than a
+#   drop-down's arrow makes the ground unknown and the text is passed over.
 CHECK = r"""
 const [mustFit] = arguments;
 const problems = [];
@@ -82,6 +83,18 @@ const ground = (e) => {
   return composed;
 };
 const ownText = (e) => [...e.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.data.trim() !== '');
+// How far the element's own text runs past its box, as the lines of its text are laid out.
+const spill = (e) => {
+  const box = e.getBoundingClientRect();
+  let past = 0;
+  for (const node of e.childNodes) {
+    if (node.nodeType !== Node.TEXT_NODE || node.data.trim() === '') continue;
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    for (const r of range.getClientRects()) past = Math.max(past, r.right - box.right, box.left - r.left);
+  }
+  return Math.ceil(past);
+};
 const canvas = document.createElement('canvas').getContext('2d');
 const textWidth = (text, s) => {
   canvas.font = `${s.fontStyle} ${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
@@ -101,12 +114,12 @@ for (const e of document.body.querySelectorAll('*')) {
     const room = e.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
     const width = textWidth(field, s);
     if (field !== '' && width > room + 1) problems.push(`cut: ${label(e)} "${field}" (${Math.ceil(width)} > ${Math.floor(room)})`);
-  } else if ((['hidden', 'clip'].includes(s.overflowX) || s.textOverflow === 'ellipsis')
-             && ownText(e) && e.scrollWidth > e.clientWidth + 1) {
-    problems.push(`cut: ${label(e)} "${e.textContent.trim().slice(0, 40)}" (${e.scrollWidth} > ${e.clientWidth})`);
+  } else if (s.display !== 'inline' && !['auto', 'scroll'].includes(s.overflowX)) {
+    const past = spill(e);
+    if (past > 1) problems.push(`cut: ${label(e)} "${e.textContent.trim().slice(0, 40)}" (${past} px past its box)`);
   }
   const texted = field !== null ? field !== '' : ownText(e);
-  if (texted && !e.closest(':disabled, [aria-disabled="true"]')) {
+  if (texted && !e.closest(':disabled, [aria-disabled="true"], .disabled')) {
     const behind = ground(e);
     const colour = parse(field !== null && !e.value && e.tagName === 'INPUT'
       ? getComputedStyle(e, '::placeholder').color : s.color);
@@ -141,6 +154,17 @@ target.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: t
   clientX: r.left + 20, clientY: r.top + r.height / 2}));
 """
 CLICK = "document.querySelector(arguments[0]).click()"
+# The caret at the end of the note's last paragraph, in a line of its own.
+CARET_AT_END = """
+const editor = document.querySelector(arguments[0]), last = [...editor.querySelectorAll(':scope > p')].pop();
+editor.focus();
+const range = document.createRange();
+range.selectNodeContents(last);
+range.collapse(false);
+getSelection().removeAllRanges();
+getSelection().addRange(range);
+"""
+CARET_IN = "const e = document.querySelector(arguments[0]); return document.activeElement === e && e.contains(getSelection().anchorNode)"
 # A dialog half outside the window holding a cut text, a faint text and a cut field.
 PLANT_FAULTS = """
 const dialog = document.createElement('div');
@@ -194,6 +218,11 @@ SCREENS = (
         ("note-colour", ("click", ".note-color-swatch-btn"), ".tsl-popup", ("key", "\ue00c")),
         ("note-tags", ("click", ".note-tags-btn"), ".tsl-popup", ("key", "\ue00c")),
         ("note-info", ("click", ".note-meta-btn"), ".tsl-popup", ("key", "\ue00c")),
+        # The forms and pickers that typing opens, each typed at the end of the note.
+        ("deadline-form", ("type", " !deadline "), ".deadline-form", ("key", "\ue00c")),
+        ("when-form", ("type", " !when "), ".when-form", ("key", "\ue00c")),
+        ("entry-form", ("type", " #ref "), ".ref-entry-form", ("key", "\ue00c")),
+        ("tag-picker", ("type", " #tag "), ".tag-picker-item", ("key", "\ue00c")),
     ]
 )
 
@@ -208,6 +237,8 @@ KNOWN_FAULTS = (
     ("latte", "insert-group-btn__", "the text of a pressed group button on the pressed tint (3.67:1)"),
     ("latte", "editor-toolbar__label", "the text of a pressed group button on the pressed tint (3.67:1)"),
     ("latte", "cal-toggle", "the text of a calendar toggle that is on, on the accent (4.34:1)"),
+    ("latte", "__confirm", "the text of a form's confirm button on the accent (4.34:1)"),
+    ("latte", "tag-picker-item__name", "the text on the picker's active row (4.39:1)"),
     ("latte", "tsl-modal__link", "the accent as text on the dialog (4.34:1)"),
     ("latte", "appearance-panel__badge", "the accent as text on the panel (4.34:1)"),
     ("latte", "db-lock-badge", "the error colour on the toolbar (3.52:1)"),
@@ -246,6 +277,10 @@ class LookCheck(LookCase):
         elif kind == "click":
             self.shows(target)
             self.app.session.execute(CLICK, target)
+        elif kind == "type":
+            self.app.session.execute(CARET_AT_END, RICH)
+            self.assertTrue(self.app.wait_for(CARET_IN, RICH))
+            rich_test.RichEditorTest.type_keys(self, target)
         elif kind == "key":
             keys = [{"type": press, "value": target} for press in ("keyDown", "keyUp")]
             self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": keys}]})
