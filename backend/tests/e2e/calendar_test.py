@@ -13,6 +13,7 @@ import json
 import time
 import unittest
 
+import x11
 from look_test import LookCase
 from vault_test import CENTRE, ELEMENT
 
@@ -336,6 +337,12 @@ class CalendarCrowdedTest(LookCase):
                 self.assertTrue(header["closeReached"], header)
                 self.assertTrue(header["lastInside"], f"the row's end cannot be scrolled into the window: {header}")
                 self.screenshot(f"calendar-header-{width}")
+                if width == 800:
+                    # The mouse's wheel over the crowded row moves it sideways.
+                    x, y = self.app.session.execute(CENTRE, ".cal-range")
+                    x11.turn_wheel_down(self.headless.display, self.app.session.browser_pid, x, y, 3)
+                    self.assertTrue(self.app.wait_for("return document.querySelector('.cal-header-controls').scrollLeft > 0"),
+                                    "the wheel does not move the header's row")
                 self.back_to_the_notes()
 
     def test_two_thousand_overdue_lines_leave_the_week_grid_its_room(self):
