@@ -169,6 +169,8 @@ class ContextMenuTest(EditingCase):
         self.app.call("update_note", {"id": note_id, "title": "status note", "content": "- [ ] first task\n"})
         self.create("other status note")
         self.click_row("status note")
+        # The editor mode is the window's: a journey before may have left the raw view.
+        self.click(".toolbar-mode-milkdown")
         self.click(".ProseMirror li p")
         self.right_click(".ProseMirror li p")
         self.shows("[data-item='set-status']:not(:disabled)")
