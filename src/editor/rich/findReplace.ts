@@ -55,17 +55,25 @@ function nextFindState(find: FindState, transaction: Transaction, state: EditorS
   return { ...find, matches, currentIndex: keep ? find.currentIndex : currentFor(matches, state) };
 }
 
+// The view asks for the decorations more than once a state; thousands of matches are marked once.
+const markedFinds = new WeakMap<FindState, DecorationSet>();
+
 function decorationsOf(state: EditorState): DecorationSet {
   const find = findPluginKey.getState(state);
   if (!find?.active || find.matches.length === 0) return DecorationSet.empty;
-  return DecorationSet.create(
-    state.doc,
-    find.matches.map((match, index) =>
-      Decoration.inline(match.from, match.to, {
-        class: index === find.currentIndex ? "tsl-find-match tsl-find-match--current" : "tsl-find-match",
-      }),
-    ),
-  );
+  let marked = markedFinds.get(find);
+  if (!marked) {
+    marked = DecorationSet.create(
+      state.doc,
+      find.matches.map((match, index) =>
+        Decoration.inline(match.from, match.to, {
+          class: index === find.currentIndex ? "tsl-find-match tsl-find-match--current" : "tsl-find-match",
+        }),
+      ),
+    );
+    markedFinds.set(find, marked);
+  }
+  return marked;
 }
 
 /** The plug-in; `publish` receives its state after every view update and the closed state at the end. */
