@@ -257,7 +257,7 @@ def main(argv):
         size = f"{len(NOTES[title].encode()) // 1000} KB"
         print(ratio_line(f"Replace All of {MATCHES:,} matches in {title!r} ({size}) to its frame, rich view against the raw "
                          f"(median of {len(rich)}; the rich view {min(rich):.0f}-{max(rich):.0f} ms, the raw {min(raw):.0f}-{max(raw):.0f} ms; "
-                         f"a plain string replace {string_ms:.1f} ms)",
+                         f"a plain string replace {string_ms:.0f} ms, the page's clock counting whole ms)",
                          statistics.median(rich), statistics.median(raw), REPLACE_GOAL), flush=True)
     picker_ms = statistics.median(opened)
     print(f"opening the relation picker in a vault of {notes:,} notes, the space of '@rel ' to its rows painted: "
