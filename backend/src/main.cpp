@@ -13,6 +13,7 @@
 #include "app/command_table.h"
 #include "app/file_log.h"
 #include "app/startup.h"
+#include "base/heap.h"
 #include "base/log.h"
 #include "config/data_dir.h"
 #include "diagnostics/diagnostics.h"
@@ -58,6 +59,7 @@ int failed(std::string_view text) {
 
 int main(int argc, char** argv) {
   using namespace tsl;
+  keep_large_buffers_apart();
   // "--data-dir" is read where the data folder is decided, from the process's own command line.
   const bool automation = has_flag(argc, argv, "--automation");
   const bool without_custom_css = has_flag(argc, argv, "--no-custom-css");
