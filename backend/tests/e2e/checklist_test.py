@@ -25,6 +25,7 @@ LISTS = (
     + "".join(f"{n}. step {n}\n" for n in range(1, 11))
     + "\n- [ ] open task\n- [x] done task\n"
 )
+SHOW_START = "document.querySelector(arguments[0]).firstElementChild.scrollIntoView({block: 'start'})"
 SHOW_END = "document.querySelector(arguments[0]).lastElementChild.scrollIntoView({block: 'end'})"
 # Every script below finds its list item by the text its first line starts with.
 FIND_ITEM = (
@@ -161,6 +162,7 @@ class ChecklistTest(LookCase):
             self.assertEqual([m["shape"] for m in markers[:4]], ["filled", "hollow", "square", "filled"])
             self.assertEqual([m["item"] for m in markers if not m["beside"]], [], f"markers not beside their first lines, {theme}")
             self.assert_marker_colours(markers, accent)
+            self.app.session.execute(SHOW_START, RICH)
             self.screenshot(f"lists-{theme}")
             self.app.session.execute(SHOW_END, RICH)
             self.screenshot(f"lists-{theme}-end")
