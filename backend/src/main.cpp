@@ -56,18 +56,6 @@ int failed(std::string_view text) {
 
 }  // namespace
 
-#ifdef __SANITIZE_ADDRESS__
-// The leak check of a sanitizer build runs at exit. Font caches, the script engine's interned
-// strings and the accessibility bridge's messages live as long as the process by design; they
-// are no leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libjavascriptcoregtk-4.1.so\n"
-         "leak:libatk-bridge-2.0.so\n"
-         "leak:_dl_init\n";
-}
-#endif
-
 int main(int argc, char** argv) {
   using namespace tsl;
   // "--data-dir" is read where the data folder is decided, from the process's own command line.
