@@ -414,6 +414,9 @@ asio::awaitable<void> run_listener(AppState& state, std::optional<std::uint16_t>
   report.port(port);
 
   Connections connections;
+  // Read now, while the vault is in its slot: the first connection may come while this device's
+  // own run has the vault on lease (both devices dialling at once), and it is answered from these.
+  if (auto keys = read_inbound_keys(state)) connections.keys = std::make_shared<const InboundKeys>(std::move(*keys));
   asio::steady_timer turn(executor);
   while (true) {
     // Registered before the look at the slot, so a stop in between still wakes the wait.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <variant>
 
 #include <asio/experimental/awaitable_operators.hpp>
@@ -16,6 +17,7 @@
 #include "sync/channel/channel.h"
 #include "sync/devices/device_key_store.h"
 #include "sync/exchange/exchange.h"
+#include "sync/exchange/lease.h"
 #include "sync/pairing/pairing_host.h"
 #include "sync/pairing/pairing_join.h"
 #include "sync/wire/wire.h"
@@ -200,6 +202,27 @@ TEST_F(ListeningPair, SimultaneousRunsBothEndAndOneCompletes) {
     EXPECT_TRUE(device->vault_in_slot());
     EXPECT_FALSE(device->reconciling());
   }
+}
+
+// The listener's first connection comes while that device's own run holds the vault and the
+// exchange lock (its dial under way): the other device's run is answered once they are given up.
+TEST_F(ListeningPair, FirstConnectionWhileOwnRunHoldsTheVault) {
+  AppDevice& higher = laptop_.id() < desktop_.id() ? desktop_ : laptop_;
+  AppDevice& lower = &higher == &laptop_ ? desktop_ : laptop_;
+  higher.add_note("Higher's", "one");
+  auto exchange = sync_slots(higher.state()).exchange.try_lock();
+  ASSERT_TRUE(exchange);
+  auto lease = begin_reconcile(higher.state());
+  ASSERT_TRUE(lease) << lease.error();
+  std::thread own_run_ends([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    { auto ended = std::move(*lease); }
+    exchange->release();
+  });
+  const PeerSyncResult result = only_result(runtime_.run(sync_reconcile(lower.state())));
+  own_run_ends.join();
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(lower.notes(), higher.notes());
 }
 
 // A peer of the test's own making on 127.0.0.1: it accepts the laptop's channels and, per
