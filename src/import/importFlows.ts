@@ -3,7 +3,7 @@
 // to a folder after a warning that the files are unencrypted.
 import { backendApi } from "../api/backendApi";
 import type { ImportResult } from "../api/commands/importExport";
-import { errorText, isCancelled } from "../api/errorMarkers";
+import { isCancelled } from "../api/errorMarkers";
 import { reportError, showInfo } from "../api/toasts";
 import { t } from "../i18n/messages";
 import type { NoteWorkspace } from "../notes/noteWorkspace";
@@ -59,8 +59,8 @@ export function createImportFlows({ workspace, expand, reloadDeletedNotes }: Imp
     } catch (error) {
       if (isCancelled(error)) return;
       console.error("[tessaline] Markdown export failed:", error);
-      // The notice names what failed with the failure's own text.
-      reportError(t("app.errors.exportFailed", { message: errorText(error) }), error);
+      // The toast's second line is the failure's own text, so its first says only what failed.
+      reportError(t("app.errors.exportFailed", { message: "" }).trimEnd(), error);
     }
   }
 

@@ -13,6 +13,7 @@ import json
 import time
 import unittest
 
+import x11
 from look_test import LookCase
 from vault_test import CENTRE, ELEMENT
 
@@ -261,6 +262,105 @@ class CalendarQuickEditsTest(LookCase):
         self.app.session._call("DELETE", "/actions")
         self.stored_becomes(f"# Day\n\n- Focus !when[{self.today}T10:00-11:00]\n- Lunch !when[{self.today}T14:00-15:00]\n")
         self.screenshot("calendar-quick-edits")
+
+
+# The header's controls as the window shows them: each one's top and whether its text runs past
+# its box; the header's height beside one control's; the close button's reach; and, with the
+# row scrolled as far as it goes, whether its last control lies inside the header.
+HEADER = """
+const header = document.querySelector('.cal-header'), row = header.querySelector('.cal-header-controls') ?? header;
+const controls = [...header.querySelectorAll('.cal-btn')];
+const close = header.querySelector('.cal-close');
+const closeBox = close && close.getBoundingClientRect();
+const hit = close && document.elementFromPoint(closeBox.left + closeBox.width / 2, closeBox.top + closeBox.height / 2);
+row.scrollLeft = row.scrollWidth;
+const last = header.querySelector('.cal-tags').getBoundingClientRect(), box = header.getBoundingClientRect();
+const result = {
+  tops: [...new Set(controls.map((e) => Math.round(e.getBoundingClientRect().top)))],
+  cut: controls.filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.textContent.trim()),
+  height: box.height, control: controls[0].getBoundingClientRect().height,
+  closeReached: close === null || (closeBox.right <= innerWidth && close.contains(hit)),
+  lastInside: last.left >= box.left && last.right <= box.right,
+};
+row.scrollLeft = 0;
+return result;
+"""
+# How the overdue strip and the time grid below it share the calendar's height.
+OVERDUE = """
+const view = document.querySelector('.calendar-view').getBoundingClientRect();
+const strip = document.querySelector('.cal-overdue'), list = strip.querySelector('.cal-overdue-list') ?? strip;
+const label = strip.querySelector('.cal-overdue-label').getBoundingClientRect();
+const days = document.querySelector('.cal-days').getBoundingClientRect();
+const sticky = document.querySelector('.cal-sticky').getBoundingClientRect();
+const x = (days.left + days.right) / 2, y = (sticky.bottom + days.bottom) / 2;
+const hit = document.elementFromPoint(x, y);
+return {view: view.height, strip: strip.getBoundingClientRect().height, scrolls: list.scrollHeight > list.clientHeight,
+        label: document.querySelector('.cal-overdue-label').textContent.trim(), labelShown: label.top >= view.top && label.bottom <= view.bottom,
+        grid: days.bottom - sticky.bottom, gridHit: hit !== null && hit.closest('.cal-column') !== null};
+"""
+
+
+class CalendarCrowdedTest(LookCase):
+    """A vault with a note of 2,000 unticked checklist lines whose times have passed."""
+
+    @classmethod
+    def start(cls):
+        today = datetime.date.today()
+        lines = [f"- [ ] Chore {n} !when[{(today - datetime.timedelta(days=1 + n % 300)).isoformat()}]" for n in range(2000)]
+        first = cls.launch()
+        note = first.call("create_note", {"title": "Backlog", "parentId": None})
+        first.call("update_note", {"id": note, "title": "Backlog", "content": "# Backlog\n\n" + "\n".join(lines) + "\n"})
+        first.close()
+        cls.app = cls.launch()
+
+    back_to_the_notes = CalendarJourneyTest.back_to_the_notes
+    press_escape = CalendarJourneyTest.press_escape
+
+    def open_calendar(self):
+        if self.app.session.execute("return document.querySelector('.calendar-view') !== null"):
+            return
+        self.click(".toolbar-calendar, .toolbar-view-calendar")
+        self.shows(".calendar-view .cal-header")
+
+    def test_the_header_is_one_row_at_every_width(self):
+        self.addCleanup(self.app.session.set_window_size, 800, 600)
+        self.addCleanup(self.back_to_the_notes)
+        for width in (1400, 800, 700, 480, 360):
+            with self.subTest(width=width):
+                self.app.session.set_window_size(width, 600)
+                self.assertTrue(self.app.wait_for("return innerWidth === arguments[0]", width))
+                self.open_calendar()
+                header = self.app.session.execute(HEADER)
+                self.assertEqual(len(header["tops"]), 1, header)
+                self.assertLess(header["height"], 2 * header["control"], header)
+                self.assertEqual(header["cut"], [], header)
+                self.assertTrue(header["closeReached"], header)
+                self.assertTrue(header["lastInside"], f"the row's end cannot be scrolled into the window: {header}")
+                self.screenshot(f"calendar-header-{width}")
+                if width == 800:
+                    # The mouse's wheel over the crowded row moves it sideways.
+                    x, y = self.app.session.execute(CENTRE, ".cal-range")
+                    x11.turn_wheel_down(self.headless.display, self.app.session.browser_pid, x, y, 3)
+                    self.assertTrue(self.app.wait_for("return document.querySelector('.cal-header-controls').scrollLeft > 0"),
+                                    "the wheel does not move the header's row")
+                self.back_to_the_notes()
+
+    def test_two_thousand_overdue_lines_leave_the_week_grid_its_room(self):
+        self.open_calendar()
+        self.addCleanup(self.back_to_the_notes)
+        self.shows(".cal-overdue .cal-overdue-item")
+        look = self.app.session.execute(OVERDUE)
+        self.assertEqual(look["label"], "Overdue (2000)")
+        self.assertTrue(look["labelShown"], look)
+        self.assertTrue(look["scrolls"], look)
+        self.assertLessEqual(look["strip"], look["view"] / 4, look)
+        self.assertGreaterEqual(look["grid"], look["view"] / 2, look)
+        self.assertTrue(look["gridHit"], look)
+        self.screenshot("calendar-overdue-2000")
+        # The strip's entries still open their lines: the last one, scrolled to, is pressed.
+        self.app.session.execute("const list = document.querySelector('.cal-overdue-list'); list.scrollTop = list.scrollHeight")
+        self.click(".cal-overdue-entry:last-child .cal-overdue-item")
+        self.assertTrue(self.app.wait_for("return document.querySelector('.calendar-view') === null"))
 
 
 if __name__ == "__main__":

@@ -21,6 +21,16 @@ from editing_tools_test import CONTROL, EditingCase
 from vault_test import HIDES
 
 
+# The items and separators of the menu frame that holds the named item, as they stand on the
+# screen top to bottom: an item by its text, a separator as "—".
+MENU_LINES = """
+const frame = document.querySelector(`[data-item="${arguments[0]}"]`).closest('.note-context-menu');
+const own = [...frame.querySelectorAll('.ncm-item, .ncm-separator')].filter((e) => e.closest('.note-context-menu') === frame);
+return own.map((e) => ({top: e.getBoundingClientRect().top, text: e.matches('.ncm-separator') ? '—' : e.textContent.trim()}))
+  .sort((a, b) => a.top - b.top).map((e) => e.text);
+"""
+
+
 class ContextMenuTest(EditingCase):
     """The note context menu on the default vault. The titles are typed in lower case: after a
     right click the automation drops Shift from the text it types."""
@@ -152,6 +162,35 @@ class ContextMenuTest(EditingCase):
         self.click("[data-item='numbers-to-durations']")
         self.assertEqual(self.stored_text(note_id, "+tnum[01:30]"), dated.replace("+num[1.5]", "+tnum[01:30]"))
         self.assertEqual(self.snapshot_texts(note_id), sorted(["", before, dated]))
+
+    def test_transform_and_set_status_list_their_items_in_order_with_the_separator_after_set_status(self):
+        self.create("status note")
+        note_id = self.note_id("status note")
+        self.app.call("update_note", {"id": note_id, "title": "status note", "content": "- [ ] first task\n"})
+        self.create("other status note")
+        self.click_row("status note")
+        # The editor mode is the window's: a journey before may have left the raw view.
+        self.click(".toolbar-mode-milkdown")
+        self.click(".ProseMirror li p")
+        self.right_click(".ProseMirror li p")
+        self.shows("[data-item='set-status']:not(:disabled)")
+        main = self.app.session.execute(MENU_LINES, "set-status")
+        at = main.index("🏷️ Set Status ▸")
+        self.assertEqual(main[at - 1:at + 4], ["🔁 Transform ▸", "🏷️ Set Status ▸", "—", "📤 Extract as Subnote", "—"], main)
+
+        self.click("[data-item='transform']")
+        self.shows("[data-item='convert-chips']")
+        self.assertEqual(self.app.session.execute(MENU_LINES, "convert-chips"),
+                         ["🕓 Convert plain text to chips…", "☑️ Turn into checklist", "⏱️ Numbers to durations", "🔢 Durations to numbers"])
+        self.screenshot("transform-menu")
+        self.click("[data-item='set-status']")
+        self.shows("[data-item='status-clear']")
+        statuses = self.app.session.execute(MENU_LINES, "status-clear")
+        self.assertEqual(statuses[-1], "Clear", statuses)
+        self.assertNotIn("—", statuses)
+        self.screenshot("set-status-menu")
+        self.keys("\ue00c")  # Escape
+        self.assertTrue(self.app.wait_for(HIDES, ".note-context-menu"), "the menu stays")
 
     def test_insert_and_prefills(self):
         self.create("prefill note")

@@ -104,6 +104,11 @@ class ImportTest(DriverTestCase):
             self.assertIn(id, notes)
 
 
+# The error toasts' texts as they read on the screen, once there is one.
+ERROR_TOASTS = """
+const toasts = [...document.querySelectorAll('.error-toast:not(.error-toast--info) .error-toast__text')];
+return toasts.length > 0 && toasts.map((e) => e.innerText.trim());
+"""
 HAS_ROW = "return [...document.querySelectorAll('.tree-row .tree-row__title')].some((e) => e.textContent === arguments[0])"
 
 
@@ -162,6 +167,20 @@ class ImportWizardTest(JourneyCase):
             written = [name for _, _, names in os.walk(target) for name in names if name.endswith(".md")]
             time.sleep(0.1)
         self.assertIn("Welcome home.md", written)
+
+    def test_an_export_into_a_folder_with_files_says_why_once(self):
+        target = os.path.join(self.headless.home, "Not empty")
+        os.makedirs(target)
+        with open(os.path.join(target, "kept.txt"), "w", encoding="utf-8") as kept:
+            kept.write("kept\n")
+        self.click(".db-switcher")
+        self.click(".vault-menu__export")
+        self.click(".confirm-btn--confirm")
+        self.answer_chooser(target)
+        toasts = self.app.wait_for(ERROR_TOASTS)
+        self.assertEqual(toasts, ["Could not export notes:\nThe chosen folder is not empty — pick or create an empty one."])
+        self.app.session.screenshot(os.path.join(app.artifacts_dir(), "ImportWizardTest-export-failed.png"))
+        self.assertEqual(os.listdir(target), ["kept.txt"])
 
 
 if __name__ == "__main__":

@@ -22,6 +22,12 @@ KEYS = {"\n": ENTER, "\t": TAB}
 STYLE_IS = "return document.querySelector(arguments[0])?.style[arguments[1]] === arguments[2]"
 TEXT_OF = "const e = document.querySelector(arguments[0]); return e !== null && e.textContent.includes(arguments[1])"
 HAS_CLASS = "return document.querySelector(arguments[0])?.classList.contains(arguments[1]) === true"
+# The picker's box, the hovered row's and the entry card's, in the window's pixels.
+PICKER_AND_CARD = """
+const box = (css) => { const e = document.querySelector(css); if (!e) return null; const r = e.getBoundingClientRect();
+  return {left: r.left, right: r.right, top: r.top, bottom: r.bottom}; };
+return {picker: box('.ref-picker'), card: box('.ref-info-card'), window: innerWidth};
+"""
 SELECTED_TITLE = "return document.querySelector('.tree-row.selected .tree-row__title')?.textContent === arguments[0]"
 
 
@@ -132,6 +138,40 @@ class ChipsJourneyTest(LookCase):
         self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-info-card", "Section renamed or removed"))
         self.screenshot("relation-drift")
 
+
+    def test_the_mention_picker_at_the_windows_right_edge_shows_a_rows_card_beside_it(self):
+        self.create("crew")
+        self.create("standup notes")
+        self.open_in_editor("crew")
+        self.type_keys("#ref ")
+        self.type_into(".ref-entry-form__name", "grace hopper")
+        self.type_into(".ref-entry-form input[placeholder='Short summary']", "compiler pioneer")
+        self.click(".ref-entry-form__confirm")
+        self.shows(f"{RICH} .tsl-ref-entry")
+
+        # A line long enough that the caret, and the picker it opens, reach the window's right edge.
+        self.open_in_editor("standup notes")
+        # In lower case: after the other journeys' typing the automation may drop Shift.
+        self.type_keys("talked through the release plan with @ref ")
+        self.shows(".ref-picker")
+        self.type_keys("", TAB)
+        # The row of this entry, among the other journeys' entries, marked for the pointer.
+        row = self.app.wait_for(
+            "const row = [...document.querySelectorAll('.ref-picker__row')].find((e) => e.textContent.includes('grace hopper'));"
+            "if (!row) return null; row.dataset.hovered = '1'; return true")
+        self.assertTrue(row, "the picker does not list the entry")
+        self.hover(".ref-picker__row[data-hovered]")
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".ref-info-card", "compiler pioneer"))
+        boxes = self.app.session.execute(PICKER_AND_CARD)
+        picker, card = boxes["picker"], boxes["card"]
+        self.assertGreater(picker["right"], boxes["window"] - 40, f"the picker is not at the right edge: {boxes}")
+        # No room right of the picker: the card sits on its left, clear of its rows, inside the window.
+        self.assertLessEqual(card["right"], picker["left"], boxes)
+        self.assertGreaterEqual(card["left"], 0, boxes)
+        self.assertGreater(card["bottom"], picker["top"], "the card is not beside the picker")
+        self.screenshot("mention-picker-card-at-the-edge")
+        self.type_keys("", "\ue00c")  # Escape
+        self.assertTrue(self.app.wait_for("return document.querySelector('.ref-picker') === null"))
 
 if __name__ == "__main__":
     unittest.main()

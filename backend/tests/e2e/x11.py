@@ -202,6 +202,25 @@ def right_click(display_name, pid, x, y):
         connection.close()
 
 
+def turn_wheel_down(display_name, pid, x, y, turns):
+    """Turns the real pointer's wheel down `turns` notches over the process's main window at (x, y)."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        main = next(w for w in _toplevels(connection, pid) if not _transient(w))
+        at = main.translate_coords(connection.screen().root, x, y)
+        xtest.fake_input(connection, X.MotionNotify, x=at.x, y=at.y)
+        connection.sync()
+        time.sleep(0.2)
+        # Button 5 is the wheel's downward notch.
+        for _ in range(turns):
+            xtest.fake_input(connection, X.ButtonPress, 5)
+            xtest.fake_input(connection, X.ButtonRelease, 5)
+            connection.sync()
+    finally:
+        connection.close()
+
+
 def choose_last_context_menu_item(display_name, pid, x, y, timeout=30):
     """Right-clicks the process's main window at (x, y) with the real pointer and chooses the last
     item of the menu that opens, as Up then Return on the keyboard do. Answers whether a menu

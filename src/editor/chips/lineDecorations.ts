@@ -5,15 +5,14 @@ import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet } from "@milkdown/kit/prose/view";
 import { changedRanges } from "../rich/changedRanges";
+import { nodesInRanges } from "../rich/rangeWalks";
 
 /** The decorations of one line, whose content starts at `start`. */
 export type LineDecorator = (line: ProseNode, start: number) => Decoration[];
 
-function decorateLines(doc: ProseNode, from: number, to: number, decorate: LineDecorator, into: Decoration[], seen?: Set<number>) {
+function decorateLines(doc: ProseNode, from: number, to: number, decorate: LineDecorator, into: Decoration[]) {
   doc.nodesBetween(from, to, (node, pos) => {
     if (!node.isTextblock) return true;
-    if (seen?.has(pos)) return false;
-    seen?.add(pos);
     into.push(...decorate(node, pos + 1));
     return false;
   });
@@ -31,17 +30,17 @@ export function lineDecorationPlugin(key: string, decorate: LineDecorator): Plug
       },
       apply(tr, set, _old, state) {
         if (!tr.docChanged) return set;
-        let next = set.map(tr.mapping, tr.doc);
+        const mapped = set.map(tr.mapping, tr.doc);
+        // Every changed line in one walk: a change of thousands of lines must not look each one up.
+        const stale: Decoration[] = [];
         const fresh: Decoration[] = [];
-        const seen = new Set<number>();
-        for (const { from, to } of changedRanges([tr])) {
-          state.doc.nodesBetween(from, to, (node, pos) => {
-            if (!node.isTextblock) return true;
-            next = next.remove(next.find(pos + 1, pos + node.nodeSize - 1));
-            return false;
-          });
-          decorateLines(state.doc, from, to, decorate, fresh, seen);
-        }
+        nodesInRanges(state.doc, changedRanges([tr]), (node, pos) => {
+          if (!node.isTextblock) return true;
+          stale.push(...mapped.find(pos + 1, pos + node.nodeSize - 1));
+          fresh.push(...decorate(node, pos + 1));
+          return false;
+        });
+        const next = stale.length > 0 ? mapped.remove(stale) : mapped;
         return fresh.length > 0 ? next.add(state.doc, fresh) : next;
       },
     },

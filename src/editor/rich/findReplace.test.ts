@@ -79,15 +79,21 @@ describe("stepping under branch filters", () => {
 });
 
 describe("replacing", () => {
-  it("replaces all matches in one step that one undo takes back", async () => {
-    const { editor, ops, published } = await finding("aaaa and AA");
-    ops.openFindBar("aa");
-    ops.setFindReplaceText("b");
+  it.each([
+    ["aaaa and AA", "aa", "b", "bb and b\n"],
+    ["x **one** x\n\n- x [x](https://e.org) two\n  - deep x\n\n```\nx code x\n```\n", "x", "yz", "yz **one** yz\n\n* yz [yz](https://e.org) two\n  * deep yz\n\n```\nyz code yz\n```\n"],
+    // What is left keeps its spaces, written so that they stay.
+    ["x **one** x\n\n- x two\n", "x", "", "&#x20;**one** \n\n* &#x20;two\n"],
+  ])("replaces all of %j's %j by %j in one step that one undo takes back", async (stored, query, by, replaced) => {
+    const { editor, ops, published } = await finding(stored);
+    const before = editor.markdown();
+    ops.openFindBar(query);
+    ops.setFindReplaceText(by);
     ops.replaceAllMatches();
-    expect(editor.markdown()).toBe("bb and b\n");
+    expect(editor.markdown()).toBe(replaced);
     expect(published.find.matches).toStrictEqual([]);
     undo(editor.view.state, editor.view.dispatch);
-    expect(editor.markdown()).toBe("aaaa and AA\n");
+    expect(editor.markdown()).toBe(before);
   });
 
   it("replaces the current match, the next one becoming current; empty text deletes", async () => {

@@ -6,6 +6,7 @@ import { Decoration, DecorationSet, type EditorView } from "@milkdown/kit/prose/
 import { type FindMatch, type FindState, inactiveFind } from "../noteTextEditor";
 import { touchRow } from "../chips/filter/filterPlugin";
 import { findMatches, rematch } from "./findMatching";
+import { replaceAllTransaction, replaceRange } from "./matchReplacements";
 
 export const findPluginKey = new PluginKey<FindState>("findPlugin");
 
@@ -55,17 +56,25 @@ function nextFindState(find: FindState, transaction: Transaction, state: EditorS
   return { ...find, matches, currentIndex: keep ? find.currentIndex : currentFor(matches, state) };
 }
 
+// The view asks for the decorations more than once a state; thousands of matches are marked once.
+const markedFinds = new WeakMap<FindState, DecorationSet>();
+
 function decorationsOf(state: EditorState): DecorationSet {
   const find = findPluginKey.getState(state);
   if (!find?.active || find.matches.length === 0) return DecorationSet.empty;
-  return DecorationSet.create(
-    state.doc,
-    find.matches.map((match, index) =>
-      Decoration.inline(match.from, match.to, {
-        class: index === find.currentIndex ? "tsl-find-match tsl-find-match--current" : "tsl-find-match",
-      }),
-    ),
-  );
+  let marked = markedFinds.get(find);
+  if (!marked) {
+    marked = DecorationSet.create(
+      state.doc,
+      find.matches.map((match, index) =>
+        Decoration.inline(match.from, match.to, {
+          class: index === find.currentIndex ? "tsl-find-match tsl-find-match--current" : "tsl-find-match",
+        }),
+      ),
+    );
+    markedFinds.set(find, marked);
+  }
+  return marked;
 }
 
 /** The plug-in; `publish` receives its state after every view update and the closed state at the end. */
@@ -104,11 +113,6 @@ function selectCurrent(view: EditorView): void {
   view.dispatch(view.state.tr.setSelection(TextSelection.create(view.state.doc, match.from, match.to)).scrollIntoView());
 }
 
-function replaceRange(transaction: Transaction, match: FindMatch, replacement: string): void {
-  if (replacement === "") transaction.delete(match.from, match.to);
-  else transaction.insertText(replacement, match.from, match.to);
-}
-
 /** The find bar's operations over the rich view; each does nothing without a view. */
 export function richFindOperations(withView: (action: (view: EditorView) => void) => void) {
   const sendAndSelect = (message: FindMessage) =>
@@ -142,10 +146,7 @@ export function richFindOperations(withView: (action: (view: EditorView) => void
       withView((view) => {
         const find = findOf(view);
         if (find.matches.length === 0) return;
-        const transaction = view.state.tr;
-        // From the last match back, so the earlier ranges still hold.
-        for (const match of [...find.matches].reverse()) replaceRange(transaction, match, find.replaceQuery);
-        view.dispatch(transaction);
+        view.dispatch(replaceAllTransaction(view.state, find));
       }),
   };
 }

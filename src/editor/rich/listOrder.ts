@@ -8,6 +8,7 @@ import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import { Plugin, PluginKey, type Transaction } from "@milkdown/kit/prose/state";
 import { $prose } from "@milkdown/kit/utils";
 import { changedRanges } from "./changedRanges";
+import { nodesInRanges } from "./rangeWalks";
 
 /** Sets the label an item at `index` carries; answers whether it changed. */
 function labelItem(attrs: Record<string, unknown>, index: number, order = 1): boolean {
@@ -60,11 +61,9 @@ export const listOrderPlugin = $prose((ctx) => {
       if (roots.length === 0 || roots.some((tr) => tr.getMeta("addToHistory") === false || !tr.isGeneric)) return null;
       const lists = new Map<number, ProseNode>();
       const listTypes = new Set([bulletListSchema.type(ctx), orderedListSchema.type(ctx)]);
-      for (const { from, to } of changedRanges(transactions)) {
-        state.doc.nodesBetween(from, to, (node, pos) => {
-          if (listTypes.has(node.type)) lists.set(pos, node);
-        });
-      }
+      nodesInRanges(state.doc, changedRanges(transactions), (node, pos) => {
+        if (listTypes.has(node.type)) lists.set(pos, node);
+      });
       const tr = state.tr;
       let changed = false;
       for (const [pos, list] of lists) if (syncList(ctx, tr, list, pos)) changed = true;

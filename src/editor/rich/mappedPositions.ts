@@ -89,6 +89,29 @@ function spanOf(map: StepMap): { from: number; to: number; shift: number } | nul
   return span;
 }
 
+/**
+ * Positions in order mapped as `map.map(pos, assoc)` maps each, in one pass over the map's ranges:
+ * one step can rewrite thousands of ranges.
+ */
+function mapInOrder(map: StepMap, nodes: readonly TreeNode[], assocOf: readonly (-1 | 1)[]): { id: number; pos: number }[] {
+  const ranges: number[][] = [];
+  map.forEach((oldStart, oldEnd, newStart, newEnd) => ranges.push([oldStart, oldEnd, newStart, newEnd]));
+  let at = 0;
+  let shift = 0;
+  return nodes.map(({ id, pos }) => {
+    while (at < ranges.length && ranges[at]![1]! < pos) {
+      const [oldStart, oldEnd, newStart, newEnd] = ranges[at++]!;
+      shift += newEnd! - newStart! - (oldEnd! - oldStart!);
+    }
+    const range = ranges[at];
+    if (!range || range[0]! > pos) return { id, pos: pos + shift };
+    const [oldStart, oldEnd, newStart, newEnd] = range;
+    // As StepMap: an end of the range keeps to its side, a place inside takes the query's.
+    const side = oldStart === oldEnd ? assocOf[id]! : pos === oldStart ? -1 : pos === oldEnd ? 1 : assocOf[id]!;
+    return { id, pos: side < 0 ? newStart! : newEnd! };
+  });
+}
+
 // A fixed sequence keeps the tree's shape, and so any fault in it, the same from run to run.
 function priorities(): () => number {
   let state = 0x2545f491;
@@ -127,7 +150,7 @@ export function mappedPositions(mapping: Mapping, queries: readonly PositionQuer
     inOrder(inside, moved);
     let middle: TreeNode | null = null;
     // Positions inside the span stay inside its new extent, but an insertion can reorder them by side.
-    const remapped = moved.map((each) => ({ id: each.id, pos: map.map(each.pos, assocOf[each.id]) }));
+    const remapped = mapInOrder(map, moved, assocOf);
     remapped.sort((a, b) => a.pos - b.pos);
     for (const each of remapped) middle = merge(middle, node(each.id, each.pos));
     root = merge(merge(before, middle), beyond);

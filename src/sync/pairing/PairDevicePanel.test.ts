@@ -69,6 +69,7 @@ describe("PairDevicePanel", () => {
     await flushPromises();
     expect(wrapper.get(".sync-modal__error").text()).toBe("the pairing code has expired");
     expect(wrapper.find(".pairing-hold__code").exists()).toBe(false);
+    expect(wrapper.get(".pairing-hold").text()).toBe("");
   });
 
   it("joins with the trimmed address, and hands the result to the root", async () => {

@@ -6,9 +6,10 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from "@milkdown
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/kit/prose/view";
 import { formatDuration, formatNumber } from "../../../syntax";
 import { changedRanges } from "../../rich/changedRanges";
+import { ancestorsAt } from "../../rich/rangeWalks";
 import { foldRangesOf } from "../fold/foldPlugin";
 import type { FoldRange } from "../fold/foldRanges";
-import { enclosingListItem, lineTotal, nestedList } from "../value/listTotals";
+import { enclosingListItem, lineTotal, listItemsOf, nestedList } from "../value/listTotals";
 import { valuePairs } from "../value/valueKinds";
 import { hideInList, itemsIn, type Filter } from "./filterRows";
 
@@ -114,17 +115,11 @@ function withHidden(doc: ProseNode, value: Omit<FilterState, "hiddenByBranch" | 
 
 /** The touched rows mapped through a change, with the innermost item around each changed place. */
 function touchedAfter(tr: Transaction, touched: ReadonlySet<number>): Set<number> {
-  const next = new Set<number>();
-  const add = (at: number) => {
-    const item = enclosingListItem(tr.doc.resolve(Math.max(0, Math.min(at, tr.doc.content.size))));
-    if (item) next.add(item.pos);
-  };
-  for (const pos of touched) add(tr.mapping.map(pos, 1) + 1);
-  for (const { from, to } of changedRanges([tr])) {
-    add(from);
-    add(to);
-  }
-  return next;
+  const size = tr.doc.content.size;
+  const places = [...[...touched].map((pos) => tr.mapping.map(pos, 1) + 1), ...changedRanges([tr]).flatMap(({ from, to }) => [from, to])];
+  // One walk for every place: a change of thousands of rows must not resolve each one apart.
+  const around = ancestorsAt(tr.doc, places.map((at) => Math.max(0, Math.min(at, size))));
+  return new Set(around.flatMap((nodes) => listItemsOf(nodes).slice(0, 1).map((item) => item.pos)));
 }
 
 function nextState(tr: Transaction, value: FilterState, callbacks: FilterCallbacks): FilterState {

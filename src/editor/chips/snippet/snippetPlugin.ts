@@ -7,6 +7,7 @@ import { Plugin, PluginKey, TextSelection } from "@milkdown/kit/prose/state";
 import { Decoration, DecorationSet, type EditorView } from "@milkdown/kit/prose/view";
 import { BLANK_PATTERN, CHIP_CHARACTER, SNIPPET_TRIGGER } from "../../../syntax";
 import { changedRanges } from "../../rich/changedRanges";
+import { nodesInRanges } from "../../rich/rangeWalks";
 import { typedTriggerAt } from "../../insertMenu/typedTrigger";
 import { keepBlanksAsTyped } from "./blankInput";
 import { SNIPPET_NODE } from "./snippetNode";
@@ -92,20 +93,17 @@ export function snippetHighlightPlugin(): Plugin<DecorationSet> {
       init: (_config, state) => allTokens(state.doc),
       apply(tr, set) {
         if (!tr.docChanged) return set;
-        let next = set.map(tr.mapping, tr.doc);
-        const touched = new Set<number>();
-        for (const { from, to } of changedRanges([tr])) {
-          // Top-level blocks only: a snippet is never nested.
-          tr.doc.nodesBetween(from, to, (_node, pos) => {
-            touched.add(pos);
-            return false;
-          });
-        }
-        for (const pos of touched) {
-          const node = tr.doc.nodeAt(pos)!;
-          next = next.remove(next.find(pos, pos + node.nodeSize));
-          if (node.type.name === SNIPPET_NODE) next = next.add(tr.doc, snippetTokens(node, pos));
-        }
+        const mapped = set.map(tr.mapping, tr.doc);
+        // Top-level blocks only, in one walk: a snippet is never nested.
+        const stale: Decoration[] = [];
+        const fresh: Decoration[] = [];
+        nodesInRanges(tr.doc, changedRanges([tr]), (node, pos) => {
+          stale.push(...mapped.find(pos, pos + node.nodeSize));
+          if (node.type.name === SNIPPET_NODE) fresh.push(...snippetTokens(node, pos));
+          return false;
+        });
+        let next = stale.length > 0 ? mapped.remove(stale) : mapped;
+        if (fresh.length > 0) next = next.add(tr.doc, fresh);
         return next;
       },
     },

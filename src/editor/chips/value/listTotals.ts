@@ -5,6 +5,7 @@ import type { Node as ProseNode, ResolvedPos } from "@milkdown/kit/prose/model";
 import type { Transaction } from "@milkdown/kit/prose/state";
 import { MARKER_NODES, parseWhen, windowLength } from "../../../syntax";
 import { changedRanges } from "../../rich/changedRanges";
+import { ancestorsAt, type NodeAt } from "../../rich/rangeWalks";
 import { valueKindOf, type MeasureKind, type ValueKind } from "./valueKinds";
 
 const whenNode = MARKER_NODES["!when"]!;
@@ -131,13 +132,20 @@ export function ownLineChips(item: ListItemAt, nodeName: string): { pos: number;
 export function touchedListItems(transactions: readonly Transaction[], doc: ProseNode): ListItemAt[] {
   const seen = new Map<number, ListItemAt>();
   const size = doc.content.size;
-  for (const range of changedRanges(transactions)) {
-    for (const at of [range.from, range.to]) {
-      const inner = enclosingListItem(doc.resolve(Math.max(0, Math.min(at, size))));
-      if (!inner || seen.has(inner.pos)) continue;
-      const inside = doc.resolve(Math.min(inner.pos + 1, size));
-      for (const item of enclosingListItems(inside)) if (!seen.has(item.pos)) seen.set(item.pos, item);
-    }
+  const ends = changedRanges(transactions).flatMap(({ from, to }) => [from, to].map((at) => Math.max(0, Math.min(at, size))));
+  for (const around of ancestorsAt(doc, ends)) {
+    const items = listItemsOf(around);
+    if (items.length === 0 || seen.has(items[0]!.pos)) continue;
+    for (const item of items) if (!seen.has(item.pos)) seen.set(item.pos, item);
   }
   return [...seen.values()];
+}
+
+/** The list items among the nodes around a place (outermost first), innermost first. */
+export function listItemsOf(around: readonly NodeAt[]): ListItemAt[] {
+  const items: ListItemAt[] = [];
+  around.forEach(({ node, pos }, index) => {
+    if (node.type.name === "list_item") items.unshift({ pos, node, depth: index + 1 });
+  });
+  return items;
 }
