@@ -16,7 +16,7 @@ with markdown-it (src/testing/floorEditor.ts, built on its own and handed to the
 
   /usr/bin/python3 rich_bench.py <tessaline> <floor.js>
 
-With TSL_RICH_PROFILE=1 it also types into the mixed note once more, in the rich editor and in
+With TSL_RICH_PROFILE=1 it also types into both 100 KB notes once more, in the rich editor and in
 the floor, with each part of the editors timed (rich_profile.js), and prints the script time a
 key of every part; the figures above are measured without it.
 """
@@ -44,6 +44,7 @@ PAUSE_GOAL = 1.5
 FIRST_SCREEN_GOAL = 1.5
 READY_GOAL = 2.5
 LINE_GOAL_PX = 1
+JUMPED_KEYS = 10
 
 RICH = ".milkdown .ProseMirror"
 FLOOR = "#tsl-floor .ProseMirror"
@@ -220,11 +221,13 @@ def line_moves(run, root, item, jumped=False):
     """How far the caret's line moved on screen, in CSS pixels, while KEYS keys were typed at the
     end of the list item that starts with `item` (its farthest at any frame), and 1 s after. With
     `jumped` the caret is put there unseen, as a jump puts it, the first key's own scroll brings
-    it into view, and the line is followed from the frame of that key."""
+    it into view at the view's foot, and the line is followed from the frame of that key; there
+    only JUMPED_KEYS keys go in, so that the line does not wrap, which rightly scrolls it up."""
+    keys = JUMPED_KEYS if jumped else KEYS
     run.session.execute(PLACE_CARET_UNSEEN if jumped else PLACE_CARET, root, item)
     run.session.execute_async(SETTLE)
     run.session.execute(WATCH_LINE, jumped)
-    press(run, KEYS, raw.KEY_PAUSE_MS)
+    press(run, keys, raw.KEY_PAUSE_MS)
     during = run.session.execute(LINE_MOVED)[0]
     run.session.execute_async(SETTLE, 1000)
     farthest, after = run.session.execute(LINE_MOVED)
@@ -285,14 +288,14 @@ def profile(run, root, which, item):
     return {name: ms / (KEYS + WARM_KEYS) for name, (ms, _calls) in totals.items()}
 
 
-def report_profile(run, mixed, last, item):
-    open_note(run, "Mixed note", last)
+def report_profile(run, title, text, last, item):
+    open_note(run, title, last)
     rich = profile(run, RICH, "rich", item)
     open_note(run, "Small note")
-    run.session.execute(FLOOR_SHOW, mixed)
+    run.session.execute(FLOOR_SHOW, text)
     floor = profile(run, FLOOR, "floor", item)
     run.session.execute(FLOOR_CLOSE)
-    report("a keystroke in Mixed note, script ms a key: rich editor | floor | part")
+    report(f"a keystroke in {title}, script ms a key: rich editor | floor | part")
     for name in sorted(rich.keys() | floor.keys(), key=lambda n: -max(rich.get(n, 0), floor.get(n, 0))):
         if max(rich.get(name, 0), floor.get(name, 0)) >= 0.005:
             report(f"  {rich.get(name, 0):7.3f} | {floor.get(name, 0):7.3f} | {name}")
@@ -366,7 +369,7 @@ def main(argv):
             run.session.execute(FLOOR_CLOSE)
             verdict = "within" if max(during, after) <= LINE_GOAL_PX else "OVER"
             where = "scrolled to by the first key" if jumped else "in view"
-            report(f"typing {KEYS} keys in {title}, caret {where}: its line moved {during:.0f} px at most and {after:.0f} px "
+            report(f"typing {JUMPED_KEYS if jumped else KEYS} keys in {title}, caret {where}: its line moved {during:.0f} px at most and {after:.0f} px "
                    f"1 s after, the floor's {floor_during:.0f} and {floor_after:.0f} px ({verdict} the goal of {LINE_GOAL_PX} px)")
 
         open_note(run, "List 5000", ends["List 5000"])
@@ -378,7 +381,8 @@ def main(argv):
         report(ratio_line(f"typing a key every {PAUSE_MS} ms in List 5000, the longest main-thread task",
                                 editor, floor, PAUSE_GOAL))
         if os.environ.get("TSL_RICH_PROFILE") == "1":
-            report_profile(run, mixed, ends["Mixed note"], f"item {sections // 2}.1")
+            for title, text, item in typed[-2:]:
+                report_profile(run, title, text, ends[title], item)
         run.close()
     return 0
 
