@@ -109,6 +109,8 @@ class ChipsJourneyTest(LookCase):
         self.create("Source note")
         self.open_in_editor("Budget note")
         self.type_keys("# Budget\nFirst line")
+        # The heading is what the picker offers next: the keys must have made it before the note is left.
+        self.assertTrue(self.app.wait_for(TEXT_OF, f"{RICH} h1", "Budget"))
         self.open_in_editor("Source note")
         self.type_keys("See @rel ")
         self.shows(".rel-picker")
