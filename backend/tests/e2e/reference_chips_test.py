@@ -29,6 +29,27 @@ const box = (css) => { const e = document.querySelector(css); if (!e) return nul
 return {picker: box('.ref-picker'), card: box('.ref-info-card'), window: innerWidth};
 """
 SELECTED_TITLE = "return document.querySelector('.tree-row.selected .tree-row__title')?.textContent === arguments[0]"
+ARROW_UP = "\ue013"
+# Makes the notes "<prefix> <first>"… "<prefix> <last>" (four digits) under the note arguments[0],
+# one after another through the page's bridge, as an import would bring them.
+MAKE_NOTES = """
+const [parent, prefix, first, last, done] = arguments;
+(async () => {
+  for (let i = first; i <= last; i += 1)
+    await window.__tsl.invoke('create_note', {title: `${prefix} ${String(i).padStart(4, '0')}`, parentId: parent});
+  done(true);
+})().catch((error) => done(String(error)));
+"""
+# The picker's drawn rows, the active row's title and whether that row lies whole in the rows' box.
+PICKER_ROWS = """
+const box = document.querySelector('.rel-picker__rows');
+const active = document.querySelector('.rel-picker__row.tsl-chip-picker__row--active');
+if (!box || !active) return null;
+const b = box.getBoundingClientRect(), r = active.getBoundingClientRect();
+return {drawn: document.querySelectorAll('.rel-picker__row').length,
+        active: active.querySelector('.rel-picker__title').textContent,
+        inSight: r.top >= b.top - 0.5 && r.bottom <= b.bottom + 0.5};
+"""
 
 
 class ChipsJourneyTest(LookCase):
@@ -172,6 +193,36 @@ class ChipsJourneyTest(LookCase):
         self.screenshot("mention-picker-card-at-the-edge")
         self.type_keys("", "\ue00c")  # Escape
         self.assertTrue(self.app.wait_for("return document.querySelector('.ref-picker') === null"))
+
+    def test_the_relation_picker_over_thousands_of_notes_reaches_the_last_rows_by_keys_and_stores_the_pick(self):
+        # Made through the bridge and shown after a reload, as a vault opened with them would be.
+        archive = self.app.call("create_note", {"title": "Archive", "parentId": None})
+        # In batches that each answer well within a step's time on a loaded machine.
+        for first in range(1, 3001, 200):
+            self.assertIs(self.app.session.execute_async(MAKE_NOTES, archive, "archived", first, first + 199), True)
+        self.app.session.execute("location.reload()")
+        self.assertIsNotNone(self.row("Archive"))
+        # A root of its own without children: the picker searches everywhere.
+        self.create("linker")
+        self.open_in_editor("linker")
+        self.type_keys("see @rel ")
+        self.shows(".rel-picker__row")
+        self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-picker__scope", "Searching everywhere"))
+        self.assertTrue(self.app.wait_for("return document.activeElement?.classList.contains('rel-picker__search') === true"))
+        # ArrowUp wraps from the first row to the last, and on up: the archive's last notes.
+        self.type_keys("", ARROW_UP, ARROW_UP, ARROW_UP)
+        shown = self.app.wait_for(f"const s = (() => {{ {PICKER_ROWS} }})(); return s?.active === 'archived 2998' && s")
+        self.assertTrue(shown, self.app.session.execute(PICKER_ROWS))
+        self.assertTrue(shown["inSight"], shown)
+        # Some 3,000 rows, of which the box draws about a screen.
+        self.assertLess(shown["drawn"], 100, shown)
+        self.screenshot("relation-picker-far-row")
+        self.type_keys("", ENTER)
+        self.shows(f"{RICH} .tsl-rel-chip")
+        target = next(n for n in self.app.call("get_all_notes") if n["title"] == "archived 2998")
+        expected = f"see @rel[id={target['history_id']}|title=archived 2998]\n"
+        self.assertEqual(self.stored_text(self.note_id("linker"), expected), expected)
+
 
 if __name__ == "__main__":
     unittest.main()
