@@ -1,6 +1,6 @@
 #pragma once
-// The floors for listing notes and for writing one: the rows read and decrypted, or one sealed and
-// written, with nothing of ours in between. The benchmarks run them over the same vault, in the
+// The floors for listing notes and for writing one: the rows read and decrypted, one sealed and
+// written, or one row's body replaced, with nothing of ours in between. The benchmarks run them over the same vault, in the
 // same run, to compare against.
 #include <sodium.h>
 #include <sqlite3.h>
@@ -83,6 +83,17 @@ inline int bare_put_note_row(vault::Vault& vault, std::string_view meta) {
   sqlite3_bind_blob(stmt, 3, sealed[0].data(), static_cast<int>(sealed[0].size()), SQLITE_TRANSIENT);
   sqlite3_bind_blob(stmt, 4, nonces[1], sizeof nonces[1], SQLITE_TRANSIENT);
   sqlite3_bind_blob(stmt, 5, sealed[1].data(), static_cast<int>(sealed[1].size()), SQLITE_TRANSIENT);
+  const int rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// One stored row's body replaced by `body` as it stands, one UPDATE; answers SQLite's code.
+inline int bare_update_body(vault::Vault& vault, const ItemId& id, const std::vector<std::uint8_t>& body) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(vault.connection().handle(), "UPDATE items SET body = ?1 WHERE id = ?2", -1, &stmt, nullptr);
+  sqlite3_bind_blob(stmt, 1, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_blob(stmt, 2, id.bytes.data(), static_cast<int>(id.bytes.size()), SQLITE_TRANSIENT);
   const int rc = sqlite3_step(stmt);
   sqlite3_finalize(stmt);
   return rc;

@@ -1,8 +1,9 @@
 // Writes a plain vault holding many notes, for the cold-start measurement of the window:
-//   make_notes_vault <vault file> <notes> <text bytes per note> [words]
+//   make_notes_vault <vault file> <notes> <text bytes per note> [words|tasks]
 // With "words", each note's lines are drawn from a vocabulary of made-up words (word k of it is
 // the syllables of k's digits, see `vocabulary_word`), so that a search keeps some notes and
-// some lines, as it does in a real vault.
+// some lines, as it does in a real vault. "tasks" is the same with the three notes after the first
+// holding 7,007 unfinished task lines between them instead, many of one text, as a list of chores does.
 // The notes are nested in groups of ten like a real tree, and written in one transaction, which
 // takes a fraction of a second where creating them one by one would take minutes.
 #include <charconv>
@@ -68,7 +69,31 @@ std::string word_text(std::size_t index, std::size_t size) {
   return text;
 }
 
-Result<void> make_vault(const std::filesystem::path& path, std::size_t count, std::size_t text_bytes, bool words) {
+constexpr std::size_t kTaskNotes = 3;
+constexpr std::size_t kTaskLines = 7'007;
+
+// One of the task notes: its share of the task lines, each naming a chore of a few hundred, so
+// that the same text comes back on many lines, and now and then a finished one between them.
+std::string task_text(std::size_t which) {
+  std::string text = fmt::format("# Chores {}\n\n", which);
+  const std::size_t lines = kTaskLines / kTaskNotes + (which < kTaskLines % kTaskNotes ? 1 : 0);
+  for (std::size_t line = 0; line < lines; ++line) {
+    const std::size_t chore = (line * 37 + which) % 300;
+    text += fmt::format("- [ ] {} {} #tag[chores]\n", vocabulary_word(chore), vocabulary_word(line % 7));
+    if (line % 10 == 9) text += "- [x] done already\n";
+  }
+  return text;
+}
+
+enum class Texts { Plain, Words, Tasks };
+
+std::string text_of(Texts texts, std::size_t index, std::size_t size) {
+  if (texts == Texts::Plain) return note_text(index, size);
+  if (texts == Texts::Tasks && index >= 1 && index <= kTaskNotes) return task_text(index - 1);
+  return word_text(index, size);
+}
+
+Result<void> make_vault(const std::filesystem::path& path, std::size_t count, std::size_t text_bytes, Texts texts) {
   std::filesystem::remove(path);
   auto vault = vault::create_vault(path, std::nullopt, std::nullopt);
   if (!vault) return vault.failure();
@@ -85,7 +110,7 @@ Result<void> make_vault(const std::filesystem::path& path, std::size_t count, st
     const auto sort = static_cast<std::int64_t>(root ? i / 10 : i % 10 - 1);
     const vault::NoteMeta meta = notes::build_new_note_meta(fmt::format("Note {}", i), parent, sort, true);
     auto row = vault::seal_item_row(*vault, *id, ItemKind::Note, bytes_of(vault::encode_note_meta(meta)),
-                                    bytes_of(words ? word_text(i, text_bytes) : note_text(i, text_bytes)));
+                                    bytes_of(text_of(texts, i, text_bytes)));
     if (!row) return row.failure();
     rows.push_back(std::move(*row));
     if (root) group_parent = item_id_hex(*id);
@@ -97,14 +122,17 @@ Result<void> make_vault(const std::filesystem::path& path, std::size_t count, st
 }  // namespace tsl::bench
 
 int main(int argc, char** argv) {
-  const bool words = argc == 5 && std::string_view(argv[4]) == "words";
-  const auto count = argc == 4 || words ? tsl::bench::count_of(argv[2]) : std::nullopt;
-  const auto text_bytes = argc == 4 || words ? tsl::bench::count_of(argv[3]) : std::nullopt;
+  using tsl::bench::Texts;
+  const std::string_view mode = argc == 5 ? argv[4] : "";
+  const Texts texts = mode == "words" ? Texts::Words : mode == "tasks" ? Texts::Tasks : Texts::Plain;
+  const bool known = argc == 4 || (argc == 5 && texts != Texts::Plain);
+  const auto count = known ? tsl::bench::count_of(argv[2]) : std::nullopt;
+  const auto text_bytes = known ? tsl::bench::count_of(argv[3]) : std::nullopt;
   if (!count || !text_bytes) {
-    std::fprintf(stderr, "usage: make_notes_vault <vault file> <notes> <text bytes per note> [words]\n");
+    std::fprintf(stderr, "usage: make_notes_vault <vault file> <notes> <text bytes per note> [words|tasks]\n");
     return 2;
   }
-  if (auto made = tsl::bench::make_vault(argv[1], *count, *text_bytes, words); !made) {
+  if (auto made = tsl::bench::make_vault(argv[1], *count, *text_bytes, texts); !made) {
     std::fprintf(stderr, "make_notes_vault: %s\n", made.error().c_str());
     return 1;
   }

@@ -1,7 +1,8 @@
 // The notes list the page loads on start, on a sealed vault of 1,000 and 10,000 notes of 2 KB;
-// a new note in a vault of 10 and of 10,000; and the editor's save in a vault of 10,000 notes: the first save of a note (which takes its
-// automatic checkpoint and so reads every note's metadata for the breadcrumb) and a later save
-// (the common case; the goal is under 5 ms).
+// a new note in a vault of 10 and of 10,000; and the editor's save in vaults of 10 and 100,000
+// notes: the first save of a note (which also takes its automatic checkpoint) and a later save,
+// beside one bare UPDATE of the same row. The goal: the first save at 100,000 notes costs what it
+// costs at 10, and both stay near a later save.
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,7 +145,7 @@ void save_note(benchmark::State& bench, bool first) {
   const auto dir = bench_path(first ? "first" : "later");
   std::filesystem::create_directories(dir);
   AppState state(dir / "default.vault", dir / "config.json");
-  const ItemId note = fill_state(state, dir / "notes.vault", 10'000);
+  const ItemId note = fill_state(state, dir / "notes.vault", static_cast<std::size_t>(bench.range(0)));
   std::string texts[2] = {std::string(kTextBytes, 'a'), std::string(kTextBytes, 'b')};
   std::size_t round = 0;
   if (!first && !update_note(state, note, "note 9", texts[1])) std::abort();
@@ -162,8 +163,30 @@ void save_note(benchmark::State& bench, bool first) {
 
 void BM_UpdateNoteFirstSave(benchmark::State& bench) { save_note(bench, true); }
 void BM_UpdateNoteLaterSave(benchmark::State& bench) { save_note(bench, false); }
-BENCHMARK(BM_UpdateNoteFirstSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateNoteLaterSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateNoteFirstSave)->Arg(10)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateNoteLaterSave)->Arg(10)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The floor beside them: the saved note's row given a body of a sealed text's size, one UPDATE
+// in the same vault.
+void BM_BareUpdateNoteRow(benchmark::State& bench) {
+  const auto dir = bench_path("bare-update");
+  std::filesystem::create_directories(dir);
+  AppState state(dir / "default.vault", dir / "config.json");
+  const ItemId note = fill_state(state, dir / "notes.vault", static_cast<std::size_t>(bench.range(0)));
+  auto slot = lock_named(state.vault);
+  std::vector<std::uint8_t> bodies[2] = {std::vector<std::uint8_t>(kTextBytes + 20, 'a'),
+                                         std::vector<std::uint8_t>(kTextBytes + 20, 'b')};
+  std::size_t round = 0;
+  for (auto _ : bench) {
+    if (tsl::bench::bare_update_body(***slot, note, bodies[round++ % 2]) != SQLITE_DONE) {
+      bench.SkipWithError("the update failed");
+      break;
+    }
+  }
+  slot->release();
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BareUpdateNoteRow)->Arg(10)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tsl::notes

@@ -3,7 +3,8 @@
 // bare loop of the same ChaCha20-Poly1305 calls and socket writes and reads: the goal is the
 // pieces within 1.5 times the floor. A full handshake (connection, both messages, four X25519
 // operations a side) beside the bare X25519 operations it needs. The resident memory left after
-// ten 64 MiB messages (goal: within 50 MB of the start) beside ten plain buffers made and freed.
+// ten 64 MiB messages, read alone and as the pages of an exchange's steps (goal: within 50 MB of the
+// start), beside ten plain buffers made and freed.
 #include <sodium.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,9 +21,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/heap.h"
 #include "run_coroutine.h"
 #include "sync/channel/channel.h"
 #include "sync/channel/handshake.h"
+#include "sync/exchange/page_steps.h"
 #include "sync/wire/wire.h"
 
 namespace tsl::sync {
@@ -236,6 +239,9 @@ void BM_BareHandshakeFloor(benchmark::State& state) {
   }
 }
 
+// The program's own setting for large buffers, which the resident figures are about.
+const bool kLargeBuffersApart = (keep_large_buffers_apart(), true);
+
 // Resident memory in MB, from /proc.
 double resident_mb() {
   std::ifstream statm("/proc/self/statm");
@@ -268,6 +274,45 @@ void BM_ResidentAfterTenMessages64MiB(benchmark::State& state) {
   state.counters["resident_growth_MB"] = growth;
 }
 
+// The same ten messages as the pages of an exchange's steps, each side taking in and dropping
+// the other's as a run does: how much more the process holds once the steps are over (the same
+// goal and floor).
+void BM_ResidentAfterTenPages64MiB(benchmark::State& state) {
+  Devices devices;
+  const BlobPayload blob{std::string(32, 'b'), vault::BlobMeta{1, "image/png", 0, "2024-01-01T00:00:00Z"},
+                         std::string(kMessageBytes - 256, 'A')};
+  constexpr std::size_t kPages = 10;
+  double growth = 0;
+  for (auto _ : state) {
+    const double before = resident_mb();
+    std::size_t built = 0;
+    PageSteps sending;
+    sending.build = [&]() -> Result<OutgoingPage, SyncError> {
+      const bool more = ++built < kPages;
+      const Message page = message::Blobs{1, {blob}, more};
+      return OutgoingPage{SecureString::take(write_message(page)), more, 1, 0};
+    };
+    sending.take_in = [](Message, std::uint64_t) -> Result<bool, SyncError> { return false; };
+    std::size_t taken = 0;
+    PageSteps receiving;
+    receiving.build = []() -> Result<OutgoingPage, SyncError> {
+      const Message page = message::Blobs{};
+      return OutgoingPage{SecureString::take(write_message(page)), false, 0, 0};
+    };
+    receiving.take_in = [&](Message received, std::uint64_t) -> Result<bool, SyncError> {
+      ++taken;
+      return std::get<message::Blobs>(received).more;
+    };
+    std::optional<Result<void, SyncError>> received;
+    std::thread receiver([&] { received.emplace(run(devices.receiver_io, run_page_steps(*devices.receiver, receiving))); });
+    auto sent = run(devices.sender_io, run_page_steps(*devices.sender, sending));
+    receiver.join();
+    if (!sent || !*received || taken != kPages) state.SkipWithError("transfer failed");
+    growth = resident_mb() - before;
+  }
+  state.counters["resident_growth_MB"] = growth;
+}
+
 void BM_ResidentFloorTenBuffers64MiB(benchmark::State& state) {
   double growth = 0;
   for (auto _ : state) {
@@ -288,6 +333,7 @@ BENCHMARK(BM_HandshakeLoopback)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_HandshakeInMemory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareHandshakeFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResidentAfterTenMessages64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_ResidentAfterTenPages64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_ResidentFloorTenBuffers64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/command_table.h"
 #include "app/file_log.h"
 #include "app/startup.h"
+#include "base/heap.h"
 #include "base/log.h"
 #include "config/data_dir.h"
 #include "diagnostics/diagnostics.h"
@@ -56,20 +57,9 @@ int failed(std::string_view text) {
 
 }  // namespace
 
-#ifdef __SANITIZE_ADDRESS__
-// The leak check of a sanitizer build runs at exit. Font caches, the script engine's interned
-// strings and the accessibility bridge's messages live as long as the process by design; they
-// are no leak of ours.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libjavascriptcoregtk-4.1.so\n"
-         "leak:libatk-bridge-2.0.so\n"
-         "leak:_dl_init\n";
-}
-#endif
-
 int main(int argc, char** argv) {
   using namespace tsl;
+  keep_large_buffers_apart();
   // "--data-dir" is read where the data folder is decided, from the process's own command line.
   const bool automation = has_flag(argc, argv, "--automation");
   const bool without_custom_css = has_flag(argc, argv, "--no-custom-css");

@@ -138,4 +138,29 @@ describe("the cache", () => {
     expect(after.get(saved.id)!.map((hit) => hit.index)).toStrictEqual([0, 10]);
     expect(after).toStrictEqual(run([kept, { ...saved, content: "- [ ] tea\n- [ ] more tea" }], [step]).hitsByNoteId);
   });
+
+  // Each save is searched against the list before it with one cache, as the page does, and must
+  // answer what a search of the new list from nothing answers; where the save changed only its own
+  // note's hits, the sets of notes shown are the ones shown before.
+  it.each<[string, (notes: Note[]) => Note[], boolean]>([
+    ["a text that keeps its match", (notes) => notes.map((n, at) => (at === 1 ? { ...n, content: "- [ ] tea\n- [ ] more tea" } : n)), true],
+    ["a text change elsewhere in the note only", (notes) => notes.map((n, at) => (at === 2 ? { ...n, content: "- [ ] nothing" } : n)), true],
+    ["a note that loses its match", (notes) => notes.map((n, at) => (at === 1 ? { ...n, content: "coffee" } : n)), false],
+    ["a note that comes to match", (notes) => notes.map((n, at) => (at === 2 ? { ...n, content: "- [ ] tea at last" } : n)), false],
+    ["a note moved under another", (notes) => notes.map((n, at) => (at === 1 ? { ...n, parent_id: notes[2]!.id } : n)), false],
+    ["a note added", (notes) => [...notes, note("D", null, 3, { content: "- [ ] tea" })], false],
+    ["the same list again", (notes) => [...notes], true],
+  ])("patches the last result for a save where it can: %s", (_name, save, kept) => {
+    const notes = [note("A", null, 0, { content: "- [ ] tea" }), note("B", "A", 1, { content: "- [ ] tea\n- [ ] tea" }), note("C", null, 2, { content: "- [ ] none" })];
+    const conflictIds = new Set<string>();
+    for (const steps of [[term("full", "tea")], [{ kind: "action_points_unchecked" } as SearchStep, term("hits", "tea")]]) {
+      const cache = createSearchCache();
+      const context = { cache, conflictIds, now };
+      const before = searchNotes(notes, steps, context);
+      const saved = save(notes);
+      const after = searchNotes(saved, steps, context);
+      expect(after).toStrictEqual(searchNotes(saved, steps, { cache: createSearchCache(), conflictIds, now }));
+      expect(after.visibleIds === before.visibleIds).toBe(kept);
+    }
+  });
 });

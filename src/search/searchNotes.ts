@@ -4,6 +4,7 @@
 import type { Note } from "../api/commands/notes";
 import { deadlineDue, parseDeadline } from "../syntax";
 import { displayText } from "./displayText";
+import { countOccurrencesBefore, type OccurrenceQuery } from "./occurrences";
 
 export type SearchScope = "full" | "title" | "content" | "hits";
 
@@ -54,6 +55,14 @@ interface Prepared {
   taskHits: () => readonly SearchHit[];
   /** The last term's content hits: typing elsewhere searches this text again for nothing. */
   termHits: { term: string; hits: readonly SearchHit[] } | null;
+  /** The last trail's outcome for this text: a save elsewhere runs no step here again. */
+  outcome: Outcome | null;
+}
+
+interface Outcome {
+  steps: readonly SearchStep[];
+  conflictIds: ReadonlySet<string>;
+  hits: SearchHit[] | null;
 }
 
 function splitLines(content: string): Line[] {
@@ -103,6 +112,7 @@ export function createSearchCache() {
       hasOpenTask: () => (openTask ??= prepared.lines().some((line) => isOpenTask(line.raw))),
       taskHits: () => (tasks ??= taskHits(prepared.lines())),
       termHits: null,
+      outcome: null,
     };
     entries.set(note.id, prepared);
     return prepared;
@@ -111,7 +121,22 @@ export function createSearchCache() {
   function keepOnly(ids: ReadonlySet<string>): void {
     for (const id of entries.keys()) if (!ids.has(id)) entries.delete(id);
   }
-  return { prepare, keepOnly, size: () => entries.size };
+  // The last search, which the next one patches where only some notes changed.
+  let lastSearch: LastSearch | null = null;
+  return {
+    prepare,
+    keepOnly,
+    size: () => entries.size,
+    last: () => lastSearch,
+    remember: (search: LastSearch) => void (lastSearch = search),
+  };
+}
+
+interface LastSearch {
+  notes: readonly Note[];
+  steps: readonly SearchStep[];
+  conflictIds: ReadonlySet<string>;
+  result: SearchResult;
 }
 
 export type SearchCache = ReturnType<typeof createSearchCache>;
@@ -165,42 +190,29 @@ function taskMatchText(text: string): string {
 }
 
 /**
- * Each task line's hit, numbering its text's occurrences over the lines before it: one scan of
- * the text per distinct task text, rather than one over every earlier line per task.
+ * Each task line's hit, numbering its text's occurrences over the lines before it: every task's
+ * text counted in one pass over the note's lines.
  */
 function taskHits(lines: readonly Line[]): SearchHit[] {
   const hits: SearchHit[] = [];
-  const lineAt: number[] = [];
-  const byText = new Map<string, number[]>();
-  lines.forEach((line, at) => {
-    if (!isOpenTask(line.raw)) return;
-    const text = displayText(line.raw) || line.raw.trim();
-    const matchText = taskMatchText(text);
-    const lower = matchText.toLowerCase();
-    const same = byText.get(lower);
-    if (same) same.push(hits.length);
-    else byText.set(lower, [hits.length]);
-    lineAt.push(at);
-    hits.push({ text, index: line.start, length: line.raw.length, matchText, occurrence: 0 });
-  });
-  if (hits.length === 0) return hits;
-  // A task's text holds no line feed, so counting across the joined lines counts line by line.
+  const queries: OccurrenceQuery[] = [];
   const starts: number[] = [];
   let start = 0;
   for (const line of lines) {
     starts.push(start);
     start += line.lower.length + 1;
   }
+  lines.forEach((line, at) => {
+    if (!isOpenTask(line.raw)) return;
+    const text = displayText(line.raw) || line.raw.trim();
+    const matchText = taskMatchText(text);
+    queries.push({ pattern: matchText.toLowerCase(), before: starts[at]! });
+    hits.push({ text, index: line.start, length: line.raw.length, matchText, occurrence: 0 });
+  });
+  if (hits.length === 0) return hits;
+  // A task's text holds no line feed, so counting across the joined lines counts line by line.
   const joined = lines.map((line) => line.lower).join("\n");
-  for (const [lower, tasks] of byText) {
-    let found = 0;
-    let at = joined.indexOf(lower);
-    for (const task of tasks) {
-      const before = starts[lineAt[task]!]!;
-      for (; at >= 0 && at < before; at = joined.indexOf(lower, at + lower.length)) found += 1;
-      hits[task]!.occurrence = found;
-    }
-  }
+  countOccurrencesBefore(joined, queries).forEach((found, at) => (hits[at]!.occurrence = found));
   return hits;
 }
 
@@ -238,9 +250,23 @@ export interface SearchContext {
   now: number;
 }
 
-/** The hits a note keeps after every step, or null when a step drops it. */
-function runSteps(note: Note, steps: readonly SearchStep[], context: SearchContext): SearchHit[] | null {
+/** Steps whose outcome for a note depends on its title and text alone (and the conflict set). */
+const textOnly = (step: SearchStep) => step.kind === "term" || step.kind === "action_points_unchecked" || step.kind === "conflicts";
+
+/** The hits a note keeps after every step in order, or null when a step drops it. */
+function noteHits(note: Note, steps: readonly SearchStep[], context: SearchContext, reuse: boolean): SearchHit[] | null {
   const prepared = context.cache.prepare(note);
+  const held = prepared.outcome;
+  if (reuse && held && held.steps === steps && held.conflictIds === context.conflictIds) return held.hits;
+  const hits = runSteps(note, prepared, steps, context);
+  // The title first, then down the text; a stable sort keeps the rest as found.
+  hits?.sort((a, b) => (a.index === -1 ? -1 : b.index === -1 ? 1 : a.index - b.index));
+  prepared.outcome = { steps, conflictIds: context.conflictIds, hits };
+  return hits;
+}
+
+/** The hits a note keeps after every step, or null when a step drops it. */
+function runSteps(note: Note, prepared: Prepared, steps: readonly SearchStep[], context: SearchContext): SearchHit[] | null {
   let hits: SearchHit[] | null = null;
   for (const step of steps) {
     switch (step.kind) {
@@ -268,13 +294,43 @@ function runSteps(note: Note, steps: readonly SearchStep[], context: SearchConte
 }
 
 export function searchNotes(notes: readonly Note[], steps: readonly SearchStep[], context: SearchContext): SearchResult {
+  // Steps that read the clock or the note's times are run again for every note each time.
+  const reuse = steps.every(textOnly);
+  const result = (reuse ? patchedResult(notes, steps, context) : null) ?? fullResult(notes, steps, context, reuse);
+  context.cache.remember({ notes, steps, conflictIds: context.conflictIds, result });
+  return result;
+}
+
+/**
+ * The last result with the notes that changed since it found again, when the list holds the same
+ * notes in the same places and under the same parents and each kept or lost its match as it was:
+ * a save costs its own note. Null when the whole list must be searched.
+ */
+function patchedResult(notes: readonly Note[], steps: readonly SearchStep[], context: SearchContext): SearchResult | null {
+  const last = context.cache.last();
+  if (!last || last.steps !== steps || last.conflictIds !== context.conflictIds || last.notes.length !== notes.length) return null;
+  let hitsByNoteId: Map<string, SearchHit[]> | null = null;
+  for (let at = 0; at < notes.length; at += 1) {
+    const note = notes[at]!;
+    const before = last.notes[at]!;
+    if (note === before) continue;
+    if (note.id !== before.id || note.parent_id !== before.parent_id) return null;
+    const hits = noteHits(note, steps, context, true);
+    if ((hits !== null) !== last.result.matchedIds.has(note.id)) return null;
+    if (hits === null) continue;
+    // Setting a key already held keeps its place, so the order stays the list's.
+    hitsByNoteId ??= new Map(last.result.hitsByNoteId);
+    hitsByNoteId.set(note.id, hits);
+  }
+  return { ...last.result, hitsByNoteId: hitsByNoteId ?? last.result.hitsByNoteId };
+}
+
+function fullResult(notes: readonly Note[], steps: readonly SearchStep[], context: SearchContext, reuse: boolean): SearchResult {
   const byId = new Map(notes.map((note) => [note.id, note]));
   const result: SearchResult = { matchedIds: new Set(), visibleIds: new Set(), autoExpandIds: new Set(), hitsByNoteId: new Map() };
   for (const note of notes) {
-    const hits = runSteps(note, steps, context);
+    const hits = noteHits(note, steps, context, reuse);
     if (hits === null) continue;
-    // The title first, then down the text; a stable sort keeps the rest as found.
-    hits.sort((a, b) => (a.index === -1 ? -1 : b.index === -1 ? 1 : a.index - b.index));
     result.matchedIds.add(note.id);
     result.visibleIds.add(note.id);
     result.hitsByNoteId.set(note.id, hits);

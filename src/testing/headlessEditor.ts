@@ -1,5 +1,5 @@
 // The rich editor without Crepe's view features, for tests: the same base plug-ins, remark
-// transforms, schema and note-syntax plug-ins, over a detached element. Markdown in → typing,
+// transforms, schema, note-syntax plug-ins and list items, over a detached element. Markdown in → typing,
 // keys and operations → Markdown out, with every report the parent would receive.
 import { ref, shallowRef } from "vue";
 import { Editor, defaultValueCtx, editorViewCtx, parserCtx, rootCtx, serializerCtx } from "@milkdown/kit/core";
@@ -15,6 +15,7 @@ import type { EditorView } from "@milkdown/kit/prose/view";
 import type { Node as ProseNode } from "@milkdown/kit/prose/model";
 import type { Note } from "../api/commands/notes";
 import type { Tag } from "../api/commands/tags";
+import { listItemViewPlugin } from "../editor/chips/listItem/listItemView";
 import { insertMenuActions } from "../editor/insertMenu/insertMenuActions";
 import { newInsertMenuView } from "../editor/insertMenu/insertMenuPlugin";
 import { mountNoteSyntax } from "../editor/rich/mountSyntax";
@@ -90,7 +91,7 @@ export async function headlessEditor(stored: string, options: HeadlessOptions = 
     .use(clipboard)
     .use(gfm);
   useRichBase(editor);
-  editor.use([opening.plugin, syntax.plugins].flat());
+  editor.use([opening.plugin, syntax.plugins, listItemViewPlugin].flat());
   routeReports(editor, () => session);
   await editor.create();
   // Read in the same pieces as in the window, without waiting between them.

@@ -20,6 +20,36 @@ namespace {
 
 constexpr std::string_view kBreadcrumbSeparator = " \u203A ";
 
+// What a breadcrumb needs of one ancestor.
+struct Ancestor {
+  std::string title;
+  std::optional<std::string> parent;
+};
+
+// The titles up the parent chain, root first; `find` answers none for an id that names no note,
+// which ends the chain there.
+template <class Find>
+Result<std::string> join_ancestors(std::optional<std::string_view> parent, Find find) {
+  std::set<std::string> visited;
+  std::vector<std::string> titles;
+  std::optional<std::string> current;
+  if (parent) current.emplace(*parent);
+  while (current) {
+    if (!visited.insert(*current).second) return fail("Cannot checkpoint a note with a circular parent chain");
+    auto found = find(*current);
+    if (!found) return found.failure();
+    if (!*found) break;
+    titles.push_back(std::move((*found)->title));
+    current = std::move((*found)->parent);
+  }
+  std::string breadcrumb;
+  for (auto title = titles.rbegin(); title != titles.rend(); ++title) {
+    if (title != titles.rbegin()) breadcrumb += kBreadcrumbSeparator;
+    breadcrumb += *title;
+  }
+  return breadcrumb;
+}
+
 std::optional<ByteView> nonce_view(const std::optional<db::Bytes>& nonce) {
   if (!nonce) return std::nullopt;
   return ByteView(*nonce);
@@ -244,23 +274,25 @@ Result<std::string> note_breadcrumb(const vault::ItemList<vault::NoteMeta>& note
 
 Result<std::string> note_breadcrumb(const std::map<std::string, vault::NoteMeta>& index,
                                     std::optional<std::string_view> parent) {
-  std::set<std::string> visited;
-  std::vector<const std::string*> titles;
-  std::optional<std::string> current;
-  if (parent) current.emplace(*parent);
-  while (current) {
-    if (!visited.insert(*current).second) return fail("Cannot checkpoint a note with a circular parent chain");
-    auto found = index.find(*current);
-    if (found == index.end()) break;
-    titles.push_back(&found->second.title);
-    current = found->second.parent;
-  }
-  std::string breadcrumb;
-  for (auto title = titles.rbegin(); title != titles.rend(); ++title) {
-    if (title != titles.rbegin()) breadcrumb += kBreadcrumbSeparator;
-    breadcrumb += **title;
-  }
-  return breadcrumb;
+  return join_ancestors(parent, [&](const std::string& id) -> Result<std::optional<Ancestor>> {
+    auto found = index.find(id);
+    if (found == index.end()) return std::optional<Ancestor>{};
+    return std::optional<Ancestor>{Ancestor{found->second.title, found->second.parent}};
+  });
+}
+
+Result<std::string> note_breadcrumb(vault::Vault& vault, std::optional<std::string_view> parent) {
+  return join_ancestors(parent, [&](const std::string& id) -> Result<std::optional<Ancestor>> {
+    // A list of notes is keyed by the lower-case hex of note rows: any other text or kind names none.
+    auto parsed = parse_item_id(id);
+    if (!parsed || item_id_hex(*parsed) != id) return std::optional<Ancestor>{};
+    auto row = vault.connection().get_item_meta_row(*parsed);
+    if (!row) return row.failure();
+    if (!*row || (*row)->kind != ItemKind::Note) return std::optional<Ancestor>{};
+    auto meta = vault::open_note_meta(vault, **row);
+    if (!meta) return meta.failure();
+    return std::optional<Ancestor>{Ancestor{std::move(meta->title), std::move(meta->parent)}};
+  });
 }
 
 }  // namespace tsl::notes

@@ -65,5 +65,8 @@ Result<std::string> note_breadcrumb(const vault::ItemList<vault::NoteMeta>& note
 // The same over an index built once (index_notes_by_id), for callers that need many breadcrumbs.
 Result<std::string> note_breadcrumb(const std::map<std::string, vault::NoteMeta>& index,
                                     std::optional<std::string_view> parent);
+// The same read from the vault one ancestor at a time, for a single breadcrumb: its cost is the
+// note's depth, whatever the vault's size.
+Result<std::string> note_breadcrumb(vault::Vault& vault, std::optional<std::string_view> parent);
 
 }  // namespace tsl::notes

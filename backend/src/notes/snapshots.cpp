@@ -53,9 +53,7 @@ Result<std::string> take_note_snapshot(vault::Vault& vault, const ItemId& note, 
   if (!*meta) return fail("Note not found");
   auto text = vault::load_note_body(vault, note);
   if (!text) return text.failure();
-  auto notes = load_notes_sorted(vault);
-  if (!notes) return notes.failure();
-  auto breadcrumb = note_breadcrumb(*notes, (*meta)->parent);
+  auto breadcrumb = note_breadcrumb(vault, (*meta)->parent);
   if (!breadcrumb) return breadcrumb.failure();
   auto row = create_snapshot(vault, note, **meta, text->value_or(std::string()), *breadcrumb, kind, std::nullopt);
   if (!row) return row.failure();

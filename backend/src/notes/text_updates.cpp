@@ -22,9 +22,7 @@ namespace {
 // The automatic checkpoint of the stored version, sealed and not yet written.
 Result<db::ItemRow> checkpoint_row(vault::Vault& vault, const ItemId& note, const vault::NoteMeta& meta,
                                    std::string_view text) {
-  auto rows = vault::list_notes(vault, ItemKind::Note);
-  if (!rows) return rows.failure();
-  auto breadcrumb = note_breadcrumb(*rows, meta.parent);
+  auto breadcrumb = note_breadcrumb(vault, meta.parent);
   if (!breadcrumb) return breadcrumb.failure();
   return create_snapshot(vault, note, meta, text, *breadcrumb, vault::SnapshotKind::Automatic, std::nullopt);
 }

@@ -121,6 +121,19 @@ FRAMES = "const done = arguments[0]; requestAnimationFrame(() => requestAnimatio
 
 
 class LookCase(JourneyCase):
+    @classmethod
+    def launch_with_note(cls, title, text):
+        """The window on the default vault with a tag in the default colour and one note more."""
+        # The lists are read when the vault opens, so the note and the tag are made before.
+        first = cls.launch()
+        first.call("create_tag", {"name": "idea", "color": "#cdd6f4"})
+        note = first.call("create_note", {"title": title, "parentId": None})
+        first.call("update_note", {"id": note, "title": title, "content": text})
+        first.close()
+        cls.app = cls.launch()
+        # Start-up has shown the vault: its rows are in the tree.
+        cls.app.wait_for("return document.querySelectorAll('.tree-row').length === 2")
+
     def screenshot(self, name):
         # The window's picture trails the page by a frame or more: the last change must be drawn.
         self.app.session.execute_async(FRAMES)
@@ -168,15 +181,7 @@ class LookTest(LookCase):
 
     @classmethod
     def start(cls):
-        # The lists are read when the vault opens, so the note and the tag are made before.
-        first = cls.launch()
-        first.call("create_tag", {"name": "idea", "color": "#cdd6f4"})
-        note = first.call("create_note", {"title": "Look", "parentId": None})
-        first.call("update_note", {"id": note, "title": "Look", "content": NOTE_TEXT})
-        first.close()
-        cls.app = cls.launch()
-        # Start-up has shown the vault: its rows are in the tree.
-        cls.app.wait_for("return document.querySelectorAll('.tree-row').length === 2")
+        cls.launch_with_note("Look", NOTE_TEXT)
 
     def open_note(self):
         self.click_row("Look")

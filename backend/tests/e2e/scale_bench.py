@@ -1,8 +1,10 @@
 """The window's cost against the vault's size: vaults of 10, 10,000 and 100,000 notes of 2 KB in
 one run, each figure beside the 10-note vault's: the start to the first tree row, a new note to its
-row shown, a switch of notes to its title shown, the longest frame gap after a pause in typing, and
-the resident memory of the main and the web process after start against the vault's text, also
-once the start's garbage has had time to go (SETTLE_SECONDS later), split into its kinds.
+row shown, a switch of notes to its title shown, the same switch 0.1 s after typing into the note
+(which saves it first, its first save taking its automatic checkpoint), the longest frame gap after
+a pause in typing, and the resident memory of the main and the web process after start against
+the vault's text, also once the start's garbage has had time to go (SETTLE_SECONDS later), split
+into its kinds.
 
   /usr/bin/python3 scale_bench.py <tessaline> <make_notes_vault> [sizes, comma-separated]
 """
@@ -21,7 +23,8 @@ TEXT_BYTES = 2_048
 SIZES = (10, 10_000, 100_000)
 # Ratios against the 10-note vault, and memory against the vault's text, each at most.
 GOALS = {"start to the first tree row": 4.0, "new note to its row shown": 2.0,
-         "switch to its title shown": 2.0, "longest frame gap after a pause in typing": 2.0}
+         "switch to its title shown": 2.0, "switch 0.1 s after typing, to its title shown": 2.0,
+         "longest frame gap after a pause in typing": 2.0}
 MEMORY_GOAL = 2.0
 # The engine gives back what the start's parse left over within a few seconds; read again after
 # the timed steps, which load the editors.
@@ -33,6 +36,9 @@ SWITCH = (
     "window.__benchTitle = row.textContent; row.click();",
     "const t = document.querySelector('.title-input'); return t !== null && t.value === window.__benchTitle;",
 )
+# A few letters typed into the open note's title, as the user types them.
+TYPE_TITLE = ("const field = document.querySelector('.title-input');"
+              "field.value += ' typed'; field.dispatchEvent(new Event('input'));")
 # Keys typed into the title 40 ms apart, then the longest gap between two frames from the last key
 # until well after the save the pause sets off; with `type` false the same wait with no keys, the
 # floor.
@@ -82,6 +88,21 @@ def memory(run):
     return resident_mb([run.session.browser_pid]), resident_mb(web)
 
 
+# Any row but the selected one, whose title the typing has not reached.
+SWITCH_AWAY = (
+    "const row = [...document.querySelectorAll('.tree-row')].find((e) => !e.classList.contains('selected'))"
+    ".querySelector('.tree-row__title');"
+    "window.__benchTitle = row.textContent; row.click();",
+    SWITCH[1],
+)
+
+
+def switch_after_typing(run):
+    run.session.execute(TYPE_TITLE)
+    time.sleep(0.1)
+    return cold_start.timed(run, SWITCH_AWAY)
+
+
 def figures_of(headless, maker, count):
     data_dir = os.path.join(headless.home, f"data-{count}")
     os.makedirs(data_dir)
@@ -101,6 +122,7 @@ def figures_of(headless, maker, count):
         "start to the first tree row": (shown["at"] / 1000 - started) * 1000,
         "new note to its row shown": cold_start.timed(run, cold_start.NEW_NOTE),
         "switch to its title shown": cold_start.timed(run, SWITCH),
+        "switch 0.1 s after typing, to its title shown": switch_after_typing(run),
         "longest frame gap after a pause in typing": run.session.execute_async(FRAME_GAP, True),
     }
     floors = {
@@ -108,6 +130,7 @@ def figures_of(headless, maker, count):
         "new note to its row shown": run.session.execute_async(cold_start.ROUND_TRIP, "create_note",
                                                                {"title": "Floor note", "parentId": None}),
         "switch to its title shown": run.session.execute_async(cold_start.ROUND_TRIP, "get_note", {"id": some_id}),
+        "switch 0.1 s after typing, to its title shown": None,
         "longest frame gap after a pause in typing": run.session.execute_async(FRAME_GAP, False),
     }
     time.sleep(max(0.0, read_at + SETTLE_SECONDS - time.monotonic()))

@@ -3,6 +3,9 @@ step from its Enter to the frame painted with the tree showing its result, besid
 same run: a bare scan of the same texts for the same words (lower-cased, each step over the notes
 the steps before kept, the lines found, then a frame); the same steps over 100,000 notes against
 one second; and keys typed into a note with that search open, against the same keys with none.
+Typing is also measured by the longest frame gap of each burst and the save after it, against the
+same with no search: with that search, with a word on nearly every line of every note, and with
+the unfinished-tasks step over three notes of 7,007 task lines, typed into one of them.
 
   /usr/bin/python3 search_bench.py <tessaline> <make_notes_vault>
 """
@@ -28,11 +31,16 @@ ROUNDS = 5
 STEP_GOAL = 3.0
 MANY_GOAL_MS = 1000
 TYPING_GOAL = 1.3
+# Found on nearly every line of every note: each hit list is as long as its note.
+COMMON_WORD = "a"
+FREEZE_GOAL = 2.0
 # Bursts of keys with a pause after each, long enough for the note to be saved (and the search
 # run again over the changed list) between them.
 BURSTS = 8
 BURST_KEYS = 12
 SAVE_PAUSE_MS = 900
+# Long enough for the save and whatever it sets off to be over before a burst's gap is read.
+GAP_PAUSE_MS = 1500
 
 # After the next frame is painted: a frame's callbacks run, it is painted, then the message arrives.
 AFTER_PAINT = """
@@ -105,7 +113,7 @@ def start_app(headless, maker, count):
     data_dir = os.path.join(headless.home, f"data-{count}")
     os.makedirs(data_dir)
     vault = os.path.join(data_dir, "tessaline.vault")
-    subprocess.run([maker, vault, str(count), str(TEXT_BYTES), "words"], check=True, timeout=webdriver.STEP_SECONDS)
+    subprocess.run([maker, vault, str(count), str(TEXT_BYTES), "tasks"], check=True, timeout=webdriver.STEP_SECONDS)
     run = app.App(headless, data_dir)
     if not run.wait_for("return document.querySelectorAll('.tree-row').length > 0"):
         raise RuntimeError("the tree never showed")
@@ -119,10 +127,7 @@ def search_round(run):
     run.session.execute(CLEAR)
     if not run.wait_for(CLEARED):
         raise RuntimeError("the trail never cleared")
-    if not run.session.execute(PANEL_OPEN):
-        run.session.execute(OPEN_PANEL)
-        if not run.wait_for(PANEL_OPEN):
-            raise RuntimeError("the search panel never opened")
+    open_panel(run)
     window, bare, results = [], [], []
     for at, (scope, term) in enumerate(STEPS):
         ms, chips = run.session.execute_async(ADD_STEP, scope, term)
@@ -146,6 +151,89 @@ def typing(run):
     return run.wait_for("return window.__keyTimes.length >= arguments[0] && window.__keyTimes", BURSTS * BURST_KEYS)
 
 
+# The longest gap between two frames since the last reading, kept by a frame loop of its own.
+GAPS = """
+let last = performance.now();
+window.__longestGap = 0;
+const frame = (now) => {
+  window.__longestGap = Math.max(window.__longestGap, now - last);
+  last = now;
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+"""
+# Read once two more frames have been drawn, so that a freeze still going on at the reading counts.
+READ_GAP = """
+const done = arguments[0];
+requestAnimationFrame(() => requestAnimationFrame(() => { done(window.__longestGap); window.__longestGap = 0; }));
+"""
+STORED_TEXT = "const done = arguments[1]; window.__tsl.invoke('get_note', {id: arguments[0]}).then((note) => done(note.content));"
+OPEN_FILTERS = "if (!document.querySelector('.search-panel__filter')) document.querySelector('.search-panel__custom').click();"
+FILTERS_OPEN = "return document.querySelectorAll('.search-panel__filter').length === 4"
+# The quick filters in their order: recent notes, unfinished tasks, conflicts, deadline.
+ADD_TASK_STEP = "document.querySelectorAll('.search-panel__filter')[1].querySelector('button:not(.info-tip)').click();"
+TASK_CHIP = "return document.querySelectorAll('.search-chip').length === 1"
+
+
+def frame_gaps(run, bursts=BURSTS):
+    """The longest frame gap of each burst typed into the open note and the save it sets off."""
+    note_id = run.session.execute("return document.querySelector('.tree-row.selected').dataset.noteId")
+    before = run.session.execute_async(STORED_TEXT, note_id)
+    run.session.execute("document.querySelector('.milkdown .ProseMirror').focus()")
+    run.session.execute(GAPS)
+    gaps = []
+    for _ in range(bursts):
+        run.session.execute_async(READ_GAP)
+        run.session._call("POST", "/actions", {"actions": keystrokes(BURST_KEYS)})
+        run.session._call("DELETE", "/actions")
+        run.session.execute_async(f"setTimeout(arguments[0], {GAP_PAUSE_MS})")
+        gaps.append(run.session.execute_async(READ_GAP))
+    if run.session.execute_async(STORED_TEXT, note_id) == before:
+        raise RuntimeError("the typing was never saved")
+    return gaps
+
+
+def with_and_without(run, add_step):
+    """Frame gaps with the step that `add_step` adds on and a matched note open, then with none."""
+    run.session.execute(CLEAR)
+    if not run.wait_for(CLEARED):
+        raise RuntimeError("the trail never cleared")
+    add_step()
+    run.session.execute(OPEN_MATCH)
+    if not run.wait_for(MATCH_OPEN):
+        raise RuntimeError("the matched note never opened")
+    # The first keys into a note just opened wake what its editor sets up on the first change,
+    # step or none; the note stays open for both measurements, so both start past that.
+    frame_gaps(run, 1)
+    with_step = frame_gaps(run)
+    run.session.execute(CLEAR)
+    if not run.wait_for(CLEARED):
+        raise RuntimeError("the trail never cleared")
+    return with_step, frame_gaps(run)
+
+
+def open_panel(run):
+    if not run.session.execute(PANEL_OPEN):
+        run.session.execute(OPEN_PANEL)
+        if not run.wait_for(PANEL_OPEN):
+            raise RuntimeError("the search panel never opened")
+
+
+def add_common_word(run):
+    open_panel(run)
+    run.session.execute_async(ADD_STEP, "full", COMMON_WORD)
+
+
+def add_task_step(run):
+    open_panel(run)
+    run.session.execute(OPEN_FILTERS)
+    if not run.wait_for(FILTERS_OPEN):
+        raise RuntimeError("the quick filters never showed")
+    run.session.execute(ADD_TASK_STEP)
+    if not run.wait_for(TASK_CHIP):
+        raise RuntimeError("the task step did not join the trail")
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__.strip(), file=sys.stderr)
@@ -164,6 +252,11 @@ def main(argv):
         if not run.wait_for(CLEARED):
             raise RuntimeError("the trail never cleared")
         without = typing(run)
+        freezes = {
+            f"the word \"{COMMON_WORD}\" found on nearly every line": with_and_without(run, lambda: add_common_word(run)),
+            "the unfinished-tasks step over 7,007 task lines in three notes, typed into one of them":
+                with_and_without(run, lambda: add_task_step(run)),
+        }
         run.close()
         shutil.rmtree(data_dir, ignore_errors=True)
 
@@ -192,6 +285,11 @@ def main(argv):
                      f"(95th percentile over {len(with_search)} keys; median {statistics.median(with_search):.1f} ms), "
                      f"beside the same keys with no search (median {statistics.median(without):.1f} ms)",
                      p95(with_search), p95(without), TYPING_GOAL), flush=True)
+    for what, (with_step, no_step) in freezes.items():
+        print(ratio_line(f"the longest frame gap of a burst of typing and its save with {what} over {NOTES:,} notes "
+                         f"(median of {len(with_step)} bursts; the worst {max(with_step):.0f} ms), beside the same "
+                         f"bursts with no search (the worst {max(no_step):.0f} ms)",
+                         statistics.median(with_step), statistics.median(no_step), FREEZE_GOAL), flush=True)
     return 0
 
 

@@ -55,7 +55,14 @@ class JourneyCase(DriverTestCase):
 
     def click(self, css):
         self.shows(css)
-        self.app.session.click(self.app.session.find(css))
+        # The page may draw the element anew between finding and clicking it (a resize, a
+        # reactive update): then the selector is asked again.
+        for attempt in range(3):
+            try:
+                return self.app.session.click(self.app.session.find(css))
+            except webdriver.WebDriverError as error:
+                if "stale element reference" not in str(error) or attempt == 2:
+                    raise
 
     def right_click(self, css):
         """A press of the pointer's second button on the element's middle, as a context menu asks.

@@ -179,16 +179,30 @@ def _popups(connection):
     return found
 
 
-def _right_click(connection, pid, x, y):
+def _click(connection, pid, x, y, button):
     main = next(w for w in _toplevels(connection, pid) if not _transient(w))
     main.set_input_focus(X.RevertToParent, X.CurrentTime)
     at = main.translate_coords(connection.screen().root, x, y)
     xtest.fake_input(connection, X.MotionNotify, x=at.x, y=at.y)
     connection.sync()
     time.sleep(0.2)
-    xtest.fake_input(connection, X.ButtonPress, 3)
-    xtest.fake_input(connection, X.ButtonRelease, 3)
+    xtest.fake_input(connection, X.ButtonPress, button)
+    xtest.fake_input(connection, X.ButtonRelease, button)
     connection.sync()
+
+
+def _right_click(connection, pid, x, y):
+    _click(connection, pid, x, y, 3)
+
+
+def left_click(display_name, pid, x, y):
+    """Clicks the process's main window at (x, y) with the real pointer's first button."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        _click(connection, pid, x, y, 1)
+    finally:
+        connection.close()
 
 
 def right_click(display_name, pid, x, y):

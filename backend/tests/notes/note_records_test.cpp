@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -191,15 +193,21 @@ TEST_F(NotesTest, TheWrittenListIsTheJsonOfTheList) {
   }
 }
 
-TEST(NoteBreadcrumb, JoinsTheAncestorsRootFirst) {
-  const std::string root = hex(1), child = hex(2), gone = hex(9), loop_a = hex(5), loop_b = hex(6);
-  const vault::ItemList<vault::NoteMeta> notes = {
-      {id_of(1), note_meta("Root")},
-      {id_of(2), note_meta("Child", root)},
-      {id_of(3), note_meta("Stray", gone)},
-      {id_of(5), note_meta("A", loop_b)},
-      {id_of(6), note_meta("B", loop_a)},
-  };
+// The same table over a list of notes and over the stored vault read one ancestor at a time:
+// both forms name the same ancestors and fail the same way.
+TEST_F(NotesTest, ABreadcrumbJoinsTheAncestorsRootFirst) {
+  install("passphrase");
+  const std::string root = hex(1), child = hex(2), gone = hex(9), loop_a = hex(5), loop_b = hex(6), tag = hex(7);
+  put_note(id_of(1), note_meta("Root"));
+  put_note(id_of(2), note_meta("Child", root));
+  put_note(id_of(3), note_meta("Stray", gone));
+  put_note(id_of(5), note_meta("A", loop_b));
+  put_note(id_of(6), note_meta("B", loop_a));
+  put_raw(id_of(7), ItemKind::Tag, R"({"v":1,"name":"t","color":null})", std::nullopt);
+  put_note(id_of(8), note_meta("Under a tag", tag));
+  put_note(id_of(10, 0xbc), note_meta("Lettered"));
+  std::string upper = hex(10, 0xbc);
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
   struct Case {
     std::optional<std::string> parent;
     std::string breadcrumb;  // empty with an error
@@ -212,18 +220,44 @@ TEST(NoteBreadcrumb, JoinsTheAncestorsRootFirst) {
       {hex(3), "Stray", ""},
       {gone, "", ""},
       {loop_a, "", "Cannot checkpoint a note with a circular parent chain"},
+      // Only note rows under their own lower-case ids are ancestors.
+      {tag, "", ""},
+      {hex(8), "Under a tag", ""},
+      {hex(10, 0xbc), "Lettered", ""},
+      {upper, "", ""},
+      {"not an id", "", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.parent.value_or("none"));
-    auto breadcrumb = note_breadcrumb(notes, c.parent);
-    if (c.error.empty()) {
-      ASSERT_TRUE(breadcrumb) << breadcrumb.error();
-      EXPECT_EQ(*breadcrumb, c.breadcrumb);
-    } else {
-      EXPECT_EQ(breadcrumb.error(), c.error);
+  with_vault([&](vault::Vault& vault) {
+    auto notes = vault::list_notes(vault, ItemKind::Note);
+    ASSERT_TRUE(notes) << notes.error();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.parent.value_or("none"));
+      for (auto breadcrumb : {note_breadcrumb(*notes, c.parent), note_breadcrumb(vault, c.parent)}) {
+        if (c.error.empty()) {
+          ASSERT_TRUE(breadcrumb) << breadcrumb.error();
+          EXPECT_EQ(*breadcrumb, c.breadcrumb);
+        } else {
+          EXPECT_EQ(breadcrumb.error(), c.error);
+        }
+      }
     }
-  }
+  });
   EXPECT_EQ(std::string_view(" \u203A ").size(), 5u);
+}
+
+// Read from the vault, a breadcrumb opens the ancestors alone: a damaged note elsewhere leaves it
+// be, and a damaged ancestor fails it with its decoding error.
+TEST_F(NotesTest, AStoredBreadcrumbOpensOnlyTheAncestors) {
+  install();
+  put_note(id_of(1), note_meta("Root"));
+  put_raw(id_of(2), ItemKind::Note, R"({"v":1})", "");
+  put_note(id_of(3), note_meta("Under the damaged one", hex(2)));
+  with_vault([&](vault::Vault& vault) {
+    auto clear = note_breadcrumb(vault, hex(1));
+    ASSERT_TRUE(clear) << clear.error();
+    EXPECT_EQ(*clear, "Root");
+    EXPECT_EQ(note_breadcrumb(vault, hex(3)).error(), "failed to decode item payload: missing field `title` at line 1 column 7");
+  });
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ inline std::pair<ReconcileCounts, ReconcileCounts> reconcile(Device& a, Device& 
     ReconcileCounts counts;
     auto deleted = apply_deletions(self.vault(), sender.id(), in.deletions, counts);
     EXPECT_TRUE(deleted) << deleted.error();
-    auto catalogue = apply_catalogue(self.vault(), in.catalogue, counts);
+    auto catalogue = apply_catalogue(self.vault(), sender.id(), in.catalogue, counts);
     EXPECT_TRUE(catalogue) << catalogue.error();
     auto others = sync_store::paired_peers_except(self.vault(), sender.id());
     EXPECT_TRUE(others) << others.error();
@@ -196,7 +196,7 @@ inline std::pair<ReconcileCounts, ReconcileCounts> reconcile(Device& a, Device& 
       EXPECT_TRUE(applied) << applied.error();
     }
     SnapshotRun run;
-    auto snapshots = apply_snapshots(self.vault(), in.snapshots, run, counts);
+    auto snapshots = apply_snapshots(self.vault(), sender.id(), in.snapshots, run, counts);
     EXPECT_TRUE(snapshots) << snapshots.error();
     counts.sent = mine.notes.size();
     return counts;

@@ -29,7 +29,7 @@ FramedStream::FramedStream(asio::ip::tcp::socket socket, std::chrono::millisecon
       pending_(kFrameHeaderBytes + kMaxFrameBody + kReadChunk) {
   std::error_code ignored;  // a socket that refuses only costs the faster path
   socket_.non_blocking(true, ignored);
-  // Messages go in lock step, each answered before the next: without this every small last frame
+  // Most messages wait for their answer before the next goes: without this every small last frame
   // would wait out the other end's delayed acknowledgement.
   socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
 }
@@ -132,7 +132,6 @@ asio::awaitable<Result<void, LinkError>> write_frame_in_place(FramedStream& stre
     co_return link_error::Io{timer_error};
   }
   if (error) co_return link_error::Io{error};
-  stream.moved(written);
   co_return Result<void, LinkError>{};
 }
 

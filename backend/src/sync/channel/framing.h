@@ -1,7 +1,8 @@
 #pragma once
 // Frames on a TCP stream: a 4-byte big-endian length of at most 65535, then that many bytes. A
 // FramedStream keeps the bytes received past the last frame for the next read, so it belongs to
-// one connection and one task; reads and writes never overlap. The handshake and pairing use it
+// one connection and one strand; one read and one write may be under way at once, never two of
+// either. The handshake and pairing use it
 // on the plain connection (the "raw" names); the secure channel owns one for its whole life.
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>

@@ -23,6 +23,7 @@
 #include "sync/exchange/list_checks.h"
 #include "sync/exchange/offers.h"
 #include "sync/exchange/page_intake.h"
+#include "sync/exchange/page_steps.h"
 #include "sync/wire/pages.h"
 #include "sync/wire/wire.h"
 
@@ -259,17 +260,12 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
 
   // The next page this device sends, written out; the first carries the deletions and the
   // catalogue.
-  struct ReadyPage {
-    SecureString text;
-    bool more = false;
-    std::uint64_t items = 0;  // notes and snapshots
-    std::uint64_t credited = 0;  // what the page brings the exchange's bound
-  };
   bool first_page = true;
-  const auto build_page = [&]() -> Result<ReadyPage> {
+  PageSteps send_steps;
+  send_steps.build = [&]() -> Result<OutgoingPage, SyncError> {
     message::Send page;
     auto read = next_note_page(vault, *order, next_note);
-    if (!read) return read.failure();
+    if (!read) return local(read.failure());
     page.notes = std::move(*read);
     page.snapshots = take_page(std::span(*snapshots), next_snapshot);
     if (first_page) {
@@ -282,66 +278,36 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
     const std::uint64_t items = page.notes.size() + page.snapshots.size();
     // This device's own history counts as well: what it sends is bounded by what it holds.
     const std::uint64_t credited = counted_bytes(page.notes) + counted_bytes(page.snapshots);
-    return ReadyPage{SecureString::take(write_message(Message(std::move(page)))), page_more, items, credited};
+    return OutgoingPage{SecureString::take(write_message(Message(std::move(page)))), page_more, items, credited};
   };
-  std::optional<ReadyPage> ready;  // the next page, when read before the last one's answer came
-  bool applied_one = false;
-  bool more = false;
-  bool their_more = false;
-  do {
-    if (!ready) {
-      auto built = build_page();
-      if (!built) co_return local(built.failure());
-      ready.emplace(std::move(*built));
-    }
-    const ReadyPage page = std::move(*ready);
-    ready.reset();
-    more = page.more;
-    const std::uint64_t sent_now = page.items;
-    channel.stream().credit_exchange(page.credited);
-    std::optional<Result<Message, SyncError>> received;
-    if (initiator) {
-      auto sent = co_await send_text(channel, page.text);
-      if (!sent) co_return std::move(sent).error();
-      // The next page is read and written out while the other device takes this one in, its
-      // answer waiting in the socket meanwhile. Not before the first answer is applied: it
-      // carries the deletions, and a note they delete here is not sent.
-      if (more && applied_one) {
-        auto built = build_page();
-        if (!built) co_return local(built.failure());
-        ready.emplace(std::move(*built));
-      }
-      auto answer = co_await recv_message(channel);
-      received.emplace(std::move(answer));
-    } else {
-      auto answer = co_await round_trip_text(channel, initiator, page.text);
-      received.emplace(std::move(answer));
-    }
-    if (!*received) co_return std::move(*received).error();
-    auto theirs = expect<message::Send>(std::move(**received), "Send");
-    if (!theirs) co_return std::move(theirs).error();
-    if (empty_yet_more(*theirs)) co_return sync_error::Unexpected{std::string(kEmptyYetMore)};
+  // The other device's first page carries its deletions, and a note they delete here is not
+  // sent: the later pages are read only once it is taken in.
+  send_steps.ahead_before_first_answer = false;
+  send_steps.take_in = [&](Message received, std::uint64_t sent_items) -> Result<bool, SyncError> {
+    auto theirs = expect<message::Send>(std::move(received), "Send");
+    if (!theirs) return std::move(theirs).error();
+    if (empty_yet_more(*theirs)) return sync_error::Unexpected{std::string(kEmptyYetMore)};
     if (auto checked = check_page(vault, *theirs, awaited); !checked) {
-      co_return sync_error::Unexpected{checked.error()};
+      return sync_error::Unexpected{checked.error()};
     }
     // The notes asked for, each once; snapshots are the other device's to announce and are not
     // counted, so that forged ones cannot stretch the run.
     channel.stream().credit_exchange(counted_bytes(theirs->notes));
     auto applied = apply_page(vault, peer, *theirs, first_reconcile, counts, snapshot_run);
-    if (!applied) co_return local(applied.failure());
-    applied_one = true;
+    if (!applied) return local(applied.failure());
     received_deletion_seq = std::max(received_deletion_seq, applied->deletion_seq);
     received_snapshot_seq = std::max(received_snapshot_seq, applied->snapshot_seq);
     auto linked = blobs_to_fetch(vault, theirs->notes);
-    if (!linked) co_return local(linked.failure());
+    if (!linked) return local(linked.failure());
     to_fetch.insert(linked->begin(), linked->end());
-    if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());
+    if (auto due = writes.commit_when_due(); !due) return local(due.failure());
     progress.received += theirs->notes.size() + theirs->snapshots.size();
     progress.to_receive += theirs->snapshots.size();
-    progress.sent += sent_now;
+    progress.sent += sent_items;
     report(progress);
-    their_more = theirs->more;
-  } while (more || their_more);
+    return theirs->more;
+  };
+  if (auto paged = co_await run_page_steps(channel, send_steps); !paged) co_return std::move(paged).error();
   if (auto all = check_all_came(awaited, deleted_there, wanted_count); !all) {
     co_return sync_error::Unexpected{all.error()};
   }
@@ -365,41 +331,45 @@ asio::awaitable<Result<ReconcileCounts, SyncError>> run_reconcile(
   if (report_images) report(progress);
   std::size_t next_blob = 0;
   std::set<std::string> awaited_blobs = to_fetch;  // those not yet received
-  do {
+  PageSteps blob_steps;
+  blob_steps.build = [&]() -> Result<OutgoingPage, SyncError> {
     message::Blobs page;
     auto read = next_blob_page(vault, their_fetch->blobs, next_blob);
-    if (!read) co_return local(read.failure());
+    if (!read) return local(read.failure());
     page.blobs = std::move(*read);
-    more = next_blob < their_fetch->blobs.size();
-    page.more = more;
-    const std::uint64_t sent_now = page.blobs.size();
-    channel.stream().credit_exchange(counted_bytes(page.blobs));
-    const Message blobs = std::move(page);
-    auto theirs = co_await step<message::Blobs>(channel, initiator, blobs, "Blobs");
-    if (!theirs) co_return std::move(theirs).error();
-    if (empty_yet_more(*theirs)) co_return sync_error::Unexpected{std::string(kEmptyYetMore)};
+    page.more = next_blob < their_fetch->blobs.size();
+    const bool page_more = page.more;
+    const std::uint64_t items = page.blobs.size();
+    const std::uint64_t credited = counted_bytes(page.blobs);
+    return OutgoingPage{SecureString::take(write_message(Message(std::move(page)))), page_more, items, credited};
+  };
+  blob_steps.take_in = [&](Message received, std::uint64_t sent_items) -> Result<bool, SyncError> {
+    auto theirs = expect<message::Blobs>(std::move(received), "Blobs");
+    if (!theirs) return std::move(theirs).error();
+    if (empty_yet_more(*theirs)) return sync_error::Unexpected{std::string(kEmptyYetMore)};
     std::unordered_set<std::string_view> on_page;
     for (const auto& blob : theirs->blobs) {
       const std::string shown = blob.id.substr(0, 64);
       if (!on_page.insert(blob.id).second) {
-        co_return sync_error::Unexpected{fmt::format("image {} came twice on one page", shown)};
+        return sync_error::Unexpected{fmt::format("image {} came twice on one page", shown)};
       }
       if (awaited_blobs.erase(blob.id) == 0) {
         const std::string_view fault = to_fetch.contains(blob.id) ? "came twice" : "was not asked for";
-        co_return sync_error::Unexpected{fmt::format("image {} {}", shown, fault)};
+        return sync_error::Unexpected{fmt::format("image {} {}", shown, fault)};
       }
     }
     channel.stream().credit_exchange(counted_bytes(theirs->blobs));
     auto applied = apply_blobs(vault, theirs->blobs);
-    if (!applied) co_return local(applied.failure());
-    if (auto due = writes.commit_when_due(); !due) co_return local(due.failure());
+    if (!applied) return local(applied.failure());
+    if (auto due = writes.commit_when_due(); !due) return local(due.failure());
     if (report_images) {
       progress.received += theirs->blobs.size();
-      progress.sent += sent_now;
+      progress.sent += sent_items;
       report(progress);
     }
-    their_more = theirs->more;
-  } while (more || their_more);
+    return theirs->more;
+  };
+  if (auto paged = co_await run_page_steps(channel, blob_steps); !paged) co_return std::move(paged).error();
 
   const std::uint64_t applied_watermark = std::max(record.applied_watermark, received_deletion_seq);
   const std::uint64_t applied_snapshot_seq =

@@ -20,6 +20,7 @@
 #include "notes/tags.h"
 #include "notes/templates.h"
 #include "notes/tree_operations.h"
+#include "base/hex.h"
 #include "sync/channel/quiet_log.h"
 #include "sync/devices/peers.h"
 #include "sync/exchange/fingerprint.h"
@@ -32,22 +33,25 @@ namespace {
 constexpr std::string_view kLogTarget = "tessaline_lib::sync::reconcile";
 
 // A paired device decides how many of these warnings one page causes; as many lines a minute as
-// a stranger's connects may write.
+// a stranger's connects may write, for each of the few devices a vault is paired with.
 constexpr std::size_t kPeerWarningLines = 10;
 constexpr auto kPeerWarningInterval = std::chrono::seconds(60);
+constexpr std::size_t kPeerWarningSources = 8;
 
 QuietLog& peer_warnings() {
-  static QuietLog log(kLogTarget, "a paired device's records", kPeerWarningLines, kPeerWarningInterval);
+  static QuietLog log(kLogTarget, "a paired device's records", kPeerWarningLines, kPeerWarningInterval,
+                      kPeerWarningSources);
   return log;
 }
 
 template <class... Args>
-void warn_of_peer(fmt::format_string<Args...> format, Args&&... args) {
-  peer_warnings().warn(fmt::format(format, std::forward<Args>(args)...));
+void warn_of_peer(const PeerId& peer, fmt::format_string<Args...> format, Args&&... args) {
+  peer_warnings().warn(fmt::format("device {}", hex_string(peer.bytes)),
+                       fmt::format(format, std::forward<Args>(args)...));
 }
 
 // Deletes the item because the sender deleted it; answers whether it counts as deleted.
-Result<bool> delete_received(vault::Vault& vault, const ItemId& id, ItemKind kind) {
+Result<bool> delete_received(vault::Vault& vault, const PeerId& peer, const ItemId& id, ItemKind kind) {
   switch (kind) {
     case ItemKind::Note:
       if (auto deleted = notes::delete_note_item(vault, id); !deleted) return deleted.failure();
@@ -59,7 +63,7 @@ Result<bool> delete_received(vault::Vault& vault, const ItemId& id, ItemKind kin
       return true;
     }
     case ItemKind::Blob:
-      warn_of_peer("sync: ignoring a blob deletion, which is derived rather than exchanged");
+      warn_of_peer(peer, "sync: ignoring a blob deletion, which is derived rather than exchanged");
       return false;
     case ItemKind::Tag:
       if (auto deleted = db::tx_delete_tag_item(vault.connection(), id); !deleted) return deleted.failure();
@@ -121,14 +125,14 @@ bool received_wins(const std::string& id_text, const json::Value& local, const j
                     version_fingerprint(id_text, canonical_text(received))) > 0;
 }
 
-Result<void> take_entry(vault::Vault& vault, const CatalogueEntry& entry, ItemKind kind,
+Result<void> take_entry(vault::Vault& vault, const PeerId& peer, const CatalogueEntry& entry, ItemKind kind,
                         const std::set<ItemId>& deleted_here, ReconcileCounts& counts) {
   auto id = parse_item_id(entry.id);
   if (!id) return id.failure();
   // A tag or template deleted here does not come back.
   if (deleted_here.contains(*id)) return {};
   if (auto skipped = skip_reason(kind, entry.meta)) {
-    warn_of_peer("sync: skipping a received {} {}{}", item_kind_name(kind), entry.id, *skipped);
+    warn_of_peer(peer, "sync: skipping a received {} {}{}", item_kind_name(kind), entry.id, *skipped);
     return {};
   }
   if (auto same = check_stored_kind(vault, *id, kind); !same) return same;
@@ -177,7 +181,7 @@ Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
     if (!id) return id.failure();
     const auto kind = item_kind_from_int(deletion.kind);
     if (!kind) {
-      warn_of_peer("sync: ignoring a deletion of unknown kind {}", deletion.kind);
+      warn_of_peer(peer, "sync: ignoring a deletion of unknown kind {}", deletion.kind);
       continue;
     }
     if (*kind == ItemKind::Note) {
@@ -190,14 +194,14 @@ Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
     auto stored = vault.connection().item_exists(*id);
     if (!stored) return stored.failure();
     if (!*stored) continue;
-    auto deleted = delete_received(vault, *id, *kind);
+    auto deleted = delete_received(vault, peer, *id, *kind);
     if (!deleted) return deleted.failure();
     if (*deleted) ++counts.deleted;
   }
   return highest;
 }
 
-Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry> entries,
+Result<void> apply_catalogue(vault::Vault& vault, const PeerId& peer, std::span<const CatalogueEntry> entries,
                              ReconcileCounts& counts) {
   auto tombstones = vault.connection().tombstones_since(0);
   if (!tombstones) return tombstones.failure();
@@ -206,14 +210,14 @@ Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry
   for (const auto& entry : entries) {
     const auto kind = item_kind_from_int(entry.kind);
     if (!kind) {
-      warn_of_peer("sync: ignoring a catalogue entry of unknown kind {}", entry.kind);
+      warn_of_peer(peer, "sync: ignoring a catalogue entry of unknown kind {}", entry.kind);
       continue;
     }
     if (*kind != ItemKind::Tag && *kind != ItemKind::Template) {
-      warn_of_peer("sync: ignoring a catalogue entry of kind {}", item_kind_log_form(*kind));
+      warn_of_peer(peer, "sync: ignoring a catalogue entry of kind {}", item_kind_log_form(*kind));
       continue;
     }
-    if (auto taken = take_entry(vault, entry, *kind, deleted_here, counts); !taken) return taken.failure();
+    if (auto taken = take_entry(vault, peer, entry, *kind, deleted_here, counts); !taken) return taken.failure();
   }
   return remove_duplicate_tag_names(vault, counts);
 }
@@ -223,7 +227,8 @@ std::uint64_t SnapshotRun::acknowledged(std::uint64_t highest) const {
   return std::min(highest, *lowest_left == 0 ? 0 : *lowest_left - 1);
 }
 
-Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads,
+Result<std::uint64_t> apply_snapshots(vault::Vault& vault, const PeerId& peer,
+                                      std::span<const SnapshotPayload> payloads,
                                       SnapshotRun& run, ReconcileCounts& counts) {
   std::uint64_t highest = 0;
   for (const auto& payload : payloads) {
@@ -235,7 +240,7 @@ Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const Snaps
     if (!exists) return exists.failure();
     if (*exists) continue;
     if (payload.meta.seq <= run.announced) {
-      warn_of_peer("sync: skipping a received snapshot {} numbered {}, not above the {} this device holds up to",
+      warn_of_peer(peer, "sync: skipping a received snapshot {} numbered {}, not above the {} this device holds up to",
                    payload.id, payload.meta.seq, run.announced);
       continue;
     }

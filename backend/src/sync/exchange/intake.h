@@ -37,7 +37,7 @@ Result<std::uint64_t> apply_deletions(vault::Vault& vault, const PeerId& peer,
 // Takes each tag or template that is newer than the local one (the smaller fingerprint on equal
 // times), never one deleted here, then removes all but the smallest id of tags named alike. Adds
 // to merged.
-Result<void> apply_catalogue(vault::Vault& vault, std::span<const CatalogueEntry> entries,
+Result<void> apply_catalogue(vault::Vault& vault, const PeerId& peer, std::span<const CatalogueEntry> entries,
                              ReconcileCounts& counts);
 
 // New snapshots of one note stored in one exchange. A device sends those made since the last
@@ -62,7 +62,8 @@ struct SnapshotRun {
 // kMaxSnapshotsPerNoteAndRun new ones of a note in the run; answers the highest seq of the list
 // (0 for none), skipped snapshots included. A conflict snapshot new here, of a note here, adds to
 // conflicted: the other device found the conflict after its run, in text typed there.
-Result<std::uint64_t> apply_snapshots(vault::Vault& vault, std::span<const SnapshotPayload> payloads,
+Result<std::uint64_t> apply_snapshots(vault::Vault& vault, const PeerId& peer,
+                                      std::span<const SnapshotPayload> payloads,
                                       SnapshotRun& run, ReconcileCounts& counts);
 
 // The tombstones as deletions, in their order, without those of blobs.

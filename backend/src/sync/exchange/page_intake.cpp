@@ -108,7 +108,7 @@ Result<PageApplied> apply_page(vault::Vault& vault, const PeerId& peer, const me
     auto deleted = apply_deletions(vault, peer, page.deletions, page_counts);
     if (!deleted) return deleted.failure();
     applied.deletion_seq = *deleted;
-    if (auto taken = apply_catalogue(vault, page.catalogue, page_counts); !taken) return taken.failure();
+    if (auto taken = apply_catalogue(vault, peer, page.catalogue, page_counts); !taken) return taken.failure();
     auto others = sync_store::paired_peers_except(vault, peer);
     if (!others) return others.failure();
     for (const NoteBody& note : page.notes) {
@@ -116,7 +116,7 @@ Result<PageApplied> apply_page(vault::Vault& vault, const PeerId& peer, const me
         return done.failure();
       }
     }
-    auto snapshots = apply_snapshots(vault, page.snapshots, snapshot_run, page_counts);
+    auto snapshots = apply_snapshots(vault, peer, page.snapshots, snapshot_run, page_counts);
     if (!snapshots) return snapshots.failure();
     applied.snapshot_seq = *snapshots;
     return applied;

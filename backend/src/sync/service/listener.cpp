@@ -50,9 +50,11 @@ constexpr std::size_t kKnownStagePerAddress = 4;
 // The addresses of proven connections this listener remembers besides the paired devices' own.
 constexpr std::size_t kProvenAddresses = 64;
 constexpr std::string_view kEndedForRoom = "ended to make room for a newer connection";
-// Lines about connections that did not prove themselves: at most this many per interval.
+// Lines about connections that did not prove themselves: at most this many per interval and
+// address, for the first few addresses of an interval; the rest share as many again.
 constexpr std::size_t kUnprovenLines = 10;
 constexpr auto kUnprovenInterval = std::chrono::seconds(60);
+constexpr std::size_t kUnprovenSources = 8;
 // How often a stopping listener looks whether its last connection has ended, and a proven
 // connection whether another device's run has given the exchange lock back.
 constexpr auto kServedPoll = 20ms;
@@ -327,7 +329,7 @@ asio::awaitable<std::optional<Ending>> serve(AppState& state, Connections& conne
 }
 
 QuietLog& unproven_log() {
-  static QuietLog log(kLogTarget, "failed connections", kUnprovenLines, kUnprovenInterval);
+  static QuietLog log(kLogTarget, "failed connections", kUnprovenLines, kUnprovenInterval, kUnprovenSources);
   return log;
 }
 
@@ -346,7 +348,7 @@ asio::awaitable<void> serve_inbound_connection(AppState& state, Connections& con
   if (ending->proven) {
     log::warn(kLogTarget, "{}", line);
   } else {
-    unproven_log().warn(line);
+    unproven_log().warn(remote.address().to_string(), line);
   }
 }
 

@@ -136,7 +136,7 @@ TEST_F(Intake, RefusesADeletionOrEntryNamingAnItemOfAnotherKind) {
   vault::TagMeta tag{1, "tag", "#000", "2024-01-01T00:00:00Z", 99};
   const std::vector entry = {
       CatalogueEntry{hex(1), 4, vault::meta_value_from_json(bytes_of(vault::encode_tag_meta(tag))).value()}};
-  EXPECT_EQ(apply_catalogue(a_.vault(), entry, counts).error(), "it names a stored note, not a tag");
+  EXPECT_EQ(apply_catalogue(a_.vault(), b_.id(), entry, counts).error(), "it names a stored note, not a tag");
   EXPECT_EQ(a_.meta(id_of(1))->title, "A note");
   EXPECT_EQ(a_.text(id_of(1)), "text");
 }
@@ -150,7 +150,7 @@ TEST_F(Intake, TakesNewerEntriesAndKeepsNewerOnes) {
   put_tag(a_, id_of(1), "older here", 5);
   put_tag(a_, id_of(2), "newer here", 9);
   ReconcileCounts counts;
-  ASSERT_TRUE(apply_catalogue(a_.vault(),
+  ASSERT_TRUE(apply_catalogue(a_.vault(), b_.id(),
                               std::vector{tag_entry(id_of(1), "newer there", 6), tag_entry(id_of(2), "older there", 8),
                                           tag_entry(id_of(3), "new", 1)},
                               counts));
@@ -166,7 +166,7 @@ TEST_F(Intake, SkipsEntriesEqualOrDeletedHereSilently) {
   ASSERT_TRUE(a_.store().put_tombstone(db::Tombstone{id_of(2), ItemKind::Tag, 1}));
   CapturedLog log;
   ReconcileCounts counts;
-  ASSERT_TRUE(apply_catalogue(a_.vault(), std::vector{tag_entry(id_of(1), "same", 5), tag_entry(id_of(2), "gone", 9)},
+  ASSERT_TRUE(apply_catalogue(a_.vault(), b_.id(), std::vector{tag_entry(id_of(1), "same", 5), tag_entry(id_of(2), "gone", 9)},
                               counts));
   EXPECT_EQ(counts.merged, 0u);
   EXPECT_FALSE(exists(a_, id_of(2)));
@@ -181,7 +181,7 @@ TEST_F(Intake, LogsEntriesOfOtherKindsAndEntriesThatAreNoTag) {
       {hex(2), 9, json::Value::Object{}},
       {hex(3), 4, json::Value::Object{{"name", "no colour"}}},
   };
-  ASSERT_TRUE(apply_catalogue(a_.vault(), entries, counts));
+  ASSERT_TRUE(apply_catalogue(a_.vault(), b_.id(), entries, counts));
   ASSERT_EQ(log.lines.size(), 3u);
   EXPECT_EQ(log.lines[0], fmt::format("WARN|{}|sync: ignoring a catalogue entry of kind Snapshot", kTarget));
   EXPECT_EQ(log.lines[1], fmt::format("WARN|{}|sync: ignoring a catalogue entry of unknown kind 9", kTarget));
@@ -223,7 +223,7 @@ TEST_F(Intake, SkipsAReceivedTagOrTemplateALocalCommandWouldRefuse) {
   entries.push_back(tag_entry(id_of(8), "fine", 1, "#89b4fa"));
   CapturedLog log;
   ReconcileCounts counts;
-  ASSERT_TRUE(apply_catalogue(a_.vault(), entries, counts));
+  ASSERT_TRUE(apply_catalogue(a_.vault(), b_.id(), entries, counts));
   ASSERT_EQ(log.lines.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const CatalogueEntry& entry = cases[i].entry;
@@ -249,7 +249,7 @@ TEST_F(Intake, AFloodOfUnknownItemsWritesAFewWarnings) {
   CapturedLog log;
   ReconcileCounts counts;
   deletions(unknown_deletions, counts);
-  ASSERT_TRUE(apply_catalogue(a_.vault(), unknown_entries, counts));
+  ASSERT_TRUE(apply_catalogue(a_.vault(), b_.id(), unknown_entries, counts));
   EXPECT_LE(log.lines.size(), 10u);
   ASSERT_FALSE(log.lines.empty());
   EXPECT_EQ(log.lines[0], fmt::format("WARN|{}|sync: ignoring a deletion of unknown kind 77", kTarget));
@@ -303,10 +303,10 @@ SnapshotPayload snapshot_payload(const ItemId& id, std::uint64_t seq, std::strin
 TEST_F(Intake, StoresSnapshotsThisVaultLacksAndAnswersTheHighestSeq) {
   SnapshotRun run;
   ReconcileCounts counts;
-  EXPECT_EQ(apply_snapshots(a_.vault(), {}, run, counts).value(), 0u);
-  ASSERT_TRUE(apply_snapshots(a_.vault(), std::vector{snapshot_payload(id_of(1), 5, "first")}, run, counts));
+  EXPECT_EQ(apply_snapshots(a_.vault(), b_.id(), {}, run, counts).value(), 0u);
+  ASSERT_TRUE(apply_snapshots(a_.vault(), b_.id(), std::vector{snapshot_payload(id_of(1), 5, "first")}, run, counts));
   const auto highest = apply_snapshots(
-      a_.vault(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")}, run,
+      a_.vault(), b_.id(), std::vector{snapshot_payload(id_of(1), 50, "changed"), snapshot_payload(id_of(2), 7, "x")}, run,
       counts);
   EXPECT_EQ(highest.value(), 50u);
   const auto stored = a_.snapshots();
@@ -322,7 +322,7 @@ TEST_F(Intake, StoresNoSnapshotNumberedAtOrBelowWhatThisDeviceSaidItHolds) {
   run.announced = 100;
   ReconcileCounts counts;
   const auto highest = apply_snapshots(
-      a_.vault(), std::vector{snapshot_payload(id_of(1), 99, "old"), snapshot_payload(id_of(2), 100, "old"),
+      a_.vault(), b_.id(), std::vector{snapshot_payload(id_of(1), 99, "old"), snapshot_payload(id_of(2), 100, "old"),
                               snapshot_payload(id_of(3), 101, "new")}, run, counts);
   ASSERT_TRUE(highest) << highest.error();
   EXPECT_EQ(*highest, 101u);
@@ -342,8 +342,8 @@ TEST_F(Intake, StoresAtMostTheLimitOfNewSnapshotsOfOneNoteInARun) {
   SnapshotRun run;
   ReconcileCounts counts;
   const std::size_t half = kSent / 2;
-  ASSERT_TRUE(apply_snapshots(a_.vault(), std::span(forged).first(half), run, counts));
-  const auto highest = apply_snapshots(a_.vault(), std::span(forged).subspan(half), run, counts);
+  ASSERT_TRUE(apply_snapshots(a_.vault(), b_.id(), std::span(forged).first(half), run, counts));
+  const auto highest = apply_snapshots(a_.vault(), b_.id(), std::span(forged).subspan(half), run, counts);
   ASSERT_TRUE(highest) << highest.error();
   EXPECT_EQ(*highest, 5000u);
   EXPECT_EQ(a_.snapshots().size(), kMaxSnapshotsPerNoteAndRun + 1) << "the limit holds across the pages of a run";
@@ -351,7 +351,7 @@ TEST_F(Intake, StoresAtMostTheLimitOfNewSnapshotsOfOneNoteInARun) {
   EXPECT_TRUE(exists(a_, id_of(7))) << "another note's snapshot is not held back";
 
   SnapshotRun next;
-  ASSERT_TRUE(apply_snapshots(a_.vault(), forged, next, counts));
+  ASSERT_TRUE(apply_snapshots(a_.vault(), b_.id(), forged, next, counts));
   EXPECT_EQ(a_.snapshots().size(), kSent + 1) << "the next run takes the rest; those stored count for nothing";
   EXPECT_EQ(next.acknowledged(5000), 5000u);
 }
@@ -382,7 +382,7 @@ TEST_F(Intake, CountsAConflictSnapshotNewHereOfANoteHere) {
     SCOPED_TRACE(c.what);
     SnapshotRun run;
     ReconcileCounts counts;
-    ASSERT_TRUE(apply_snapshots(a_.vault(), c.page, run, counts));
+    ASSERT_TRUE(apply_snapshots(a_.vault(), b_.id(), c.page, run, counts));
     EXPECT_EQ(counts.conflicted, c.conflicted);
     EXPECT_EQ(counts, (ReconcileCounts{.conflicted = c.conflicted}));
   }

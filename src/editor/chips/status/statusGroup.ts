@@ -1,6 +1,6 @@
 // Checklist statuses as the rich editor mounts them, in registration order: the reader
-// `statusChipRemark`, the node `status_chip`, its view, the picker `statusPickerPlugin` and the
-// checklist boxes; the insert menu's Status item, the picker's pop-up and Set Status by name.
+// `statusChipRemark`, the node `status_chip`, its view and the picker `statusPickerPlugin`; the
+// insert menu's Status item, the picker's pop-up and Set Status by name.
 import { reactive, watch } from "vue";
 import type { EditorView } from "@milkdown/kit/prose/view";
 import { $prose } from "@milkdown/kit/utils";
@@ -11,7 +11,6 @@ import StatusPickerPopover from "./StatusPickerPopover.vue";
 import { statusChipDom } from "./statusChipView";
 import { statusKind } from "./statusKind";
 import { statusPicker } from "./statusPicker";
-import { taskBoxes } from "./taskBoxes";
 import { setStatusForSelection } from "./taskItems";
 import "./statuses.css";
 
@@ -57,7 +56,7 @@ export const statusGroup = defineGroup("statuses", (host) => {
     remark: [...construction.remark],
     nodes: [...construction.schema],
     views: [construction.view],
-    plugins: [$prose(() => picker.picker.plugin), $prose(() => taskBoxes)],
+    plugins: [$prose(() => picker.picker.plugin)],
     picker,
     pickerView,
     menuActions: { status: (view: EditorView) => picker.picker.openFromMenu(view) },

@@ -86,10 +86,8 @@ describe("the status picker", () => {
 });
 
 describe("checklist boxes", () => {
-  const pressBox = (editor: HeadlessEditor, index = 0) =>
-    editor.view.dom
-      .querySelectorAll('li[data-item-type="task"]')
-      [index]!.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+  const press = (target: Element) => target.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, cancelable: true, button: 0 }));
+  const pressBox = (editor: HeadlessEditor, index = 0) => press(editor.view.dom.querySelectorAll(".label-wrapper > .label")[index]!);
 
   it("ticked with the pointer lose their status chips with one blank each; unticked keep the text", async () => {
     const editor = await editorOver("- [ ] call !status[in-progress] now\n- [x] done !status[failed]\n");
@@ -100,10 +98,10 @@ describe("checklist boxes", () => {
 
   it("are not ticked by a press on the item's text", async () => {
     const editor = await editorOver("- [ ] call\n");
-    const event = new MouseEvent("mousedown", { bubbles: true, cancelable: true });
-    Object.defineProperty(event, "target", { value: editor.view.dom.querySelector("li p") });
-    const handled = editor.view.someProp("handleDOMEvents", (handlers) => handlers.mousedown?.(editor.view, event));
-    expect([handled ?? false, editor.markdown()]).toStrictEqual([false, written(editor, "- [ ] call\n")]);
+    const text = editor.view.dom.querySelector("li p")!;
+    press(text);
+    text.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true }));
+    expect(editor.markdown()).toStrictEqual(written(editor, "- [ ] call\n"));
   });
 });
 

@@ -69,9 +69,15 @@ export function valueInputDom(initial: ProseNode, context: ChipViewContext, kind
   input.autocomplete = "off";
   dom.append(input);
 
+  // A chip drawn from stored text is made before the editor puts it in the page, where it has no
+  // font yet: it is measured once it is there.
+  const fit = () => {
+    if (input.isConnected) fitWidth(input, rule.empty);
+    else requestAnimationFrame(() => input.isConnected && fitWidth(input, rule.empty));
+  };
   const show = () => {
     input.value = rule.show(Number(node.attrs.value));
-    fitWidth(input, rule.empty);
+    fit();
   };
   const chipPos = () => context.getPos();
   const caretBeside = (after: boolean) => {
