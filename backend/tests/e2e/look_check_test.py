@@ -229,8 +229,8 @@ SCREENS = (
 # What the check still finds and is left, each as (theme or None for both, a piece of the
 # problem's text, why). Matched against "screen: problem".
 KNOWN_FAULTS = (
-    (None, "toolbar-spellcheck.dimmed", "the spelling button dimmed without a dictionary: its look is mended with its zoom"),
     # The light preset's colours are a fixed set; these pairs of them fall under 4.5:1.
+    ("latte", "toolbar-spellcheck.dimmed", "the muted text of the spelling button without a dictionary on the toolbar (4.05:1)"),
     ("latte", "tree-row__title", "the text on the selected row's colour (4.39:1)"),
     ("latte", "insert-menu-row__", "the text on the active row's colour (4.39:1)"),
     ("latte", ".active", "the text on the accent, or the accent on the pressed tint (4.34:1 and less)"),
@@ -247,7 +247,6 @@ KNOWN_FAULTS = (
     ("latte", 'code "', "the inline code colour on its ground (2.45:1)"),
     ("latte", "language-button", "the code block's muted language label on a raised ground"),
     ("latte", "copy-button", "the code block's muted copy button on a raised ground"),
-    (None, 'settings-menus "Панель', "the Russian name of the toolbar menus choice is longer than the dialog at 150 % in an 800 px window"),
     # Colours that are the user's own, set in the light theme's absence.
     ("latte", "tsl-tag-chip__", "a tag drawn in its own colour, here the pale default of the dark theme"),
     (None, "appearance-panel__status-preview", "the checklist statuses' own colours, built for the dark theme"),
