@@ -7,12 +7,14 @@ through "@rel " and its picker, shown as drifted once that section is renamed.
 """
 
 import os
+import time
 import unittest
 
 import app
 import editor_test
+import x11
 from rich_test import CARET_IN_EDITOR, RICH
-from look_test import LookCase
+from look_test import FRAMES, LookCase
 
 ENTER = "\ue007"
 TAB = "\ue004"
@@ -51,6 +53,25 @@ return {drawn: document.querySelectorAll('.rel-picker__row').length,
         inSight: r.top >= b.top - 0.5 && r.bottom <= b.bottom + 0.5};
 """
 
+# The rows box in the window's whole pixels, the point at its middle and the title of the row the
+# page hits there.
+ROWS_BOX = """
+const box = document.querySelector('.rel-picker__rows');
+if (!box) return null;
+const r = box.getBoundingClientRect();
+const x = Math.round(r.left + r.width / 2), y = Math.round(r.top + r.height / 2);
+return {left: Math.ceil(r.left), top: Math.ceil(r.top), width: Math.floor(r.width) - 2, height: Math.floor(r.height) - 2,
+        x, y, scrollTop: box.scrollTop, hit: document.elementFromPoint(x, y)?.closest('.rel-picker__row')?.querySelector('.rel-picker__title')?.textContent};
+"""
+# Answers once the rows box has held its scroll through ten frames: a wheel's scroll may glide.
+SCROLL_SETTLED = """
+const done = arguments[0], box = document.querySelector('.rel-picker__rows');
+let last = -1, still = 0;
+const step = () => { const top = box.scrollTop; still = top === last ? still + 1 : 0; last = top;
+  if (still >= 10) done(top); else requestAnimationFrame(step); };
+requestAnimationFrame(step);
+"""
+
 
 class ChipsJourneyTest(LookCase):
     """The entry and relation chips on a fresh vault, one window for the class."""
@@ -75,6 +96,32 @@ class ChipsJourneyTest(LookCase):
 
     def screenshot(self, name):
         self.app.session.screenshot(os.path.join(app.artifacts_dir(), f"chips-{name}.png"))
+
+    def painted_rows(self):
+        """The relation picker's rows box as the display shows it, read from the screen rather
+        than from the page, with the box's place and scroll, once two readings agree."""
+        deadline = time.monotonic() + 20
+        last = None
+        while True:
+            self.app.session.execute_async(FRAMES)
+            box = self.app.session.execute(ROWS_BOX)
+            pixels = x11.capture(self.headless.display, self.app.session.browser_pid, box["left"], box["top"], box["width"], box["height"])
+            if pixels == last:
+                return box, pixels
+            self.assertLess(time.monotonic(), deadline, "the box's picture does not settle")
+            last = pixels
+
+    def repainted(self, before):
+        """The box once the display shows it changed from `before` in most of its lines, as rows
+        scrolled in do (a marked or hovered row changes a line of rows): the screen trails the page."""
+        deadline = time.monotonic() + 20
+        while True:
+            box, after = self.painted_rows()
+            changed = sum(a != b for a, b in zip(before, after))
+            if changed > len(before) // 2:
+                return box
+            self.assertLess(time.monotonic(), deadline, f"the box's scrolled rows are not painted: {changed} lines changed, {box}")
+            time.sleep(0.2)
 
     def test_an_entry_is_mentioned_from_another_note_shows_its_card_on_hover_and_a_click_jumps_to_it(self):
         self.create("People")
@@ -209,6 +256,7 @@ class ChipsJourneyTest(LookCase):
         self.shows(".rel-picker__row")
         self.assertTrue(self.app.wait_for(TEXT_OF, ".rel-picker__scope", "Searching everywhere"))
         self.assertTrue(self.app.wait_for("return document.activeElement?.classList.contains('rel-picker__search') === true"))
+        _, opening = self.painted_rows()
         # ArrowUp wraps from the first row to the last, and on up: the archive's last notes.
         self.type_keys("", ARROW_UP, ARROW_UP, ARROW_UP)
         shown = self.app.wait_for(f"const s = (() => {{ {PICKER_ROWS} }})(); return s?.active === 'archived 2998' && s")
@@ -216,11 +264,30 @@ class ChipsJourneyTest(LookCase):
         self.assertTrue(shown["inSight"], shown)
         # Some 3,000 rows, of which the box draws about a screen.
         self.assertLess(shown["drawn"], 100, shown)
+        box = self.repainted(opening)
+        self.assertGreater(box["scrollTop"], 70_000, box)
         self.screenshot("relation-picker-far-row")
         self.type_keys("", ENTER)
         self.shows(f"{RICH} .tsl-rel-chip")
-        target = next(n for n in self.app.call("get_all_notes") if n["title"] == "archived 2998")
-        expected = f"see @rel[id={target['history_id']}|title=archived 2998]\n"
+        notes = {n["title"]: n["history_id"] for n in self.app.call("get_all_notes")}
+        expected = f"see @rel[id={notes['archived 2998']}|title=archived 2998]\n"
+        self.assertEqual(self.stored_text(self.note_id("linker"), expected), expected)
+        # The real wheel over the box scrolls the rows that show, and the real pointer's press
+        # picks the row painted under it.
+        self.type_keys(" and @rel ")
+        self.shows(".rel-picker__row")
+        self.assertTrue(self.app.wait_for("return document.activeElement?.classList.contains('rel-picker__search') === true"))
+        box, opening = self.painted_rows()
+        x11.turn_wheel_down(self.headless.display, self.app.session.browser_pid, box["x"], box["y"], 10)
+        self.assertTrue(self.app.wait_for("return document.querySelector('.rel-picker__rows')?.scrollTop > 240"))
+        self.app.session.execute_async(SCROLL_SETTLED)
+        box = self.repainted(opening)
+        self.screenshot("relation-picker-wheeled")
+        picked = box["hit"]
+        self.assertRegex(picked, r"^archived \d{4}$", box)
+        x11.left_click(self.headless.display, self.app.session.browser_pid, box["x"], box["y"])
+        self.assertTrue(self.app.wait_for(f"return document.querySelectorAll('{RICH} .tsl-rel-chip').length === 2"))
+        expected = f"see @rel[id={notes['archived 2998']}|title=archived 2998] and @rel[id={notes[picked]}|title={picked}]\n"
         self.assertEqual(self.stored_text(self.note_id("linker"), expected), expected)
 
 
