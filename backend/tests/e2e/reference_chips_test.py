@@ -266,6 +266,13 @@ class ChipsJourneyTest(LookCase):
         self.assertLess(shown["drawn"], 100, shown)
         box = self.repainted(opening)
         self.assertGreater(box["scrollTop"], 70_000, box)
+        # Placed again in a resized window, the picker keeps its list where it was.
+        self.addCleanup(self.app.session.set_window_size, 800, 600)
+        self.app.session.set_window_size(820, 620)
+        self.assertTrue(self.app.wait_for("return innerWidth === 820"))
+        self.app.session.execute_async(FRAMES)
+        kept = self.app.session.execute(PICKER_ROWS)
+        self.assertEqual([kept["active"], kept["inSight"]], ["archived 2998", True], kept)
         self.screenshot("relation-picker-far-row")
         self.type_keys("", ENTER)
         self.shows(f"{RICH} .tsl-rel-chip")
