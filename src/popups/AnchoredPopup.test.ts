@@ -71,6 +71,24 @@ describe("AnchoredPopup", () => {
     expect(wrapper!.findComponent(AnchoredPopup).emitted("placed")).toHaveLength(1);
   });
 
+  it("is placed again when a page scroll moves its anchor, but not when a list inside it scrolls", async () => {
+    mountOwner({ kind: "menu" });
+    await nextTick();
+    await frame();
+    const anchor = document.querySelector<HTMLElement>(".anchor")!;
+    let measured = 0;
+    const measure = anchor.getBoundingClientRect.bind(anchor);
+    anchor.getBoundingClientRect = () => ((measured += 1), measure());
+    // Placing measures the pop-up at its full height, which would throw the scrolled list to its top.
+    popup()!.querySelector(".field")!.dispatchEvent(new Event("scroll"));
+    popup()!.dispatchEvent(new Event("scroll"));
+    await frame();
+    expect(measured).toBe(0);
+    document.dispatchEvent(new Event("scroll"));
+    await frame();
+    expect(measured).toBe(1);
+  });
+
   it("keeps a form open on a press outside once the user has typed in it", async () => {
     const { visible, reasons } = mountOwner({ kind: "form" });
     popup()!.querySelector("input")!.dispatchEvent(new Event("input", { bubbles: true }));

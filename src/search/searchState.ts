@@ -9,7 +9,12 @@ export function createSearchState(notes: () => readonly Note[]) {
   const steps = shallowRef<SearchStep[]>([]);
   const expanded = ref(false);
   const conflictIds = shallowRef<ReadonlySet<string>>(new Set());
-  const cache = createSearchCache();
+  // Every note's lower-cased text and lines, and the last result over them: held while a search
+  // is on, let go when the trail is emptied, so a closed search keeps no copy of the vault.
+  let cache = createSearchCache();
+  watch(steps, (next) => {
+    if (next.length === 0) cache = createSearchCache();
+  });
 
   async function readConflicts(): Promise<void> {
     conflictIds.value = new Set(await backendApi.notesWithConflicts());
@@ -31,6 +36,8 @@ export function createSearchState(notes: () => readonly Note[]) {
     expanded,
     result,
     readConflicts,
+    /** How many notes the search holds prepared. */
+    preparedNotes: () => cache.size(),
     setSteps: (next: SearchStep[]) => void (steps.value = next),
     addStep: (step: SearchStep) => void (steps.value = [...steps.value, step]),
   };

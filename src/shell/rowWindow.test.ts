@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { rowWindow } from "./rowWindow";
+import { rowWindow, scrollToShow } from "./rowWindow";
 
 describe("the window of drawn rows", () => {
   it.each([
@@ -10,5 +10,18 @@ describe("the window of drawn rows", () => {
     ["a view scrolled past a list that shrank", 5, 9_000, 400, [0, 5]],
   ])("covers the view and a margin each side: %s", (_, count, top, height, [start, end]) => {
     expect(rowWindow(count, top, height, 20)).toStrictEqual({ start, end });
+  });
+
+  it.each([
+    ["in sight", 5, 0, 0],
+    ["below, as ArrowDown reaches it", 15, 0, 16 * 24 - 360],
+    ["far below, as ArrowUp wraps to the last", 4_999, 0, 5_000 * 24 - 360],
+    ["above, as ArrowDown wraps to the first", 0, 4_000, 0],
+    ["half under the top edge", 10, 250, 240],
+  ])("scrolls the least that shows a row whole: %s", (_, index, top, to) => {
+    expect(scrollToShow(index, top, 360, 24)).toBe(to);
+    const { start, end } = rowWindow(5_000, to, 360, 24);
+    expect(index).toBeGreaterThanOrEqual(start);
+    expect(index).toBeLessThan(end);
   });
 });

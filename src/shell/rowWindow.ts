@@ -12,6 +12,14 @@ export function rowWindow(count: number, top: number, height: number, rowHeight:
   return { start, end };
 }
 
+/** The nearest scroll position that shows row `index` whole: unchanged when it already shows. */
+export function scrollToShow(index: number, top: number, height: number, rowHeight: number): number {
+  const rowTop = index * rowHeight;
+  if (rowTop < top) return rowTop;
+  const rowBottom = rowTop + rowHeight;
+  return rowBottom > top + height ? Math.max(0, rowBottom - height) : top;
+}
+
 /**
  * The drawn stretch of a list of `count()` rows in the scrolled element `list`: call `measure` on
  * its scroll; its size and a row's height (the first row matching `rowSelector`) are read again

@@ -9,6 +9,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "base/log.h"
 #include "config/data_dir.h"
 #include "secure_clipboard/clipboard_loop.h"
 #include "shell/asset_scheme.h"
@@ -20,6 +21,7 @@
 #include "shell/gobject_ptr.h"
 #include "shell/gtk_calls.h"
 #include "shell/navigation.h"
+#include "shell/network_process.h"
 #include "shell/page_flush.h"
 #include "shell/permissions.h"
 #include "shell/plugins.h"
@@ -29,6 +31,8 @@ namespace tsl::shell {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr std::string_view kTarget = "tessaline_lib::shell";
 
 // "0.15.1" as the three numbers a WebDriver session reports; a part that is no number is 0.
 std::vector<guint64> version_numbers(std::string_view version) {
@@ -310,6 +314,14 @@ Shell::~Shell() {
   constexpr int kLastTurns = 1000;
   for (int turn = 0; turn < kLastTurns && g_main_context_pending(nullptr); ++turn) {
     g_main_context_iteration(nullptr, FALSE);
+  }
+  // Letting go of the engine closes its network process's connection, upon which that process
+  // writes what the page stored and ends; this process must not end before it.
+  NetworkProcesses network = NetworkProcesses::find();
+  impl_->web.reset();
+  impl_->data.reset();
+  if (!network.wait_for_end(kNetworkProcessEndLimit)) {
+    log::warn(kTarget, "The web engine did not end in time; what the page stored last may be lost");
   }
 }
 

@@ -32,6 +32,8 @@ class RawEditorTest(JourneyCase):
 
     def type_into_editor(self, text):
         self.click(".cm-content")
+        # Keys sent before the editor has the focus go to the page; under load the click's focus can come late.
+        self.assertTrue(self.app.wait_for("return document.activeElement?.closest('.cm-editor') != null"), "the raw editor never took the focus")
         keys = [{"type": kind, "value": ENTER if key == "\n" else key} for key in text for kind in ("keyDown", "keyUp")]
         self.app.session._call("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard", "actions": keys}]})
         self.app.session._call("DELETE", "/actions")

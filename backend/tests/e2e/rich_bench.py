@@ -4,20 +4,24 @@ with markdown-it (src/testing/floorEditor.ts, built on its own and handed to the
 
 - a keystroke typed in the middle of a nested list of 1,000, 5,000 and 10,000 lines, of a
   5,000-line nested list whose items hold totals, numbers and plans (kept current by the editor
-  on every key), and of a 100 KB mixed note, from the key to the frame painted after it: the
-  95th percentile;
+  on every key), of a 100 KB mixed note and of a 100 KB note of what real notes hold (tables,
+  ordered lists, items ending in tags, task boxes, code), from the key to the frame painted after
+  it: the 95th percentile;
+- typing into both 100 KB notes, the caret's line in view or brought there by the first key: how
+  far the line moved on screen at any frame, and 1 s after the last key (the floor's never moves);
 - typing with pauses (a key every 300 ms) in the 5,000-line list: the longest main-thread task;
-- opening the 100 KB note and the 5,000-line list: the first screen painted, and the whole text in
+- opening the 100 KB notes and the 5,000-line list: the first screen painted, and the whole text in
   with typing accepted (the integrity check passed), beside the floor's open; and where the open's
   time goes, from the steps the editor marks.
 
   /usr/bin/python3 rich_bench.py <tessaline> <floor.js>
 
-With TSL_RICH_PROFILE=1 it also types into the mixed note once more, in the rich editor and in
+With TSL_RICH_PROFILE=1 it also types into both 100 KB notes once more, in the rich editor and in
 the floor, with each part of the editors timed (rich_profile.js), and prints the script time a
 key of every part; the figures above are measured without it.
 """
 
+import itertools
 import os
 import statistics
 import sys
@@ -39,6 +43,8 @@ KEY_GOAL = 1.3
 PAUSE_GOAL = 1.5
 FIRST_SCREEN_GOAL = 1.5
 READY_GOAL = 2.5
+LINE_GOAL_PX = 1
+JUMPED_KEYS = 10
 
 RICH = ".milkdown .ProseMirror"
 FLOOR = "#tsl-floor .ProseMirror"
@@ -92,11 +98,37 @@ PLACE_CARET = """
 const [root, text] = arguments;
 const editor = document.querySelector(root);
 const paragraph = [...editor.querySelectorAll('li p')].find((p) => p.textContent.startsWith(text));
+// Focusing the editor would scroll to its top: the paragraph is brought into view after.
+editor.focus({preventScroll: true});
 paragraph.scrollIntoView({block: 'center'});
-editor.focus();
 const last = paragraph.lastChild;
 document.getSelection().collapse(last, last.nodeType === Node.TEXT_NODE ? last.textContent.length : 0);
 """
+# The on-screen top of the block that holds the caret, in CSS pixels, read at every frame from
+# now on (or from the next key, when the argument says so): the first reading and the farthest
+# any frame's reading lay from it.
+WATCH_LINE = """
+const fromKey = arguments[0] === true;
+const caretLineTop = () => {
+  const at = document.getSelection().anchorNode;
+  const block = at && (at.nodeType === Node.ELEMENT_NODE ? at : at.parentElement).closest('p, h1, h2, h3, h4, h5, h6, pre, td, th');
+  return block ? block.getBoundingClientRect().top : null;
+};
+window.__tslLine = {start: null, farthest: 0, watching: true, now: caretLineTop};
+const frame = () => {
+  const line = window.__tslLine, top = line.now();
+  if (line.start === null) line.start = top;
+  else if (top !== null) line.farthest = Math.max(line.farthest, Math.abs(top - line.start));
+  if (line.watching) requestAnimationFrame(frame);
+};
+if (fromKey) document.addEventListener('keydown', () => requestAnimationFrame(frame), {capture: true, once: true});
+else { window.__tslLine.start = caretLineTop(); requestAnimationFrame(frame); }
+"""
+# How far the caret's line lay from where it started, in CSS pixels: its farthest at any frame
+# until now, and now.
+LINE_MOVED = "const line = window.__tslLine; return [line.farthest, Math.abs(line.now() - line.start)];"
+STOP_LINE = "window.__tslLine.watching = false;"
+PLACE_CARET_UNSEEN = PLACE_CARET.replace("paragraph.scrollIntoView({block: 'center'});", "")
 # The longest stretch in which the page's main thread ran no timer: a timer loop of 0 ms.
 WATCH_TASKS = """
 window.__longest = 0;
@@ -133,20 +165,39 @@ def plans_list(lines):
     return f"# Plans {lines}\n\n" + "\n".join(items) + "\n"
 
 
+def sectioned(title, size, section):
+    """The note '# title' and its sections `section(1)`, `section(2)` … up to `size` bytes, with
+    the number of sections."""
+    parts, total, n = [f"# {title}"], len(title) + 2, 0
+    while total < size:
+        n += 1
+        parts.append(section(n))
+        total += len(parts[-1])
+    return "".join(parts), n
+
+
 def mixed_markdown(size):
     """Headings, paragraphs with marks, links and tag markers, lists, tasks, quotes and code blocks
     up to `size` bytes, under the heading '# Mixed note'; each section's list items are
     'item N.1' and 'task N.2'."""
-    parts, total, n = ["# Mixed note"], 12, 0
-    while total < size:
-        n += 1
-        block = (f"\n\n## Section {n}\n\nSome **bold** text, a [link](https://example.org/{n}), `code` and #tag[topic{n % 7}] "
-                 f"in paragraph {n}, long enough to wrap across the editor's width once or twice.\n\n"
-                 f"- item {n}.1\n  - [ ] task {n}.2\n  - [x] done {n}.3\n\n> quoted {n}\n\n"
-                 f"```js\nconst value{n} = {n};\n```")
-        parts.append(block)
-        total += len(block)
-    return "".join(parts), n
+    return sectioned("Mixed note", size, lambda n: (
+        f"\n\n## Section {n}\n\nSome **bold** text, a [link](https://example.org/{n}), `code` and #tag[topic{n % 7}] "
+        f"in paragraph {n}, long enough to wrap across the editor's width once or twice.\n\n"
+        f"- item {n}.1\n  - [ ] task {n}.2\n  - [x] done {n}.3\n\n> quoted {n}\n\n"
+        f"```js\nconst value{n} = {n};\n```"))
+
+
+def real_markdown(size):
+    """What real notes hold, up to `size` bytes under '# Real note': headings, paragraphs with
+    marks, links and code, ordered lists, task boxes, items ending in tags, tables and code
+    blocks; each section's bullet items are 'task N.1', 'done N.2' and 'item N.3'."""
+    return sectioned("Real note", size, lambda n: (
+        f"\n\n## Section {n}\n\nSome **bold** text, a [link](https://example.org/{n}) and `code` in paragraph {n}, "
+        f"long enough to wrap across the editor's width once or twice, as notes are written.\n\n"
+        f"1. first step {n}\n2. second step {n} #tag[topic{n % 7}]\n3. third step {n}\n\n"
+        f"- [ ] task {n}.1 #tag[todo]\n- [x] done {n}.2\n- item {n}.3 with a few words #tag[topic{n % 5}]\n\n"
+        f"| name | count | note |\n| --- | --- | --- |\n| row {n} | {n} | some words |\n| other {n} | {n + 1} | more words |\n\n"
+        f"```js\nconst value{n} = {n};\nconsole.log(value{n} * 2);\n```"))
 
 
 def press(run, count, pause_ms):
@@ -166,6 +217,24 @@ def key_times(run, root, item):
     return run.wait_for("return window.__keyTimes.length >= arguments[0] && window.__keyTimes", KEYS)
 
 
+def line_moves(run, root, item, jumped=False):
+    """How far the caret's line moved on screen, in CSS pixels, while KEYS keys were typed at the
+    end of the list item that starts with `item` (its farthest at any frame), and 1 s after. With
+    `jumped` the caret is put there unseen, as a jump puts it, the first key's own scroll brings
+    it into view at the view's foot, and the line is followed from the frame of that key; there
+    only JUMPED_KEYS keys go in, so that the line does not wrap, which rightly scrolls it up."""
+    keys = JUMPED_KEYS if jumped else KEYS
+    run.session.execute(PLACE_CARET_UNSEEN if jumped else PLACE_CARET, root, item)
+    run.session.execute_async(SETTLE)
+    run.session.execute(WATCH_LINE, jumped)
+    press(run, keys, raw.KEY_PAUSE_MS)
+    during = run.session.execute(LINE_MOVED)[0]
+    run.session.execute_async(SETTLE, 1000)
+    farthest, after = run.session.execute(LINE_MOVED)
+    run.session.execute(STOP_LINE)
+    return max(during, farthest), after
+
+
 def longest_task(run, root, item):
     """The longest main-thread task while PAUSED_KEYS keys are typed a pause apart, the last
     pause long enough for the editor's report and save."""
@@ -177,19 +246,20 @@ def longest_task(run, root, item):
     return run.session.execute(STOP_WATCH)
 
 
-def open_note(run, title):
+def open_note(run, title, last="small"):
     """Opens the note in the rich editor, after the small note, so that it is built anew, and
-    waits until it takes typing."""
+    waits until it takes typing and holds the text `last`: a big note's rest is read after its
+    first screen takes typing."""
     run.session.execute(raw.CLICK_ROW, "Small note")
     if not run.wait_for(SMALL_SHOWN):
         raise RuntimeError("the small note never showed")
     if title == "Small note":
         return
     run.session.execute(raw.CLICK_ROW, title)
-    # A big note takes typing once its whole text is in.
     if not run.wait_for(f"const e = document.querySelector('{RICH}');"
-                        "return e?.querySelector('h1')?.textContent === arguments[0] && e.contentEditable === 'true'", title):
-        raise RuntimeError(f"{title} never showed")
+                        "return e?.querySelector('h1')?.textContent === arguments[0] && e.contentEditable === 'true'"
+                        " && e.textContent.includes(arguments[1])", title, last):
+        raise RuntimeError(f"{title} never showed whole")
 
 
 def open_figures(run, title, note_id, last):
@@ -218,14 +288,14 @@ def profile(run, root, which, item):
     return {name: ms / (KEYS + WARM_KEYS) for name, (ms, _calls) in totals.items()}
 
 
-def report_profile(run, mixed, item):
-    open_note(run, "Mixed note")
+def report_profile(run, title, text, last, item):
+    open_note(run, title, last)
     rich = profile(run, RICH, "rich", item)
     open_note(run, "Small note")
-    run.session.execute(FLOOR_SHOW, mixed)
+    run.session.execute(FLOOR_SHOW, text)
     floor = profile(run, FLOOR, "floor", item)
     run.session.execute(FLOOR_CLOSE)
-    report("a keystroke in Mixed note, script ms a key: rich editor | floor | part")
+    report(f"a keystroke in {title}, script ms a key: rich editor | floor | part")
     for name in sorted(rich.keys() | floor.keys(), key=lambda n: -max(rich.get(n, 0), floor.get(n, 0))):
         if max(rich.get(name, 0), floor.get(name, 0)) >= 0.005:
             report(f"  {rich.get(name, 0):7.3f} | {floor.get(name, 0):7.3f} | {name}")
@@ -250,16 +320,20 @@ def main(argv):
     with open(argv[2], encoding="utf-8") as bundle:
         floor_script = bundle.read()
     mixed, sections = mixed_markdown(MIXED_SIZE)
+    real, real_sections = real_markdown(MIXED_SIZE)
     lists = {lines: nested_list(lines) for lines in LIST_SIZES}
     plans = plans_list(PLAN_LINES)
-    notes = [("Small note", "small"), ("Mixed note", mixed)] + [(f"List {lines}", text) for lines, text in lists.items()]
-    notes.append((f"Plans {PLAN_LINES}", plans))
+    # Each note with its text and a text of its end, there once the whole note is read.
+    notes = [("Small note", "small", "small"), ("Mixed note", mixed, f"quoted {sections}")]
+    notes += [(f"List {lines}", text, f"item {lines - 1} with") for lines, text in lists.items()]
+    notes.append((f"Plans {PLAN_LINES}", plans, f"item {PLAN_LINES - 1} with"))
+    notes.append(("Real note", real, f"const value{real_sections} = {real_sections};"))
+    ends = {title: last for title, _text, last in notes}
     with webdriver.headless_driver() as headless:
-        run, ids = raw.app_with_notes(headless, notes)
+        run, ids = raw.app_with_notes(headless, [(title, text) for title, text, _last in notes])
         run.session.execute(floor_script + "\nreturn true;")
 
-        for title, text, last in (("Mixed note", mixed, f"quoted {sections}"),
-                                  ("List 5000", lists[5000], "item 4999 with")):
+        for title, text, last in (notes[1], notes[3], notes[-1]):
             times, floors, steps = open_figures(run, title, ids[title], last)
             floor = statistics.median(floors)
             report(ratio_line(f"opening {title}, first screen painted (median)",
@@ -274,8 +348,9 @@ def main(argv):
         typed = [(f"List {n}", lists[n], f"item {n // 2} with") for n in LIST_SIZES]
         typed.append((f"Plans {PLAN_LINES}", plans, f"item {PLAN_LINES // 2} with"))
         typed.append(("Mixed note", mixed, f"item {sections // 2}.1"))
+        typed.append(("Real note", real, f"item {real_sections // 2}.3"))
         for title, text, item in typed:
-            open_note(run, title)
+            open_note(run, title, ends[title])
             editor = raw.p95(key_times(run, RICH, item))
             open_note(run, "Small note")
             run.session.execute(FLOOR_SHOW, text)
@@ -284,7 +359,20 @@ def main(argv):
             report(ratio_line(f"a keystroke in {title}, to its frame painted (95th percentile of {KEYS})",
                                     editor, floor, KEY_GOAL))
 
-        open_note(run, "List 5000")
+        # The floor's line never moves: the editor's should not either.
+        for (title, text, item), jumped in itertools.product(typed[-2:], (False, True)):
+            open_note(run, title, ends[title])
+            during, after = line_moves(run, RICH, item, jumped)
+            open_note(run, "Small note")
+            run.session.execute(FLOOR_SHOW, text)
+            floor_during, floor_after = line_moves(run, FLOOR, item, jumped)
+            run.session.execute(FLOOR_CLOSE)
+            verdict = "within" if max(during, after) <= LINE_GOAL_PX else "OVER"
+            where = "scrolled to by the first key" if jumped else "in view"
+            report(f"typing {JUMPED_KEYS if jumped else KEYS} keys in {title}, caret {where}: its line moved {during:.0f} px at most and {after:.0f} px "
+                   f"1 s after, the floor's {floor_during:.0f} and {floor_after:.0f} px ({verdict} the goal of {LINE_GOAL_PX} px)")
+
+        open_note(run, "List 5000", ends["List 5000"])
         editor = longest_task(run, RICH, "item 2500 with")
         open_note(run, "Small note")
         run.session.execute(FLOOR_SHOW, lists[5000])
@@ -293,7 +381,8 @@ def main(argv):
         report(ratio_line(f"typing a key every {PAUSE_MS} ms in List 5000, the longest main-thread task",
                                 editor, floor, PAUSE_GOAL))
         if os.environ.get("TSL_RICH_PROFILE") == "1":
-            report_profile(run, mixed, f"item {sections // 2}.1")
+            for title, text, item in typed[-2:]:
+                report_profile(run, title, text, ends[title], item)
         run.close()
     return 0
 

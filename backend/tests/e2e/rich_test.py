@@ -6,15 +6,19 @@ a chip's remove control, reached by the pointer, shows its title and opens the u
 and pressing it takes the marker out of the stored text; reference links, front matter, fences
 with an info string, empty items, images described in words and real package READMEs come back as
 written after an edit at their end; keys typed into a big note's first screen, before the rest of
-it is read, are stored with the whole note.
+it is read, are stored with the whole note; the line typed into in a long mixed note stays where
+it is on screen while the keys go in and after the note is saved.
 
   TSL_BINARY=<tessaline> /usr/bin/python3 -m unittest rich_test.RichEditorTest
 """
 
 import os
+import time
 import unittest
 
 import editor_test
+import rich_bench
+import webdriver
 from vault_test import JourneyCase
 
 RICH = ".milkdown .ProseMirror"
@@ -217,6 +221,47 @@ class RichEditorTest(JourneyCase):
         self.click_row("Big note beside")
         expected = stored.replace("# Big\n", "# Big note\n")
         self.assertEqual(self.stored_text(note_id, expected), expected)
+
+    def test_the_line_typed_into_a_long_mixed_note_stays_put_on_screen_during_the_typing_and_after_the_save(self):
+        # The line being typed moved up by a line's height now and then, at a key or after the save.
+        stored, sections = rich_bench.real_markdown(100_000)
+        self.create("Long note")
+        self.create("Long note beside")
+        note_id = self.note_id("Long note")
+        self.app.call("update_note", {"id": note_id, "title": "Long note", "content": stored})
+        self.click_row("Long note")
+        self.assertTrue(self.app.wait_for(HOLDS_TEXT, RICH, f"const value{sections} = {sections};"), "the note never came in whole")
+        # Far down unseen, as a jump from the top leaves it, brought into view by the first key; and in view.
+        cases = ((f"item {sections // 2}.3", rich_bench.PLACE_CARET_UNSEEN, True),
+                 (f"second step {sections - 3}", rich_bench.PLACE_CARET, False))
+        for item, place, jumped in cases:
+            with self.subTest(item):
+                self.app.session.execute(place, RICH, item)
+                self.app.session.execute_async(rich_bench.SETTLE)
+                self.app.session.execute(rich_bench.WATCH_LINE, jumped)
+                word = "steady" + item.split()[-1].replace(".", "x")
+                try:
+                    # The first line at the view's foot stays one line: a wrap would rightly scroll it up.
+                    for batch in range(1 if jumped else 4):
+                        self.type_keys(f" {word}" if batch == 0 else " more")
+                        farthest, _now = self.app.session.execute(rich_bench.LINE_MOVED)
+                        self.assertLessEqual(farthest, 1, "the line moved while the keys went in")
+                    self.assertTrue(self.stored_holds(note_id, word), "the typing was never saved")
+                    self.app.session.execute_async(rich_bench.SETTLE, 1000)
+                    farthest, now = self.app.session.execute(rich_bench.LINE_MOVED)
+                finally:
+                    self.app.session.execute(rich_bench.STOP_LINE)
+                self.assertLessEqual(farthest, 1, "the line moved after the keys, by the save or what followed it")
+                self.assertLessEqual(now, 1)
+
+    def stored_holds(self, note_id, text):
+        """Whether the note's stored text holds `text` within the driver's step time."""
+        deadline = time.monotonic() + webdriver.STEP_SECONDS
+        while text not in self.app.call("get_note", {"id": note_id})["content"]:
+            if time.monotonic() >= deadline:
+                return False
+            time.sleep(0.05)
+        return True
 
 
 if __name__ == "__main__":

@@ -302,7 +302,14 @@ class RestartTest(DriverTestCase):
         first = cls.launch()
         cls.first_ids = [note["id"] for note in first.call("get_all_notes")]
         first.session.execute("localStorage.setItem('tsl-e2e', 'kept')")
+        # The web engine's network process keeps localStorage and writes it when it ends.
+        cls.engine = [
+            pid
+            for pid in webdriver.descendants(first.session.browser_pid)
+            if os.path.basename(next(iter(webdriver.command_line(pid)), "")) == "WebKitNetworkProcess"
+        ]
         first.close()
+        cls.engine_left = [pid for pid in cls.engine if not webdriver.process_ended(pid)]
         second = cls.launch()
         cls.second_ids = [note["id"] for note in second.call("get_all_notes")]
         cls.kept = second.session.execute("return localStorage.getItem('tsl-e2e')")
@@ -314,6 +321,10 @@ class RestartTest(DriverTestCase):
 
     def test_local_storage_survives_a_restart(self):
         self.assertEqual(self.kept, "kept")
+
+    def test_the_application_ends_only_after_the_engine_has_written(self):
+        self.assertEqual(len(self.engine), 1)
+        self.assertEqual(self.engine_left, [])
 
 
 if __name__ == "__main__":

@@ -272,3 +272,22 @@ def window_title(display_name, pid):
         return None
     finally:
         connection.close()
+
+
+def capture(display_name, pid, left, top, width, height):
+    """What the display shows of the process's main window from (left, top), `width` by `height`:
+    rows of (red, green, blue), read from the screen itself rather than asked of the page."""
+    connection = xdisplay.Display(display_name)
+    connection.set_error_handler(lambda *_: None)
+    try:
+        main = next(w for w in _toplevels(connection, pid) if not _transient(w))
+        image = main.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
+        depth_bytes = len(image.data) // (width * height)
+        data = image.data
+        # Xvfb's 24-bit screen holds a pixel as blue, green, red and a pad byte.
+        return [
+            [(data[i + 2], data[i + 1], data[i]) for i in range(row * width * depth_bytes, (row + 1) * width * depth_bytes, depth_bytes)]
+            for row in range(height)
+        ]
+    finally:
+        connection.close()

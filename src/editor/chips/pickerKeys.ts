@@ -7,6 +7,8 @@ export interface PickerKeys {
   /** How many rows the arrows walk. */
   count(): number;
   enter(): void;
+  /** After an arrow has made row `index` the active one (to scroll it into sight). */
+  moved?(index: number): void;
   /** Answers whether Tab acted (it widens the scope while there is more to show). */
   tab?(): boolean;
   /** Answers whether Escape acted; otherwise the pop-up's own Escape closes it. */
@@ -17,7 +19,10 @@ export function usePickerKeys(visible: () => boolean, active: Ref<number>, keys:
   useCapturedKeys(visible, (event) => {
     if (event.key === "ArrowDown" || event.key === "ArrowUp") {
       const count = keys.count();
-      if (count > 0) active.value = stepIndex(active.value, event.key === "ArrowDown" ? 1 : -1, count, () => true);
+      if (count > 0) {
+        active.value = stepIndex(active.value, event.key === "ArrowDown" ? 1 : -1, count, () => true);
+        keys.moved?.(active.value);
+      }
       return true;
     }
     if (event.key === "Enter") {

@@ -184,6 +184,41 @@ describe("the relation picker", () => {
     expect(calls.map((call) => call.name)).toEqual([]);
   });
 
+  it("draws only a window of thousands of notes, which the arrows and the search move over the whole list", async () => {
+    const many = Array.from({ length: 3000 }, (_, i) => note(`N${String(i).padStart(4, "0")}`, null, i));
+    wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("N0000"), notes: many } });
+    await flushPromises();
+    const box = document.querySelector<HTMLElement>(".rel-picker__rows")!;
+    const drawn = () => [...document.querySelectorAll<HTMLElement>(".rel-picker__row")];
+    const activeRow = () => document.querySelector<HTMLElement>(".rel-picker__row.tsl-chip-picker__row--active")?.textContent?.trim();
+    // A root with no children searches everywhere: 2,999 rows, a screen of them drawn.
+    expect(document.querySelector(".rel-picker__scope")!.textContent).toBe("Searching everywhere");
+    expect(drawn().length).toBeLessThan(100);
+    expect(activeRow()).toBe("📄N0001");
+    // ArrowUp wraps to the last row: it is drawn, marked and scrolled into the box's sight.
+    press("ArrowUp");
+    await nextTick();
+    expect(activeRow()).toBe("📄N2999");
+    expect(box.scrollTop).toBeGreaterThan(2998 * 20);
+    expect(drawn().length).toBeLessThan(100);
+    // The rows above stay reachable: ArrowDown wraps back to the first, at the top.
+    press("ArrowDown");
+    await nextTick();
+    expect([activeRow(), box.scrollTop]).toEqual(["📄N0001", 0]);
+    for (let step = 0; step < 40; step += 1) press("ArrowDown");
+    await nextTick();
+    expect(activeRow()).toBe("📄N0041");
+    expect(box.scrollTop).toBeGreaterThan(0);
+    press("Enter");
+    expect(wrapper.emitted("select")).toEqual([[{ id: noteId("N0041"), title: "N0041" }]]);
+    // A search over the whole list finds a row far below and makes it the first.
+    const field = document.querySelector<HTMLInputElement>(".rel-picker__search")!;
+    field.value = "n2500";
+    field.dispatchEvent(new Event("input"));
+    await nextTick();
+    expect([drawn().map((row) => row.textContent!.trim()), activeRow(), box.scrollTop]).toEqual([["📄N2500"], "📄N2500", 0]);
+  });
+
   it("chooses a note without headings at once", async () => {
     vaultNotes = [note("Home", null, 0), note("Me", "Home", 0)];
     wrapper = mount(RelPickerPopover, { attachTo: document.body, props: { visible: true, anchorRect: null, currentNoteId: noteId("Me"), notes: vaultNotes } });

@@ -65,6 +65,8 @@ export interface RelPickerRow {
   title: string;
   /** Ancestor titles, root first. */
   breadcrumb: string[];
+  /** The title and the breadcrumb's titles lower-cased, as the search compares them. */
+  searched: string[];
 }
 
 /**
@@ -107,15 +109,13 @@ export function relPickerLists(notes: readonly Note[], currentNoteId: string | n
     if (!chain) chains.set(id, (chain = ancestorIds(id, index.parents)));
     return chain;
   };
-  const rowOf = (note: Note): RelPickerRow => ({
-    noteId: note.id,
-    historyId: note.history_id,
-    title: note.title,
-    breadcrumb: chainOf(note.id)
+  const rowOf = (note: Note): RelPickerRow => {
+    const breadcrumb = chainOf(note.id)
       .slice()
       .reverse()
-      .map((id) => index.byId.get(id)?.title ?? ""),
-  });
+      .map((id) => index.byId.get(id)?.title ?? "");
+    return { noteId: note.id, historyId: note.history_id, title: note.title, breadcrumb, searched: [note.title, ...breadcrumb].map((title) => title.toLowerCase()) };
+  };
   const ordered = treeOrder(notes);
   const current = currentNoteId === null ? undefined : index.byId.get(currentNoteId);
   if (!current) return { own: [], outside: ordered.map(rowOf) };
@@ -140,14 +140,26 @@ export function relPickerLists(notes: readonly Note[], currentNoteId: string | n
 
 export type RelScope = "tree" | "global";
 
+export interface RelPickerView {
+  global: boolean;
+  rows: readonly RelPickerRow[];
+  outside: number;
+}
+
 /** The rows a scope and a search show, and how many matching rows lie outside the own tree. */
-export function relPickerRows(lists: { own: RelPickerRow[]; outside: RelPickerRow[] }, scope: RelScope, search: string) {
+export function relPickerRows(lists: { own: readonly RelPickerRow[]; outside: readonly RelPickerRow[] }, scope: RelScope, search: string): RelPickerView {
   const wanted = search.trim().toLowerCase();
-  const matches = (row: RelPickerRow) =>
-    wanted === "" || [row.title, ...row.breadcrumb].some((title) => title.toLowerCase().includes(wanted));
   // Without an own tree there is nothing narrower to show.
   const global = scope === "global" || lists.own.length === 0;
-  const own = lists.own.filter(matches);
-  const outside = lists.outside.filter(matches);
-  return { global, rows: global ? [...own, ...outside] : own, outside: global ? 0 : outside.length };
+  if (wanted === "") return { global, rows: !global ? lists.own : lists.own.length === 0 ? lists.outside : [...lists.own, ...lists.outside], outside: global ? 0 : lists.outside.length };
+  const matches = (row: RelPickerRow) => row.searched.some((title) => title.includes(wanted));
+  const rows: RelPickerRow[] = [];
+  for (const row of lists.own) if (matches(row)) rows.push(row);
+  let outside = 0;
+  for (const row of lists.outside) {
+    if (!matches(row)) continue;
+    if (global) rows.push(row);
+    else outside += 1;
+  }
+  return { global, rows, outside };
 }
