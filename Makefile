@@ -15,8 +15,10 @@ test:
 	scripts/install-deps
 	scripts/run-tests
 
+# The front end first: the program embeds its build, and without it CMake leaves the program out.
 bench:
 	scripts/install-deps
+	npm run build
 	cmake -S backend -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTSL_TESTS=OFF -DTSL_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-benchmarks build-bench
