@@ -18,6 +18,11 @@ import unittest
 import note_blocks_test
 import webdriver
 from editing_tools_test import CONTROL, EditingCase
+
+SELECTED_IN = (
+    "const editor = document.querySelector(arguments[0]), at = getSelection();"
+    "return !at.isCollapsed && editor.contains(at.anchorNode) && editor.contains(at.focusNode)"
+)
 from vault_test import HIDES
 
 
@@ -97,9 +102,16 @@ class ContextMenuTest(EditingCase):
         self.assertEqual(blob["mime"], "image/png")
         self.assertEqual(note_blocks_test.png_size(base64.b64decode(blob["bytesBase64"])), (30, 20))
 
-    def copy_all_as_plain_text(self, editor, shot):
+    def select_all_in(self, editor):
+        """Ctrl+A once the editor has the focus, until the selection is the editor's own: under load
+        keys sent as a dialog closes reach the page before the editor takes the focus back."""
         self.click(editor)
+        self.assertTrue(self.app.wait_for("return document.activeElement?.closest(arguments[0]) != null", editor))
         self.keys("a", held=CONTROL)
+        self.assertTrue(self.app.wait_for(SELECTED_IN, editor), "Ctrl+A selected nothing in the editor")
+
+    def copy_all_as_plain_text(self, editor, shot):
+        self.select_all_in(editor)
         self.right_click(editor)
         self.click("[data-item='copy-format']")
         self.shows("[data-item='format-plain-text']")
@@ -156,7 +168,7 @@ class ContextMenuTest(EditingCase):
         self.assertEqual(self.stored_text(note_id, "!when[2025-12-31]"), dated)
         self.assertEqual(self.snapshot_texts(note_id), sorted(["", before]))
 
-        self.keys("a", held=CONTROL)
+        self.select_all_in(".ProseMirror")
         self.right_click(".ProseMirror")
         self.click("[data-item='transform']")
         self.click("[data-item='numbers-to-durations']")
