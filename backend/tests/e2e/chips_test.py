@@ -9,6 +9,7 @@ Screenshots of the list and of the form go to the artifacts folder.
 import unittest
 
 import editor_test
+import x11
 import rich_test
 from look_test import LookCase
 
@@ -35,7 +36,10 @@ class ValueChipsTest(LookCase):
 
     note_id = editor_test.RawEditorTest.note_id
     stored_text = editor_test.RawEditorTest.stored_text
-    type_keys = rich_test.RichEditorTest.type_keys
+
+    def type_keys(self, text):
+        # With the real keyboard: under load the automation drops the Shift of "+" and capitals.
+        x11.type_text(self.headless.display, self.app.session.browser_pid, text)
 
     def number(self, digits):
         """Types into the chip input that has the focus, then leaves it to the right."""

@@ -65,7 +65,9 @@ def close_window(display_name, pid, dialog=False, timeout=30):
 # Keysym names of the characters that are not their own.
 _KEYSYM_NAMES = {
     " ": "space", "/": "slash", "-": "minus", ".": "period", "_": "underscore", "~": "asciitilde",
-    ":": "colon", "=": "equal", "+": "plus", "@": "at", "\n": "Return", "\t": "Tab",
+    ":": "colon", "=": "equal", "+": "plus", "@": "at", "!": "exclam", "\n": "Return", "\t": "Tab",
+    # The automation's codes of the keys a journey also sends through it.
+    "\ue007": "Return", "\ue004": "Tab", "\ue014": "Right", "\ue00c": "Escape",
 }
 
 
