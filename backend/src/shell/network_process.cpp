@@ -68,7 +68,7 @@ gboolean on_limit(gpointer data) {
 }  // namespace
 
 NetworkProcesses NetworkProcesses::find() {
-  std::vector<int> handles;
+  std::vector<UniqueFd> handles;
   const pid_t self = getpid();
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", error)) {
@@ -79,13 +79,9 @@ NetworkProcesses NetworkProcesses::find() {
     if (parent_of(entry.path()) != self || !runs_network_program(entry.path())) continue;
     // Through the system call itself: this C library's header declares the call for C only.
     const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (handle >= 0) handles.push_back(handle);
+    if (handle >= 0) handles.emplace_back(handle);
   }
   return NetworkProcesses(std::move(handles));
-}
-
-NetworkProcesses::~NetworkProcesses() {
-  for (int handle : handles_) close(handle);
 }
 
 bool NetworkProcesses::wait_for_end(std::chrono::milliseconds limit) {
@@ -94,7 +90,7 @@ bool NetworkProcesses::wait_for_end(std::chrono::milliseconds limit) {
   std::vector<Watch> watches(handles_.size() + 1, Watch{.wait = &wait});
   // A process's descriptor becomes readable once the process has ended.
   for (std::size_t i = 0; i < handles_.size(); ++i) {
-    watches[i].source = g_unix_fd_add(handles_[i], G_IO_IN, on_ended, &watches[i]);
+    watches[i].source = g_unix_fd_add(handles_[i].get(), G_IO_IN, on_ended, &watches[i]);
   }
   watches.back().source = g_timeout_add(static_cast<guint>(limit.count()), on_limit, &watches.back());
   while (wait.running > 0 && !wait.out_of_time) g_main_context_iteration(nullptr, TRUE);

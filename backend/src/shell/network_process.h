@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/fd.h"
+
 namespace tsl::shell {
 
 // The engine's process writes within milliseconds when it is not starved; a machine under heavy
@@ -20,18 +22,14 @@ class NetworkProcesses {
  public:
   static NetworkProcesses find();
 
-  NetworkProcesses(const NetworkProcesses&) = delete;
-  NetworkProcesses& operator=(const NetworkProcesses&) = delete;
-  ~NetworkProcesses();
-
   // On the GTK thread, turning its loop meanwhile: answers whether each process ended within
   // `limit`.
   bool wait_for_end(std::chrono::milliseconds limit);
 
  private:
-  explicit NetworkProcesses(std::vector<int> handles) : handles_(std::move(handles)) {}
+  explicit NetworkProcesses(std::vector<UniqueFd> handles) : handles_(std::move(handles)) {}
 
-  std::vector<int> handles_;  // process file descriptors
+  std::vector<UniqueFd> handles_;  // process file descriptors
 };
 
 }  // namespace tsl::shell
